@@ -1,0 +1,90 @@
+#pragma once
+// The engine's log: three levels, one switch, any number of sinks.
+//
+// Rules:
+// - `SetEnabled(false)` drops every line of every level before it reaches any sink.
+// - Sinks are called in the order they were added, on the thread that logs. The log itself is
+//   safe to call from any thread; a sink must be safe for the threads that log to it.
+// - Lines are passed without a trailing newline; sinks add their own framing.
+
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);  // "info", "warning", "error"
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view text) = 0;
+};
+
+/// Writes "<level>: <text>" lines to standard error.
+class StderrSink final : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view text) override;
+};
+
+/// Appends "<level>: <text>" lines to a file, flushed per line so a crash keeps what was said.
+class FileSink final : public LogSink {
+public:
+    explicit FileSink(const std::filesystem::path& path);
+    bool IsOpen() const { return m_Out.is_open(); }
+    void Write(LogLevel level, std::string_view text) override;
+
+private:
+    std::ofstream m_Out;
+    std::mutex m_Mutex;
+};
+
+/// Keeps every line in memory; for tests.
+class CaptureSink final : public LogSink {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    void Write(LogLevel level, std::string_view text) override;
+    std::vector<Line> Lines() const;
+    /// Lines whose text contains `needle`.
+    int Count(std::string_view needle) const;
+    int Count(LogLevel level) const;
+    bool Contains(std::string_view needle) const { return Count(needle) > 0; }
+    void Clear();
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<Line> m_Lines;
+};
+
+class Log {
+public:
+    void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    void Write(LogLevel level, std::string_view text);
+
+    bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+
+    void AddSink(std::shared_ptr<LogSink> sink);
+    void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    void ClearSinks();
+
+private:
+    std::atomic<bool> m_Enabled{true};
+    mutable std::mutex m_Mutex;
+    std::vector<std::shared_ptr<LogSink>> m_Sinks;
+};
+
+}  // namespace engine

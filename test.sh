@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the project needs, then builds and runs every test twice: a normal build in
+# build/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+run_suite() {
+  local dir=$1; shift
+  echo "== $dir: configure and build"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $dir: tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_suite build
+run_suite build-asan -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF
