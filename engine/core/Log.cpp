@@ -7,9 +7,12 @@ namespace engine {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -64,7 +67,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::lock_guard lock(m_Mutex);
         sinks = m_Sinks;
     }
-    for (auto& s : sinks) s->Write(level, text);
+    for (auto& s : sinks)
+        s->Write(level, text);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {

@@ -7,9 +7,9 @@
 //   safe to call from any thread; a sink must be safe for the threads that log to it.
 // - Lines are passed without a trailing newline; sinks add their own framing.
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -37,7 +37,9 @@ inline const Vec3 kUp{0, 1, 0};
 inline const Vec3 kForward{0, 0, 1};
 inline const Vec3 kRight{1, 0, 0};
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 Quat AngleAxis(float degrees, Vec3 axis);
 /// Rotation of (x, y, z) degrees: z first, then x, then y.
 Quat Euler(Vec3 degrees);
@@ -50,11 +52,21 @@ float Angle(Quat a, Quat b);
 /// Spherical interpolation; t is not clamped.
 Quat SlerpUnclamped(Quat a, Quat b, float t);
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 inline Color LerpUnclamped(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};

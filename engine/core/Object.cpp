@@ -1,0 +1,83 @@
+#include "engine/core/Object.h"
+
+#include <cassert>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+
+struct HandleTable {
+    std::vector<Slot> slots{1};  // slot 0 is the null slot
+    std::vector<uint32_t> freeList;
+    size_t live = 0;
+    uint64_t nextInstanceId = 1;
+
+    Handle Acquire(Object* o) {
+        uint32_t index;
+        if (!freeList.empty()) {
+            index = freeList.back();
+            freeList.pop_back();
+        } else {
+            index = static_cast<uint32_t>(slots.size());
+            slots.push_back({});
+        }
+        slots[index].object = o;
+        ++live;
+        return {index, slots[index].generation};
+    }
+
+    void Release(Handle h) {
+        assert(h.index < slots.size() && slots[h.index].generation == h.generation &&
+               "releasing a handle twice");
+        Slot& s = slots[h.index];
+        s.object = nullptr;
+        ++s.generation;
+        if (s.generation == 0) s.generation = 1;  // generation 0 never names a live object
+        freeList.push_back(h.index);
+        --live;
+    }
+};
+
+HandleTable& Table() {
+    static HandleTable table;
+    return table;
+}
+
+}  // namespace
+
+Object::Object() : m_Handle(Table().Acquire(this)), m_InstanceId(Table().nextInstanceId++) {}
+
+Object::~Object() {
+    ReleaseHandle();
+}
+
+void Object::ReleaseHandle() {
+    if (m_Destroyed) return;
+    m_Destroyed = true;
+    Table().Release(m_Handle);
+}
+
+std::string Object::Describe() const {
+    std::string s = Name();
+    s.append(" (").append(KindName()).append(")");
+    return s;
+}
+
+namespace handles {
+Object* Resolve(Handle h) {
+    auto& t = Table();
+    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+}
+size_t LiveCount() {
+    return Table().live;
+}
+}  // namespace handles
+
+}  // namespace engine

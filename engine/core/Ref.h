@@ -1,0 +1,69 @@
+#pragma once
+// Ref<T>: a typed, generation-checked handle to an engine object.
+//
+// - A Ref compares equal to null (`ref == nullptr`, `!ref`) once its target is destroyed.
+// - `Get()` returns the target or nullptr; never keep the pointer beyond the current call.
+// - Two Refs are equal when they name the same live object, or when both are null; a Ref to a
+//   destroyed object equals null and equals every other dead Ref.
+// - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete.
+
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) {
+        if (object) m_Handle = static_cast<const Object*>(object)->GetHandle();
+    }
+    template <class U>
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : m_Handle(other.GetHandle()) {}
+
+    /// A Ref from an object the caller knows to be a T (no conversion is checked).
+    static Ref FromObjectUnchecked(const Object* object) {
+        Ref r;
+        if (object) r.m_Handle = object->GetHandle();
+        return r;
+    }
+
+    T* Get() const {
+        if (!m_Handle) return nullptr;
+        return static_cast<T*>(handles::Resolve(m_Handle));
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    bool IsValid() const { return m_Handle && handles::Resolve(m_Handle) != nullptr; }
+    explicit operator bool() const { return IsValid(); }
+
+    Handle GetHandle() const { return m_Handle; }
+    void Reset() { m_Handle = {}; }
+
+    template <class U>
+    bool operator==(const Ref<U>& other) const {
+        bool a = IsValid(), b = other.IsValid();
+        if (!a || !b) return a == b;
+        return m_Handle == other.GetHandle();
+    }
+    bool operator==(std::nullptr_t) const { return !IsValid(); }
+    bool operator==(const T* p) const { return *this == Ref(const_cast<T*>(p)); }
+
+private:
+    Handle m_Handle;
+};
+
+}  // namespace engine
+
+template <class T>
+struct std::hash<engine::Ref<T>> {
+    size_t operator()(const engine::Ref<T>& r) const {
+        auto h = r.GetHandle();
+        return std::hash<uint64_t>()((uint64_t(h.index) << 32) | h.generation);
+    }
+};

@@ -1,0 +1,57 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Scene::~Scene() {
+    // Children before parents, so no object outlives its parent's node.
+    m_Roots.clear();
+    while (!m_Objects.empty())
+        m_Objects.pop_back();
+}
+
+static void VisitDepthFirst(const Transform* t, const std::function<void(SceneObject&)>& fn) {
+    fn(*t->GetSceneObject());
+    for (const Transform* c : t->Children())
+        VisitDepthFirst(c, fn);
+}
+
+void Scene::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
+    for (const Transform* r : m_Roots)
+        VisitDepthFirst(r, fn);
+}
+
+SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
+    object->m_Scene = this;
+    m_Objects.push_back(std::move(object));
+    return *m_Objects.back();
+}
+
+std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
+    auto it = std::find_if(m_Objects.begin(), m_Objects.end(),
+                           [&](auto& p) { return p.get() == &object; });
+    if (it == m_Objects.end()) return nullptr;
+    std::unique_ptr<SceneObject> out = std::move(*it);
+    *it = std::move(m_Objects.back());
+    m_Objects.pop_back();
+    return out;
+}
+
+void Scene::InsertRoot(Transform* t, size_t index) {
+    index = std::min(index, m_Roots.size());
+    m_Roots.insert(m_Roots.begin() + static_cast<ptrdiff_t>(index), t);
+}
+
+void Scene::RemoveRoot(Transform* t) {
+    std::erase(m_Roots, t);
+}
+
+int Scene::RootIndex(const Transform* t) const {
+    auto it = std::find(m_Roots.begin(), m_Roots.end(), t);
+    return it == m_Roots.end() ? -1 : static_cast<int>(it - m_Roots.begin());
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// Transform: the node of a scene object. Every object has exactly one, as its first component.
+//
+// - Local position / rotation / scale are relative to the parent; the world getters compose the
+//   chain of parents on each call. Setting a world value writes the local value that gives it.
+// - Children are ordered; the sibling index of a root object is its index among its scene's roots.
+// - Re-parenting keeps the world pose by default (`worldPositionStays`).
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+    DW_COMPONENT(Transform, "Transform")
+
+public:
+    Vec3 LocalPosition() const { return m_LocalPosition; }
+    void SetLocalPosition(Vec3 p) { m_LocalPosition = p; }
+    Quat LocalRotation() const { return m_LocalRotation; }
+    void SetLocalRotation(Quat q) { m_LocalRotation = glm::normalize(q); }
+    Vec3 LocalScale() const { return m_LocalScale; }
+    void SetLocalScale(Vec3 s) { m_LocalScale = s; }
+    Vec3 LocalEulerAngles() const { return math::EulerAngles(m_LocalRotation); }
+    void SetLocalEulerAngles(Vec3 e) { m_LocalRotation = math::Euler(e); }
+
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+    Quat Rotation() const;
+    void SetRotation(Quat q);
+    Vec3 EulerAngles() const { return math::EulerAngles(Rotation()); }
+    void SetEulerAngles(Vec3 e) { SetRotation(math::Euler(e)); }
+    /// World scale, ignoring rotation-induced skew.
+    Vec3 LossyScale() const;
+
+    Vec3 Forward() const { return Rotation() * math::kForward; }
+    Vec3 Right() const { return Rotation() * math::kRight; }
+    Vec3 Up() const { return Rotation() * math::kUp; }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return glm::inverse(Rotation()) * world; }
+
+    void Translate(Vec3 delta, Space space = Space::Self);
+    void Rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void Rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    /// Turns the object about `axis` through `point` by `degrees` (a positive turn about +y is
+    /// clockwise seen from above), moving and rotating it.
+    void RotateAround(Vec3 point, Vec3 axis, float degrees);
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = math::kUp);
+    void LookAt(const Transform& target, Vec3 worldUp = math::kUp) {
+        LookAt(target.Position(), worldUp);
+    }
+
+    Transform* Parent() const { return m_Parent; }
+    /// Re-parents under `parent` (nullptr: the scene root), appended as the last child.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& Children() const { return m_Children; }
+    int ChildCount() const { return static_cast<int>(m_Children.size()); }
+    Transform* GetChild(int index) const;
+    Transform* Find(std::string_view childName) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    bool IsChildOf(const Transform* ancestor) const;
+    Transform* Root();
+
+    void Visit(FieldVisitor& v) override;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class Scene;
+    Vec3 m_LocalPosition{0, 0, 0};
+    Quat m_LocalRotation{1, 0, 0, 0};
+    Vec3 m_LocalScale{1, 1, 1};
+    Transform* m_Parent = nullptr;
+    std::vector<Transform*> m_Children;
+};
+
+}  // namespace engine

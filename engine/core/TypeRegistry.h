@@ -1,0 +1,39 @@
+#pragma once
+// The registry of component and asset types by full name, used by the scene loader to build
+// objects from files. Each module registers its types in one function (RegisterXxxTypes) that the
+// executable and the tests call; there are no static registrars, which static libraries drop.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class TypeRegistry {
+public:
+    template <class T>
+    void RegisterComponent() {
+        m_Components[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+    }
+    template <class T>
+    void RegisterAsset() {
+        m_Assets[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+    }
+
+    /// A new component of the named type, or nullptr when no such type is registered.
+    std::unique_ptr<Component> CreateComponent(std::string_view fullName) const;
+    std::unique_ptr<Asset> CreateAsset(std::string_view fullName) const;
+    bool HasComponent(std::string_view fullName) const;
+    bool HasAsset(std::string_view fullName) const;
+
+private:
+    std::map<std::string, std::function<std::unique_ptr<Component>()>, std::less<>> m_Components;
+    std::map<std::string, std::function<std::unique_ptr<Asset>()>, std::less<>> m_Assets;
+};
+
+}  // namespace engine

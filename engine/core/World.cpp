@@ -1,0 +1,654 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+World* g_Current = nullptr;
+
+void CollectPostOrder(SceneObject& o, std::vector<SceneObject*>& out) {
+    for (Transform* c : o.GetTransform()->Children())
+        CollectPostOrder(*c->GetSceneObject(), out);
+    out.push_back(&o);
+}
+
+void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.GetTransform()->Children())
+        CollectPreOrder(*c->GetSceneObject(), out);
+}
+}  // namespace
+
+struct World::RoutineState {
+    RoutineId id;
+    Ref<Component> owner;
+    Routine::Handle handle;
+    RoutineWait wait;
+    Ticks due = 0;
+    int64_t frameSet = 0;
+    bool running = false;
+    bool finished = false;
+};
+
+struct World::DelayedCall {
+    Ref<Component> owner;
+    DelayedKey key;
+    std::function<void()> call;
+    Ticks due;
+    uint64_t sequence;
+    bool cancelled = false;
+};
+
+World::World()
+    : m_Active(std::make_unique<Scene>("")), m_Kept(std::make_unique<Scene>("KeptAcrossLoads")) {
+    m_PreviousCurrent = g_Current;
+    g_Current = this;
+}
+
+World::~World() {
+    for (auto& r : m_Routines)
+        if (r->handle) r->handle.destroy();
+    m_Routines.clear();
+    m_Delayed.clear();
+    m_Active.reset();
+    m_Kept.reset();
+    m_Assets.clear();
+    if (g_Current == this) g_Current = m_PreviousCurrent;
+}
+
+World* World::Current() {
+    return g_Current;
+}
+
+// Objects ------------------------------------------------------------------------------------
+
+SceneObject* World::CreateObject(std::string name, Transform* parent) {
+    Scene& scene = parent ? *parent->GetSceneObject()->GetScene() : *m_Active;
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, scene, std::move(name)));
+    SceneObject& o = scene.Adopt(std::move(obj));
+    if (parent) {
+        o.m_Transform->m_Parent = parent;
+        parent->m_Children.push_back(o.m_Transform);
+    } else {
+        scene.InsertRoot(o.m_Transform, scene.Roots().size());
+    }
+    o.RefreshActiveInHierarchy();
+    o.m_Transform->m_Created = true;  // the node has no hooks of its own
+    MarkOrderDirty();
+    return &o;
+}
+
+void World::Destroy(Object* object) {
+    if (!object || object->IsDestroyed()) return;
+    if (auto* o = dynamic_cast<SceneObject*>(object)) {
+        if (o->m_DestroyQueued) return;
+        o->m_DestroyQueued = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            m_Log.Error("Destroy: a Transform cannot be destroyed alone; destroy its object ('" +
+                        c->Name() + "')");
+            return;
+        }
+        if (c->m_DestroyQueued) return;
+        c->m_DestroyQueued = true;
+    } else {
+        m_Log.Warning("Destroy: assets live for the whole run; ignored '" + object->Name() + "'");
+        return;
+    }
+    m_DestroyQueue.push_back(object->GetHandle());
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object || object->IsDestroyed()) return;
+    if (auto* o = dynamic_cast<SceneObject*>(object)) {
+        o->m_DestroyQueued = true;
+        TearDown(*o);
+    } else if (auto* c = dynamic_cast<Component*>(object); c && !dynamic_cast<Transform*>(c)) {
+        c->m_DestroyQueued = true;
+        TearDownComponent(*c);
+    }
+}
+
+void World::FlushDestroyQueue() {
+    while (!m_DestroyQueue.empty()) {
+        std::vector<Handle> queue;
+        queue.swap(m_DestroyQueue);
+        for (Handle h : queue) {
+            Object* obj = handles::Resolve(h);
+            if (!obj) continue;
+            if (auto* o = dynamic_cast<SceneObject*>(obj))
+                TearDown(*o);
+            else if (auto* c = dynamic_cast<Component*>(obj))
+                TearDownComponent(*c);
+        }
+    }
+}
+
+void World::TearDown(SceneObject& root) {
+    std::vector<SceneObject*> objects;
+    CollectPostOrder(root, objects);
+    std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
+    for (SceneObject* o : objects)
+        o->m_DestroyQueued = true;
+
+    // Disable hooks, then destroy hooks, children first.
+    for (auto& r : refs) {
+        SceneObject* o = r.Get();
+        if (!o) continue;
+        for (size_t i = 0; i < o->m_Components.size(); ++i) {
+            Component* c = o->m_Components[i].get();
+            StopRoutinesOf(*c);
+            CancelDelayedOf(*c);
+            if (c->m_EnabledCalled) {
+                c->m_EnabledCalled = false;
+                Guard(*c, "OnDisabled", [c] { c->OnDisabled(); });
+            }
+        }
+    }
+    for (auto& r : refs) {
+        SceneObject* o = r.Get();
+        if (!o) continue;
+        for (size_t i = 0; i < o->m_Components.size(); ++i) {
+            Component* c = o->m_Components[i].get();
+            if (c->m_Created && !dynamic_cast<Transform*>(c))
+                Guard(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
+            StopRoutinesOf(*c);  // a destroy hook may have started one
+            CancelDelayedOf(*c);
+        }
+        for (WorldSystem* s : m_Systems)
+            s->ObjectDestroyed(*o);
+    }
+
+    // Detach the root, then free children before parents.
+    SceneObject* rootObj = refs.back().Get();
+    if (!rootObj) return;
+    Transform* t = rootObj->m_Transform;
+    if (t->m_Parent)
+        std::erase(t->m_Parent->m_Children, t);
+    else
+        rootObj->m_Scene->RemoveRoot(t);
+    t->m_Parent = nullptr;
+    for (auto& r : refs) {
+        SceneObject* o = r.Get();
+        if (!o) continue;
+        o->m_Transform->m_Children.clear();
+        std::unique_ptr<SceneObject> owned = o->m_Scene->Release(*o);
+    }
+    MarkOrderDirty();
+}
+
+void World::TearDownComponent(Component& c) {
+    Ref<Component> ref(&c);
+    StopRoutinesOf(c);
+    CancelDelayedOf(c);
+    if (c.m_EnabledCalled) {
+        c.m_EnabledCalled = false;
+        Guard(c, "OnDisabled", [&c] { c.OnDisabled(); });
+    }
+    if (ref && c.m_Created) Guard(c, "OnDestroyed", [&c] { c.OnDestroyed(); });
+    if (!ref) return;
+    StopRoutinesOf(c);
+    CancelDelayedOf(c);
+    auto& list = c.m_Object->m_Components;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+    MarkOrderDirty();
+}
+
+void World::KeepAcrossLoads(SceneObject* object) {
+    if (!object || object->IsDestroyed()) return;
+    if (object->m_Transform->Parent()) object->m_Transform->SetParent(nullptr);
+    if (object->m_Scene == m_Kept.get()) return;
+    std::vector<SceneObject*> subtree;
+    CollectPreOrder(*object, subtree);
+    Scene& from = *object->m_Scene;
+    from.RemoveRoot(object->m_Transform);
+    for (SceneObject* o : subtree)
+        m_Kept->Adopt(from.Release(*o));
+    m_Kept->InsertRoot(object->m_Transform, m_Kept->Roots().size());
+    MarkOrderDirty();
+}
+
+// Lifecycle ----------------------------------------------------------------------------------
+
+void World::Guard(Component& c, const char* hook, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() +
+                    "' threw: " + e.what());
+    } catch (...) {
+        m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() +
+                    "' threw an unknown error");
+    }
+}
+
+void World::RunCreation(Component& c) {
+    if (c.m_Created || c.IsDestroyed()) return;
+    Ref<Component> ref(&c);
+    c.m_Created = true;
+    Guard(c, "OnCreated", [&c] { c.OnCreated(); });
+    if (!ref) return;
+    if (c.IsActiveAndEnabled() && !c.m_EnabledCalled && !c.m_Object->IsDestroyQueued()) {
+        c.m_EnabledCalled = true;
+        Guard(c, "OnEnabled", [&c] { c.OnEnabled(); });
+    }
+}
+
+void World::Awaken(const std::vector<SceneObject*>& objects) {
+    struct Pending {
+        Ref<Component> ref;
+        int order;
+    };
+    std::vector<Pending> pending;
+    for (SceneObject* o : objects) {
+        if (!o->ActiveInHierarchy()) continue;
+        for (auto& c : o->m_Components)
+            if (!c->m_Created) pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+    }
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.order < b.order; });
+    for (auto& p : pending) {
+        Component* c = p.ref.Get();
+        if (!c || c->m_Created || !c->m_Object->ActiveInHierarchy() ||
+            c->m_Object->IsDestroyQueued() || c->m_DestroyQueued)
+            continue;
+        RunCreation(*c);
+    }
+}
+
+void World::SetSubtreeActive(SceneObject& root, bool active) {
+    std::vector<SceneObject*> subtree;
+    CollectPreOrder(root, subtree);
+    if (active) {
+        struct Pending {
+            Ref<Component> ref;
+            int order;
+        };
+        std::vector<Pending> pending;
+        for (SceneObject* o : subtree) {
+            if (!o->ActiveInHierarchy()) continue;
+            for (auto& c : o->m_Components)
+                pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+        }
+        std::stable_sort(pending.begin(), pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        for (auto& p : pending) {
+            Component* c = p.ref.Get();
+            if (!c || !c->m_Object->ActiveInHierarchy() || c->m_Object->IsDestroyQueued()) continue;
+            if (!c->m_Created) {
+                RunCreation(*c);
+            } else if (c->m_Enabled && !c->m_EnabledCalled) {
+                c->m_EnabledCalled = true;
+                Guard(*c, "OnEnabled", [c] { c->OnEnabled(); });
+            }
+        }
+    } else {
+        std::vector<Ref<Component>> comps;
+        for (SceneObject* o : subtree)
+            for (auto& c : o->m_Components)
+                comps.emplace_back(c.get());
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c) continue;
+            StopRoutinesOf(*c);
+            if (c->m_EnabledCalled && !c->m_Object->ActiveInHierarchy()) {
+                c->m_EnabledCalled = false;
+                Guard(*c, "OnDisabled", [c] { c->OnDisabled(); });
+            }
+        }
+    }
+}
+
+void World::ComponentEnabledChanged(Component& c) {
+    if (!c.m_Object->ActiveInHierarchy()) return;
+    if (c.m_Enabled) {
+        if (!c.m_Created) {
+            RunCreation(c);
+        } else if (!c.m_EnabledCalled) {
+            c.m_EnabledCalled = true;
+            Guard(c, "OnEnabled", [&c] { c.OnEnabled(); });
+        }
+    } else if (c.m_EnabledCalled) {
+        c.m_EnabledCalled = false;
+        Guard(c, "OnDisabled", [&c] { c.OnDisabled(); });
+    }
+}
+
+// Finding ------------------------------------------------------------------------------------
+
+void World::ForEachComponent(const std::function<bool(Component&)>& fn) {
+    bool stop = false;
+    auto visit = [&](SceneObject& o) {
+        if (stop) return;
+        for (size_t i = 0; i < o.m_Components.size() && !stop; ++i)
+            if (!o.m_Components[i]->IsDestroyed()) stop = fn(*o.m_Components[i]);
+    };
+    m_Active->ForEachObject(visit);
+    if (!stop) m_Kept->ForEachObject(visit);
+}
+
+SceneObject* World::FindObject(std::string_view path) {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Scene* s : {m_Active.get(), m_Kept.get()})
+        for (Transform* r : s->Roots()) {
+            SceneObject* o = r->GetSceneObject();
+            if (o->Name() != first || !o->ActiveInHierarchy()) continue;
+            if (slash == std::string_view::npos) return o;
+            if (Transform* t = r->Find(path.substr(slash + 1))) return t->GetSceneObject();
+        }
+    return nullptr;
+}
+
+// Assets -------------------------------------------------------------------------------------
+
+Asset* World::AddAsset(std::unique_ptr<Asset> asset) {
+    m_Assets.push_back(std::move(asset));
+    return m_Assets.back().get();
+}
+
+Asset* World::FindAssetByPath(std::string_view path) {
+    for (auto& a : m_Assets)
+        if (a->Path() == path) return a.get();
+    return nullptr;
+}
+
+// Scenes -------------------------------------------------------------------------------------
+
+void World::UnloadActiveScene() {
+    std::vector<Ref<SceneObject>> roots;
+    for (Transform* r : m_Active->Roots())
+        roots.emplace_back(r->GetSceneObject());
+    for (auto& r : roots)
+        if (SceneObject* o = r.Get()) {
+            o->m_DestroyQueued = true;
+            TearDown(*o);
+        }
+    FlushDestroyQueue();
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+    m_PendingScene.reset();
+    UnloadActiveScene();
+    m_Active = std::make_unique<Scene>(name);
+    MarkOrderDirty();
+    if (!m_Loader) {
+        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
+        return false;
+    }
+    return m_Loader->LoadScene(*this, name);
+}
+
+void World::DoSceneSwitch(const std::string& name) {
+    LoadSceneNow(name);
+}
+
+// Frame loop ---------------------------------------------------------------------------------
+
+void World::AddSystem(WorldSystem* system) {
+    if (std::find(m_Systems.begin(), m_Systems.end(), system) == m_Systems.end())
+        m_Systems.push_back(system);
+}
+
+void World::RemoveSystem(WorldSystem* system) {
+    std::erase(m_Systems, system);
+}
+
+void World::RebuildOrder() {
+    m_Order.clear();
+    auto visit = [&](SceneObject& o) {
+        for (auto& c : o.m_Components)
+            if (!dynamic_cast<Transform*>(c.get()))
+                m_Order.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+    };
+    m_Active->ForEachObject(visit);
+    m_Kept->ForEachObject(visit);
+    std::stable_sort(m_Order.begin(), m_Order.end(),
+                     [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    m_OrderDirty = false;
+}
+
+const std::vector<World::Ordered>& World::Order() {
+    if (m_OrderDirty) RebuildOrder();
+    return m_Order;
+}
+
+void World::RunStart(Component& c) {
+    c.m_Started = true;
+    Guard(c, "OnStarted", [&c] { c.OnStarted(); });
+}
+
+template <class F>
+void World::RunPhase(F&& hook) {
+    // Iterate a private copy: hooks may add, remove or reorder components.
+    std::vector<Ordered> snapshot = Order();
+    for (const Ordered& e : snapshot) {
+        Component* c = e.ref.Get();
+        if (!c || !c->m_Created || !c->m_EnabledCalled || c->m_DestroyQueued ||
+            !c->m_Object->ActiveInHierarchy())
+            continue;
+        hook(*c);
+    }
+}
+
+void World::Step(Ticks unscaledDelta) {
+    m_Clock.BeginFrame(unscaledDelta);
+
+    RunPhase([this](Component& c) {
+        if (!c.m_Started) RunStart(c);
+    });
+
+    while (m_Clock.NextFixedStep()) {
+        RunPhase([this](Component& c) {
+            if (!c.m_Started) RunStart(c);
+            Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
+        });
+        float dt = m_Clock.FixedDeltaTime();
+        for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
+            s->FixedStep(dt);
+    }
+
+    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
+        s->PointerEvents();
+
+    RunPhase([this](Component& c) {
+        if (!c.m_Started) RunStart(c);
+        Guard(c, "OnFrame", [&c] { c.OnFrame(); });
+    });
+
+    RunRoutines();
+    RunDelayed();
+
+    float dt = m_Clock.DeltaTime(), udt = m_Clock.UnscaledDeltaTime();
+    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
+        s->Tweens(dt, udt);
+
+    RunPhase([this](Component& c) {
+        if (!c.m_Started) RunStart(c);
+        Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
+    });
+
+    FlushDestroyQueue();
+    if (m_PendingScene) {
+        std::string name = *m_PendingScene;
+        DoSceneSwitch(name);
+    }
+    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
+        s->Render();
+}
+
+void World::NotifyPause(bool paused) {
+    RunPhase([&](Component& c) {
+        Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
+    });
+}
+
+void World::NotifyQuit() {
+    RunPhase([&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
+}
+
+// Routines -----------------------------------------------------------------------------------
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    if (!routine) return 0;
+    if (!owner.m_Object->ActiveInHierarchy() || owner.IsDestroyed()) {
+        m_Log.Warning("Routine not started: '" + owner.Name() + "' is inactive");
+        return 0;
+    }
+    auto state = std::make_unique<RoutineState>();
+    state->id = m_NextRoutineId++;
+    state->owner = Ref<Component>(&owner);
+    state->handle = routine.Release();
+    RoutineId id = state->id;
+    m_Routines.push_back(std::move(state));
+    ResumeRoutine(m_Routines.size() - 1);
+    return id;
+}
+
+void World::ResumeRoutine(size_t index) {
+    RoutineState* s = m_Routines[index].get();
+    s->running = true;
+    s->handle.resume();
+    s->running = false;
+    auto& promise = s->handle.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            m_Log.Error("Routine on '" + (s->owner ? s->owner->Name() : std::string("?")) +
+                        "' threw: " + e.what());
+        } catch (...) {
+            m_Log.Error("Routine threw an unknown error");
+        }
+        s->finished = true;
+        return;
+    }
+    if (s->handle.done()) {
+        s->finished = true;
+        return;
+    }
+    s->wait = std::move(promise.wait);
+    promise.wait = {};
+    switch (s->wait.kind) {
+        case RoutineWait::Kind::Seconds:
+            s->due = m_Clock.TimeTicks() + TicksFromSeconds(s->wait.seconds);
+            break;
+        case RoutineWait::Kind::Realtime:
+            s->due = m_Clock.UnscaledTimeTicks() + TicksFromSeconds(s->wait.seconds);
+            break;
+        default:
+            s->due = 0;
+            break;
+    }
+    s->frameSet = m_Clock.FrameCount();
+}
+
+void World::RunRoutines() {
+    size_t n = m_Routines.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* s = m_Routines[i].get();
+        if (s->finished) continue;
+        if (!s->owner) {
+            s->finished = true;
+            continue;
+        }
+        bool due = false;
+        switch (s->wait.kind) {
+            case RoutineWait::Kind::Seconds:
+                due = m_Clock.TimeTicks() >= s->due;
+                break;
+            case RoutineWait::Kind::Realtime:
+                due = m_Clock.UnscaledTimeTicks() >= s->due;
+                break;
+            case RoutineWait::Kind::Until:
+                due = !s->wait.until || s->wait.until();
+                break;
+            case RoutineWait::Kind::NextFrame:
+            case RoutineWait::Kind::None:
+                due = m_Clock.FrameCount() > s->frameSet;
+                break;
+        }
+        if (due) ResumeRoutine(i);
+    }
+    std::erase_if(m_Routines, [](const std::unique_ptr<RoutineState>& s) {
+        if (!s->finished || s->running) return false;
+        s->handle.destroy();
+        return true;
+    });
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (auto& s : m_Routines)
+        if (s->id == id) s->finished = true;
+    // Suspended frames are freed at the end of the routine pass.
+}
+
+void World::StopRoutinesOf(const Component& owner) {
+    Handle h = owner.GetHandle();
+    for (auto& s : m_Routines)
+        if (s->owner.GetHandle() == h) s->finished = true;
+}
+
+size_t World::RunningRoutineCount() const {
+    size_t n = 0;
+    for (auto& s : m_Routines)
+        if (!s->finished) ++n;
+    return n;
+}
+
+// Delayed calls ------------------------------------------------------------------------------
+
+void World::ScheduleDelayed(Component& owner, DelayedKey key, std::function<void()> call,
+                            float seconds) {
+    static uint64_t sequence = 0;
+    auto d = std::make_unique<DelayedCall>();
+    d->owner = Ref<Component>(&owner);
+    d->key = key;
+    d->call = std::move(call);
+    d->due = m_Clock.TimeTicks() + TicksFromSeconds(std::max(0.0f, seconds));
+    d->sequence = sequence++;
+    m_Delayed.push_back(std::move(d));
+}
+
+void World::CancelDelayed(const Component& owner, DelayedKey key) {
+    for (auto& d : m_Delayed)
+        if (d->owner.GetHandle() == owner.GetHandle() && d->key == key) d->cancelled = true;
+}
+
+void World::CancelDelayedOf(const Component& owner) {
+    for (auto& d : m_Delayed)
+        if (d->owner.GetHandle() == owner.GetHandle()) d->cancelled = true;
+}
+
+bool World::IsInvoking(const Component& owner, DelayedKey key) const {
+    for (auto& d : m_Delayed)
+        if (!d->cancelled && d->owner.GetHandle() == owner.GetHandle() && d->key == key)
+            return true;
+    return false;
+}
+
+void World::RunDelayed() {
+    std::vector<DelayedCall*> due;
+    for (auto& d : m_Delayed) {
+        if (!d->owner) d->cancelled = true;
+        if (!d->cancelled && m_Clock.TimeTicks() >= d->due) due.push_back(d.get());
+    }
+    std::sort(due.begin(), due.end(), [](const DelayedCall* a, const DelayedCall* b) {
+        return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
+    });
+    std::vector<std::function<void()>> calls;
+    std::vector<Ref<Component>> owners;
+    for (DelayedCall* d : due) {
+        d->cancelled = true;
+        calls.push_back(std::move(d->call));
+        owners.push_back(d->owner);
+    }
+    std::erase_if(m_Delayed, [](const std::unique_ptr<DelayedCall>& d) { return d->cancelled; });
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (Component* c = owners[i].Get()) Guard(*c, "delayed call", calls[i]);
+}
+
+}  // namespace engine

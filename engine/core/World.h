@@ -1,0 +1,239 @@
+#pragma once
+// World: one running game. Owns the scenes, the clock, the log, the random generator, the asset
+// store and the application services, and runs the frame loop.
+//
+// One frame (Step):
+//   1. start hooks of components that have not started
+//   2. fixed steps (0..n of FixedDeltaTime each, to catch up with the frame's time): physics-step
+//      hooks, then every system's simulation and its contact and trigger reports
+//   3. systems' pointer events (the UI)
+//   4. per-frame hooks
+//   5. routines and delayed calls that are due
+//   6. systems' tweens
+//   7. after-frame hooks
+//   8. the destroy queue: OnDisabled, then OnDestroyed, children first; Refs read null from here
+//   9. a pending scene load
+//  10. systems' rendering
+// Hooks of one phase run over a snapshot, in ascending execution order, ties in hierarchy order.
+// A hook that throws is logged as an error and the frame goes on.
+//
+// `World::Current()` is the world code without an object at hand (static accessors such as a
+// singleton's Instance) reaches; it is the most recently constructed world still alive.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Asset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+/// A subsystem driven by the frame loop (physics, UI, tweens, rendering). Systems are owned by
+/// whoever adds them and must outlive their registration.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void PointerEvents() {}
+    virtual void Tweens(float /*dt*/, float /*unscaledDt*/) {}
+    virtual void Render() {}
+    /// Called for every object right before it is torn down.
+    virtual void ObjectDestroyed(SceneObject&) {}
+};
+
+/// Reads scenes and resources from content; implemented by the scene module.
+class ContentLoader {
+public:
+    virtual ~ContentLoader() = default;
+    /// Builds the scene `name` into the world's active scene (already emptied); returns false
+    /// after logging when the scene cannot be loaded, with nothing of it left behind.
+    virtual bool LoadScene(World& world, const std::string& name) = 0;
+    /// Loads every resource asset of the type into the world's asset store.
+    virtual std::vector<Asset*> LoadResourcesOfType(World& world, std::string_view typeName) = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+
+    Log& GetLog() { return m_Log; }
+    Clock& GetTime() { return m_Clock; }
+    const Clock& GetTime() const { return m_Clock; }
+    Random& GetRandom() { return m_Random; }
+    Application& App() { return m_App; }
+    TypeRegistry& Types() { return m_Types; }
+
+    // Objects --------------------------------------------------------------------------------
+
+    /// A new, active, empty object in the active scene (under `parent` when given). Its creation
+    /// hooks run as components are added.
+    SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+    /// Queues the object (with its children) or the component for destruction at the end of the
+    /// frame. Destroying twice is harmless.
+    void Destroy(Object* object);
+    void Destroy(SceneObject* object) { Destroy(static_cast<Object*>(object)); }
+    void Destroy(Component* component) { Destroy(static_cast<Object*>(component)); }
+    /// Destroys at once, running the same hooks as the queue.
+    void DestroyImmediate(Object* object);
+    /// Runs the destroy queue now (the frame loop does this at the end of every frame).
+    void FlushDestroyQueue();
+    /// Moves a root object into the kept scene, so it survives scene loads.
+    void KeepAcrossLoads(SceneObject* object);
+
+    Scene& ActiveScene() { return *m_Active; }
+    Scene& KeptScene() { return *m_Kept; }
+
+    /// Runs creation and activation hooks for objects built in bulk (a scene load, Instantiate):
+    /// for every component on an object active in the hierarchy that was not created yet, sorted
+    /// by (execution order, hierarchy order): OnCreated, then OnEnabled when enabled.
+    void Awaken(const std::vector<SceneObject*>& objects);
+
+    // Finding --------------------------------------------------------------------------------
+
+    /// Components of type T in the loaded scenes, in hierarchy order (active scene first). Active
+    /// means: object active in the hierarchy, component enabled.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+        std::vector<T*> out;
+        ForEachComponent([&](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c))
+                if (includeInactive || c.IsActiveAndEnabled()) out.push_back(t);
+            return false;
+        });
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) {
+        T* found = nullptr;
+        ForEachComponent([&](Component& c) {
+            if (auto* t = dynamic_cast<T*>(&c))
+                if (includeInactive || c.IsActiveAndEnabled()) found = t;
+            return found != nullptr;
+        });
+        return found;
+    }
+    /// Active root or descendant object by name ("A/B/C" walks children).
+    SceneObject* FindObject(std::string_view path);
+
+    // Assets ---------------------------------------------------------------------------------
+
+    Asset* AddAsset(std::unique_ptr<Asset> asset);
+    template <class T>
+    std::vector<T*> FindAssetsOfType() {
+        std::vector<T*> out;
+        for (auto& a : m_Assets)
+            if (auto* t = dynamic_cast<T*>(a.get())) out.push_back(t);
+        return out;
+    }
+    /// The loaded asset from `path` (content-relative), or nullptr.
+    Asset* FindAssetByPath(std::string_view path);
+    void SetContentLoader(ContentLoader* loader) { m_Loader = loader; }
+    ContentLoader* GetContentLoader() { return m_Loader; }
+    /// Loads every resource of the type (ContentLoader) and returns them.
+    template <class T>
+    std::vector<T*> LoadResources() {
+        std::vector<T*> out;
+        if (!m_Loader) return out;
+        for (Asset* a : m_Loader->LoadResourcesOfType(*this, T::kTypeName))
+            if (auto* t = dynamic_cast<T*>(a)) out.push_back(t);
+        return out;
+    }
+
+    // Scenes ---------------------------------------------------------------------------------
+
+    /// Loads a scene at once (outside a frame: start-up, tests); false when it failed.
+    bool LoadSceneNow(const std::string& name);
+    /// Loads a scene at the end of the current frame, replacing the active scene's objects.
+    void LoadScene(const std::string& name) { m_PendingScene = name; }
+    bool HasPendingSceneLoad() const { return m_PendingScene.has_value(); }
+
+    // Frame loop -----------------------------------------------------------------------------
+
+    void AddSystem(WorldSystem* system);
+    void RemoveSystem(WorldSystem* system);
+    /// Runs one frame that lasted `unscaledDelta` ticks of real time.
+    void Step(Ticks unscaledDelta);
+    void StepSeconds(double seconds) { Step(TicksFromSeconds(seconds)); }
+    /// Application pause and quit hooks on every component.
+    void NotifyPause(bool paused);
+    void NotifyQuit();
+
+    // Routines and delayed calls (normally reached through Component) --------------------------
+
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    size_t RunningRoutineCount() const;
+    void ScheduleDelayed(Component& owner, DelayedKey key, std::function<void()> call,
+                         float seconds);
+    void CancelDelayed(const Component& owner, DelayedKey key);
+    void CancelDelayedOf(const Component& owner);
+    bool IsInvoking(const Component& owner, DelayedKey key) const;
+
+    // Used by SceneObject and Component ------------------------------------------------------
+
+    void MarkOrderDirty() { m_OrderDirty = true; }
+    void RunCreation(Component& c);
+    void SetSubtreeActive(SceneObject& root, bool active);
+    void ComponentEnabledChanged(Component& c);
+
+private:
+    struct RoutineState;
+    struct DelayedCall;
+    struct Ordered {
+        Ref<Component> ref;
+        int order;
+    };
+
+    /// Calls `fn` on every component of the loaded scenes in hierarchy order until it returns true.
+    void ForEachComponent(const std::function<bool(Component&)>& fn);
+    void RebuildOrder();
+    const std::vector<Ordered>& Order();
+    template <class F>
+    void RunPhase(F&& hook);
+    void RunStart(Component& c);
+    void RunRoutines();
+    void RunDelayed();
+    void ResumeRoutine(size_t index);
+    void TearDown(SceneObject& object);
+    void TearDownComponent(Component& c);
+    void DoSceneSwitch(const std::string& name);
+    void UnloadActiveScene();
+    void Guard(Component& c, const char* hook, const std::function<void()>& fn);
+
+    Log m_Log;
+    Clock m_Clock;
+    Random m_Random;
+    Application m_App;
+    TypeRegistry m_Types;
+    std::unique_ptr<Scene> m_Active;
+    std::unique_ptr<Scene> m_Kept;
+    std::vector<std::unique_ptr<Asset>> m_Assets;
+    ContentLoader* m_Loader = nullptr;
+    std::vector<WorldSystem*> m_Systems;
+    std::vector<Handle> m_DestroyQueue;
+    std::optional<std::string> m_PendingScene;
+    std::vector<Ordered> m_Order;
+    bool m_OrderDirty = true;
+    std::vector<std::unique_ptr<RoutineState>> m_Routines;
+    RoutineId m_NextRoutineId = 1;
+    std::vector<std::unique_ptr<DelayedCall>> m_Delayed;
+    World* m_PreviousCurrent = nullptr;
+};
+
+}  // namespace engine
