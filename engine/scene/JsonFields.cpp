@@ -1,0 +1,354 @@
+#include "engine/scene/JsonFields.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+std::string JoinPath(const std::string& parent, std::string_view name, size_t index, bool inArray) {
+    if (inArray) return parent + "[" + std::to_string(index) + "]";
+    if (parent.empty()) return std::string(name);
+    return parent + "." + std::string(name);
+}
+
+std::optional<Color> ParseHexColor(const std::string& s) {
+    if (s.size() != 7 && s.size() != 9) return std::nullopt;
+    if (s[0] != '#') return std::nullopt;
+    auto hex = [&](size_t i) -> int {
+        int v = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            char c = s[k];
+            v *= 16;
+            if (c >= '0' && c <= '9')
+                v += c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v += c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v += c - 'A' + 10;
+            else
+                return -1;
+        }
+        return v;
+    };
+    int r = hex(1), g = hex(3), b = hex(5), a = s.size() == 9 ? hex(7) : 255;
+    if (r < 0 || g < 0 || b < 0 || a < 0) return std::nullopt;
+    return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
+}  // namespace
+
+// Reader -------------------------------------------------------------------------------------
+
+JsonFieldReader::JsonFieldReader(const json& fields, RefResolver resolver, std::string where)
+    : m_Resolver(resolver), m_Where(std::move(where)) {
+    m_Stack.push_back({&fields, "", 0, {}});
+}
+
+void JsonFieldReader::Fail(const std::string& path, const std::string& problem) {
+    if (!m_Error) m_Error = m_Where + " field '" + path + "': " + problem;
+}
+
+const json* JsonFieldReader::Take(std::string_view name, std::string& path) {
+    if (m_Error) return nullptr;
+    Frame& f = m_Stack.back();
+    if (!f.node) return nullptr;
+    if (f.node->is_array()) {
+        path = JoinPath(f.path, name, f.next, true);
+        if (f.next >= f.node->size()) return nullptr;
+        return &(*f.node)[f.next++];
+    }
+    path = JoinPath(f.path, name, 0, false);
+    f.visited.emplace_back(name);
+    auto it = f.node->find(name);
+    if (it == f.node->end()) return nullptr;
+    return &*it;
+}
+
+void JsonFieldReader::CheckUnknownFields() {
+    if (m_Error || m_Stack.empty()) return;
+    Frame& f = m_Stack.back();
+    if (!f.node || !f.node->is_object()) return;
+    for (auto it = f.node->begin(); it != f.node->end(); ++it)
+        if (std::find(f.visited.begin(), f.visited.end(), it.key()) == f.visited.end()) {
+            Fail(JoinPath(f.path, it.key(), 0, false), "no such field");
+            return;
+        }
+}
+
+void JsonFieldReader::Value(std::string_view name, bool& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_boolean()) return Fail(path, "expected true or false, found " + j->dump());
+        v = j->get<bool>();
+    }
+}
+
+void JsonFieldReader::Value(std::string_view name, int& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_number_integer()) return Fail(path, "expected an integer, found " + j->dump());
+        int64_t i = j->get<int64_t>();
+        if (i < INT32_MIN || i > INT32_MAX) return Fail(path, "integer out of range");
+        v = static_cast<int>(i);
+    }
+}
+
+void JsonFieldReader::Value(std::string_view name, int64_t& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_number_integer()) return Fail(path, "expected an integer, found " + j->dump());
+        v = j->get<int64_t>();
+    }
+}
+
+void JsonFieldReader::Value(std::string_view name, float& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_number()) return Fail(path, "expected a number, found " + j->dump());
+        v = j->get<float>();
+    }
+}
+
+void JsonFieldReader::Value(std::string_view name, double& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_number()) return Fail(path, "expected a number, found " + j->dump());
+        v = j->get<double>();
+    }
+}
+
+void JsonFieldReader::Value(std::string_view name, std::string& v) {
+    std::string path;
+    if (const json* j = Take(name, path)) {
+        if (!j->is_string()) return Fail(path, "expected a string, found " + j->dump());
+        v = j->get<std::string>();
+    }
+}
+
+template <class F>
+void JsonFieldReader::Numbers(std::string_view name, float* out, size_t minCount, size_t maxCount,
+                              const char* what, F&& done) {
+    std::string path;
+    const json* j = Take(name, path);
+    if (!j) return;
+    bool ok = j->is_array() && j->size() >= minCount && j->size() <= maxCount &&
+              std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_number(); });
+    if (!ok) return Fail(path, std::string("expected ") + what + ", found " + j->dump());
+    for (size_t i = 0; i < j->size(); ++i)
+        out[i] = (*j)[i].get<float>();
+    done(j->size());
+}
+
+void JsonFieldReader::Value(std::string_view name, Vec2& v) {
+    float f[2];
+    Numbers(name, f, 2, 2, "[x, y]", [&](size_t) { v = {f[0], f[1]}; });
+}
+
+void JsonFieldReader::Value(std::string_view name, Vec3& v) {
+    float f[3];
+    Numbers(name, f, 3, 3, "[x, y, z]", [&](size_t) { v = {f[0], f[1], f[2]}; });
+}
+
+void JsonFieldReader::Value(std::string_view name, Vec4& v) {
+    float f[4];
+    Numbers(name, f, 4, 4, "[x, y, z, w]", [&](size_t) { v = {f[0], f[1], f[2], f[3]}; });
+}
+
+void JsonFieldReader::Value(std::string_view name, Quat& v) {
+    float f[4];
+    Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", [&](size_t n) {
+        v = n == 3 ? math::Euler({f[0], f[1], f[2]}) : glm::normalize(Quat(f[3], f[0], f[1], f[2]));
+    });
+}
+
+void JsonFieldReader::Value(std::string_view name, Color& v) {
+    if (m_Error) return;
+    Frame& f = m_Stack.back();
+    // Peek for the string form before taking the element.
+    const json* peek = nullptr;
+    if (f.node && f.node->is_array() && f.next < f.node->size())
+        peek = &(*f.node)[f.next];
+    else if (f.node && f.node->is_object()) {
+        auto it = f.node->find(name);
+        if (it != f.node->end()) peek = &*it;
+    }
+    if (peek && peek->is_string()) {
+        std::string path;
+        const json* j = Take(name, path);
+        auto c = ParseHexColor(j->get<std::string>());
+        if (!c)
+            return Fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j->dump());
+        v = *c;
+        return;
+    }
+    float c[4] = {0, 0, 0, 1};
+    Numbers(name, c, 3, 4, "a colour [r, g, b] or [r, g, b, a]", [&](size_t) {
+        v = {c[0], c[1], c[2], c[3]};
+    });
+}
+
+void JsonFieldReader::Reference(std::string_view name, Handle& target, const RefType& type) {
+    std::string path;
+    const json* j = Take(name, path);
+    if (!j) return;
+    if (j->is_null()) {
+        target = {};
+        return;
+    }
+    if (!j->is_object())
+        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + j->dump());
+
+    Object* found = nullptr;
+    if (auto a = j->find("asset"); a != j->end()) {
+        if (!a->is_string()) return Fail(path, "asset path must be a string");
+        if (!m_Resolver.assets) return Fail(path, "assets cannot be referenced here");
+        found = m_Resolver.assets->LoadAsset(a->get<std::string>());
+        if (!found) return Fail(path, "cannot load asset '" + a->get<std::string>() + "'");
+    } else if (auto r = j->find("ref"); r != j->end()) {
+        if (!r->is_string()) return Fail(path, "object id must be a string");
+        std::string id = r->get<std::string>();
+        SceneObject* obj = nullptr;
+        if (m_Resolver.objects)
+            if (auto it = m_Resolver.objects->find(id); it != m_Resolver.objects->end())
+                obj = it->second;
+        if (!obj) return Fail(path, "no object with id '" + id + "'");
+        if (type.accepts(obj)) {
+            found = obj;
+        } else {
+            std::string wanted;
+            if (auto c = j->find("component"); c != j->end() && c->is_string())
+                wanted = c->get<std::string>();
+            int index = 0;
+            if (auto i = j->find("index"); i != j->end() && i->is_number_integer())
+                index = i->get<int>();
+            for (auto& c : obj->Components()) {
+                if (!type.accepts(c.get())) continue;
+                if (!wanted.empty() && c->TypeName() != wanted) continue;
+                if (index-- == 0) {
+                    found = c.get();
+                    break;
+                }
+            }
+            if (!found)
+                return Fail(path, "object '" + id + "' has no " +
+                                      (wanted.empty() ? std::string(type.name) : wanted));
+        }
+    } else if (auto e = j->find("external"); e != j->end() && m_Resolver.allowExternal) {
+        Handle h{(*e)[0].get<uint32_t>(), (*e)[1].get<uint32_t>()};
+        found = handles::Resolve(h);
+        if (!found) {
+            target = {};
+            return;
+        }
+    } else {
+        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + j->dump());
+    }
+    if (!type.accepts(found))
+        return Fail(path, "refers to a " + std::string(found->KindName()) + ", expected " +
+                              std::string(type.name));
+    target = found->GetHandle();
+}
+
+size_t JsonFieldReader::BeginList(std::string_view name, size_t currentSize) {
+    std::string path;
+    const json* j = Take(name, path);
+    if (j && !j->is_array()) {
+        Fail(path, "expected a list, found " + j->dump());
+        j = nullptr;
+    }
+    m_Stack.push_back({j, path, 0, {}});
+    return j ? j->size() : currentSize;
+}
+
+void JsonFieldReader::EndList() {
+    m_Stack.pop_back();
+}
+
+bool JsonFieldReader::BeginStruct(std::string_view name) {
+    std::string path;
+    const json* j = Take(name, path);
+    if (!j) return false;
+    if (!j->is_object()) {
+        Fail(path, "expected an object, found " + j->dump());
+        return false;
+    }
+    m_Stack.push_back({j, path, 0, {}});
+    return true;
+}
+
+void JsonFieldReader::EndStruct() {
+    CheckUnknownFields();
+    m_Stack.pop_back();
+}
+
+// Writer -------------------------------------------------------------------------------------
+
+JsonFieldWriter::JsonFieldWriter(std::function<std::optional<std::string>(SceneObject*)> localId,
+                                 bool allowExternal)
+    : m_LocalId(std::move(localId)), m_AllowExternal(allowExternal) {
+    m_Stack.push_back(&m_Root);
+}
+
+void JsonFieldWriter::Put(std::string_view name, json value) {
+    json& top = *m_Stack.back();
+    if (top.is_array())
+        top.push_back(std::move(value));
+    else
+        top[std::string(name)] = std::move(value);
+}
+
+void JsonFieldWriter::Reference(std::string_view name, Handle& target, const RefType&) {
+    Object* o = handles::Resolve(target);
+    if (!o) return Put(name, nullptr);
+    if (auto* a = dynamic_cast<Asset*>(o); a && !a->Path().empty())
+        return Put(name, {{"asset", a->Path()}});
+    SceneObject* owner = dynamic_cast<SceneObject*>(o);
+    Component* comp = dynamic_cast<Component*>(o);
+    if (comp) owner = comp->GetSceneObject();
+    if (owner) {
+        if (auto id = m_LocalId(owner)) {
+            json r = {{"ref", *id}};
+            if (comp) {
+                r["component"] = std::string(comp->TypeName());
+                int index = 0;
+                for (auto& c : owner->Components()) {
+                    if (c.get() == comp) break;
+                    if (c->TypeName() == comp->TypeName()) ++index;
+                }
+                if (index) r["index"] = index;
+            }
+            return Put(name, std::move(r));
+        }
+    }
+    if (m_AllowExternal) return Put(name, {{"external", {target.index, target.generation}}});
+    Put(name, nullptr);
+}
+
+size_t JsonFieldWriter::BeginList(std::string_view name, size_t currentSize) {
+    Put(name, json::array());
+    json& top = *m_Stack.back();
+    m_Stack.push_back(top.is_array() ? &top.back() : &top[std::string(name)]);
+    return currentSize;
+}
+
+void JsonFieldWriter::EndList() {
+    m_Stack.pop_back();
+}
+
+bool JsonFieldWriter::BeginStruct(std::string_view name) {
+    Put(name, json::object());
+    json& top = *m_Stack.back();
+    m_Stack.push_back(top.is_array() ? &top.back() : &top[std::string(name)]);
+    return true;
+}
+
+void JsonFieldWriter::EndStruct() {
+    m_Stack.pop_back();
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// Field visitors over JSON: the reader fills an object's fields from a "fields" object, the writer
+// produces one. Both walk the one Visit function of each type.
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+
+namespace engine {
+
+class SceneObject;
+class SceneLoader;
+
+/// How references in a file are turned into objects.
+struct RefResolver {
+    /// Objects of the load by their file id.
+    const std::map<std::string, SceneObject*>* objects = nullptr;
+    /// Loads {"asset": path}; null when assets cannot be referenced.
+    SceneLoader* assets = nullptr;
+    /// Whether {"external": [index, generation]} (written by Instantiate) may name live objects.
+    bool allowExternal = false;
+};
+
+class JsonFieldReader final : public FieldVisitor {
+public:
+    /// `where` prefixes every error ("file 'x.json' object 'Root/Child' component 'T'").
+    JsonFieldReader(const nlohmann::json& fields, RefResolver resolver, std::string where);
+
+    /// The first error met, if any; reading stops filling fields after it.
+    const std::optional<std::string>& Error() const { return m_Error; }
+    /// Reports fields present in the file that the type never visited. Call after Visit.
+    void CheckUnknownFields();
+
+    void Value(std::string_view name, bool& v) override;
+    void Value(std::string_view name, int& v) override;
+    void Value(std::string_view name, int64_t& v) override;
+    void Value(std::string_view name, float& v) override;
+    void Value(std::string_view name, double& v) override;
+    void Value(std::string_view name, std::string& v) override;
+    void Value(std::string_view name, Vec2& v) override;
+    void Value(std::string_view name, Vec3& v) override;
+    void Value(std::string_view name, Vec4& v) override;
+    void Value(std::string_view name, Quat& v) override;
+    void Value(std::string_view name, Color& v) override;
+    void Reference(std::string_view name, Handle& target, const RefType& type) override;
+    size_t BeginList(std::string_view name, size_t currentSize) override;
+    void EndList() override;
+    bool BeginStruct(std::string_view name) override;
+    void EndStruct() override;
+
+private:
+    struct Frame {
+        const nlohmann::json* node;  // object or array; null while skipping an absent list
+        std::string path;
+        size_t next = 0;  // next array element
+        std::vector<std::string> visited;
+    };
+    /// The value for `name` in the current frame, or null when absent (or after an error).
+    const nlohmann::json* Take(std::string_view name, std::string& path);
+    void Fail(const std::string& path, const std::string& problem);
+    template <class F>
+    void Numbers(std::string_view name, float* out, size_t minCount, size_t maxCount,
+                 const char* what, F&& done);
+
+    RefResolver m_Resolver;
+    std::string m_Where;
+    std::vector<Frame> m_Stack;
+    std::optional<std::string> m_Error;
+};
+
+class JsonFieldWriter final : public FieldVisitor {
+public:
+    /// `localIds` names the objects written in the same file; references to other objects are
+    /// written as {"external": ...} when `allowExternal`, else as null.
+    JsonFieldWriter(std::function<std::optional<std::string>(SceneObject*)> localId,
+                    bool allowExternal);
+    nlohmann::json Take() { return std::move(m_Root); }
+
+    void Value(std::string_view name, bool& v) override { Put(name, v); }
+    void Value(std::string_view name, int& v) override { Put(name, v); }
+    void Value(std::string_view name, int64_t& v) override { Put(name, v); }
+    void Value(std::string_view name, float& v) override { Put(name, v); }
+    void Value(std::string_view name, double& v) override { Put(name, v); }
+    void Value(std::string_view name, std::string& v) override { Put(name, v); }
+    void Value(std::string_view name, Vec2& v) override { Put(name, {v.x, v.y}); }
+    void Value(std::string_view name, Vec3& v) override { Put(name, {v.x, v.y, v.z}); }
+    void Value(std::string_view name, Vec4& v) override { Put(name, {v.x, v.y, v.z, v.w}); }
+    void Value(std::string_view name, Quat& v) override { Put(name, {v.x, v.y, v.z, v.w}); }
+    void Value(std::string_view name, Color& v) override { Put(name, {v.r, v.g, v.b, v.a}); }
+    void Reference(std::string_view name, Handle& target, const RefType& type) override;
+    size_t BeginList(std::string_view name, size_t currentSize) override;
+    void EndList() override;
+    bool BeginStruct(std::string_view name) override;
+    void EndStruct() override;
+
+private:
+    void Put(std::string_view name, nlohmann::json value);
+
+    std::function<std::optional<std::string>(SceneObject*)> m_LocalId;
+    bool m_AllowExternal;
+    nlohmann::json m_Root = nlohmann::json::object();
+    std::vector<nlohmann::json*> m_Stack;
+    std::vector<std::string> m_Names;
+};
+
+}  // namespace engine

@@ -1,0 +1,441 @@
+#include "engine/scene/SceneLoader.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/scene/JsonFields.h"
+
+namespace engine {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "id",       "name",     "tag",   "layer",      "active",
+    "position", "rotation", "scale", "components", "children"};
+const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
+
+/// Reads and parses a JSON file; on failure fills `error` with the reason.
+std::optional<json> ReadJson(const fs::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        error = std::string("JSON syntax error: ") + e.what();
+        return std::nullopt;
+    }
+}
+
+/// Builds objects from their descriptions in two passes (objects and components, then fields),
+/// so that every reference can name any object of the load. On an error nothing stays behind.
+class ObjectBuilder {
+public:
+    ObjectBuilder(World& world, SceneLoader* assets, std::string file, bool allowExternal)
+        : m_World(world), m_Assets(assets), m_File(std::move(file)), m_External(allowExternal) {}
+
+    /// Builds every object of `list` under `parent` (the active scene's root when null). Returns
+    /// the roots, or nothing after logging an error.
+    std::optional<std::vector<SceneObject*>> Build(const json& list, Transform* parent) {
+        std::vector<SceneObject*> roots;
+        bool ok = list.is_array();
+        if (!ok) Error("'objects' must be a list");
+        for (size_t i = 0; ok && i < list.size(); ++i) {
+            SceneObject* o = CreateTree(list[i], parent, "");
+            if (!o)
+                ok = false;
+            else
+                roots.push_back(o);
+        }
+        for (size_t i = 0; ok && i < m_Pending.size(); ++i)
+            ok = ReadFields(m_Pending[i]);
+        if (!ok) {
+            for (auto& r : m_Created)
+                if (SceneObject* o = r.Get()) m_World.DestroyImmediate(o);
+            return std::nullopt;
+        }
+        return roots;
+    }
+
+    /// Every object built, in hierarchy order.
+    std::vector<SceneObject*> AllObjects() const {
+        std::vector<SceneObject*> out;
+        for (auto& r : m_Created)
+            if (SceneObject* o = r.Get()) out.push_back(o);
+        return out;
+    }
+
+private:
+    struct PendingFields {
+        Ref<Component> component;
+        const json* fields;
+        std::string where;
+    };
+
+    void Error(const std::string& text) {
+        m_World.GetLog().Error("SceneLoader: file '" + m_File + "': " + text);
+    }
+
+    SceneObject* CreateTree(const json& desc, Transform* parent, const std::string& parentPath) {
+        if (!desc.is_object()) {
+            Error("object under '" + parentPath + "' must be a JSON object");
+            return nullptr;
+        }
+        std::string name = desc.value("name", std::string("GameObject"));
+        if (auto n = desc.find("name"); n != desc.end() && !n->is_string()) {
+            Error("object under '" + parentPath + "': 'name' must be a string");
+            return nullptr;
+        }
+        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        for (auto it = desc.begin(); it != desc.end(); ++it)
+            if (!kObjectKeys.contains(it.key())) {
+                Error("object '" + path + "': unknown key '" + it.key() + "'");
+                return nullptr;
+            }
+
+        SceneObject* obj = m_World.CreateObject(name, parent);
+        m_Created.emplace_back(obj);
+
+        // Node values read through the same visitor as component fields.
+        json node = json::object();
+        for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
+            if (desc.contains(k)) node[k] = desc[k];
+        std::string tag = obj->Tag();
+        int layer = 0;
+        bool active = true;
+        Transform* t = obj->GetTransform();
+        Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
+        Quat rot = t->LocalRotation();
+        JsonFieldReader reader(node, {}, "file '" + m_File + "' object '" + path + "'");
+        Field(reader, "tag", tag);
+        Field(reader, "layer", layer);
+        Field(reader, "active", active);
+        Field(reader, "position", pos);
+        Field(reader, "rotation", rot);
+        Field(reader, "scale", scale);
+        if (reader.Error()) {
+            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            return nullptr;
+        }
+        obj->SetTag(tag);
+        obj->SetLayer(layer);
+        t->SetLocalPosition(pos);
+        t->SetLocalRotation(rot);
+        t->SetLocalScale(scale);
+
+        if (auto id = desc.find("id"); id != desc.end()) {
+            if (!id->is_string()) {
+                Error("object '" + path + "': 'id' must be a string");
+                return nullptr;
+            }
+            if (!m_Ids.emplace(id->get<std::string>(), obj).second) {
+                Error("object '" + path + "': id '" + id->get<std::string>() + "' is used twice");
+                return nullptr;
+            }
+        }
+
+        if (auto comps = desc.find("components"); comps != desc.end()) {
+            if (!comps->is_array()) {
+                Error("object '" + path + "': 'components' must be a list");
+                return nullptr;
+            }
+            for (const json& c : *comps)
+                if (!AddComponent(*obj, c, path)) return nullptr;
+        }
+        // Inactive objects are made inactive before any hook can run.
+        if (!active) obj->SetActive(false);
+
+        if (auto kids = desc.find("children"); kids != desc.end()) {
+            if (!kids->is_array()) {
+                Error("object '" + path + "': 'children' must be a list");
+                return nullptr;
+            }
+            for (const json& k : *kids)
+                if (!CreateTree(k, t, path)) return nullptr;
+        }
+        return obj;
+    }
+
+    bool AddComponent(SceneObject& obj, const json& c, const std::string& path) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            Error("object '" + path + "': each component needs a \"type\"");
+            return false;
+        }
+        std::string type = c["type"].get<std::string>();
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (!kComponentKeys.contains(it.key())) {
+                Error("object '" + path + "' component '" + type + "': unknown key '" + it.key() +
+                      "'");
+                return false;
+            }
+        std::unique_ptr<Component> comp = m_World.Types().CreateComponent(type);
+        if (!comp) {
+            Error("object '" + path + "': unknown component type '" + type + "'");
+            return false;
+        }
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (!e->is_boolean()) {
+                Error("object '" + path + "' component '" + type +
+                      "': 'enabled' must be true or false");
+                return false;
+            }
+            comp->SetEnabled(e->get<bool>());
+        }
+        Component* raw = obj.AttachComponent(std::move(comp), /*runHooks=*/false);
+        static const json kEmpty = json::object();
+        const json* fields = &kEmpty;
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (!f->is_object()) {
+                Error("object '" + path + "' component '" + type + "': 'fields' must be an object");
+                return false;
+            }
+            fields = &*f;
+        }
+        m_Pending.push_back(
+            {Ref<Component>(raw), fields,
+             "file '" + m_File + "' object '" + path + "' component '" + type + "'"});
+        return true;
+    }
+
+    bool ReadFields(const PendingFields& p) {
+        Component* c = p.component.Get();
+        if (!c) return true;
+        JsonFieldReader reader(*p.fields, {&m_Ids, m_Assets, m_External}, p.where);
+        c->Visit(reader);
+        reader.CheckUnknownFields();
+        if (reader.Error()) {
+            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            return false;
+        }
+        return true;
+    }
+
+    World& m_World;
+    SceneLoader* m_Assets;
+    std::string m_File;
+    bool m_External;
+    std::map<std::string, SceneObject*> m_Ids;
+    std::vector<Ref<SceneObject>> m_Created;
+    std::vector<PendingFields> m_Pending;
+};
+
+SceneLoader* LoaderOf(World& w) {
+    return dynamic_cast<SceneLoader*>(w.GetContentLoader());
+}
+
+/// Writes an object tree in the scene format, ids being the objects' positions in the tree.
+json WriteTree(SceneObject& root, bool allowExternal) {
+    std::map<const SceneObject*, std::string> ids;
+    std::function<void(SceneObject&)> number = [&](SceneObject& o) {
+        ids[&o] = std::to_string(ids.size());
+        for (Transform* c : o.GetTransform()->Children())
+            number(*c->GetSceneObject());
+    };
+    number(root);
+    auto localId = [&](SceneObject* o) -> std::optional<std::string> {
+        auto it = ids.find(o);
+        if (it == ids.end()) return std::nullopt;
+        return it->second;
+    };
+    std::function<json(SceneObject&)> write = [&](SceneObject& o) {
+        Transform* t = o.GetTransform();
+        Quat q = t->LocalRotation();
+        json j = {{"id", ids[&o]},
+                  {"name", o.Name()},
+                  {"tag", o.Tag()},
+                  {"layer", o.Layer()},
+                  {"active", o.ActiveSelf()},
+                  {"position", {t->LocalPosition().x, t->LocalPosition().y, t->LocalPosition().z}},
+                  {"rotation", {q.x, q.y, q.z, q.w}},
+                  {"scale", {t->LocalScale().x, t->LocalScale().y, t->LocalScale().z}}};
+        json comps = json::array();
+        for (auto& c : o.Components()) {
+            if (dynamic_cast<Transform*>(c.get())) continue;
+            JsonFieldWriter w(localId, allowExternal);
+            c->Visit(w);
+            comps.push_back({{"type", std::string(c->TypeName())},
+                             {"enabled", c->Enabled()},
+                             {"fields", w.Take()}});
+        }
+        j["components"] = std::move(comps);
+        json kids = json::array();
+        for (Transform* c : t->Children())
+            kids.push_back(write(*c->GetSceneObject()));
+        j["children"] = std::move(kids);
+        return j;
+    };
+    return write(root);
+}
+
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
+
+SceneObject* BuildCopy(World& world, const json& root, const std::string& source, Transform* parent,
+                       bool allowExternal, std::optional<Pose> pose) {
+    ObjectBuilder builder(world, LoaderOf(world), source, allowExternal);
+    json list = json::array({root});
+    auto roots = builder.Build(list, parent);
+    if (!roots || roots->empty()) return nullptr;
+    SceneObject* copy = roots->front();
+    copy->SetName(copy->Name() + "(Clone)");
+    if (pose) {
+        copy->GetTransform()->SetPosition(pose->position);
+        copy->GetTransform()->SetRotation(pose->rotation);
+    }
+    world.Awaken(builder.AllObjects());
+    return copy;
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(World& world, fs::path contentRoot)
+    : m_World(world), m_Root(std::move(contentRoot)) {
+    world.SetContentLoader(this);
+}
+
+SceneLoader::~SceneLoader() {
+    if (m_World.GetContentLoader() == this) m_World.SetContentLoader(nullptr);
+}
+
+bool SceneLoader::LoadScene(World& world, const std::string& name) {
+    std::string rel = "scenes/" + name + ".json";
+    std::string error;
+    auto doc = ReadJson(m_Root / rel, error);
+    if (!doc) {
+        world.GetLog().Error("SceneLoader: file '" + rel + "': " + error);
+        return false;
+    }
+    if (!doc->is_object() || !doc->contains("objects")) {
+        world.GetLog().Error("SceneLoader: file '" + rel + "': expected {\"objects\": [...]}");
+        return false;
+    }
+    ObjectBuilder builder(world, this, rel, false);
+    if (!builder.Build((*doc)["objects"], nullptr)) return false;
+    world.Awaken(builder.AllObjects());
+    return true;
+}
+
+Asset* SceneLoader::LoadAsset(const std::string& path) {
+    if (Asset* a = m_World.FindAssetByPath(path)) return a;
+    std::string error;
+    auto doc = ReadJson(m_Root / path, error);
+    if (!doc) {
+        m_World.GetLog().Error("SceneLoader: file '" + path + "': " + error);
+        return nullptr;
+    }
+    if (!doc->is_object()) {
+        m_World.GetLog().Error("SceneLoader: file '" + path + "': expected a JSON object");
+        return nullptr;
+    }
+    if (doc->contains("objects")) {
+        const json& list = (*doc)["objects"];
+        if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
+            m_World.GetLog().Error("SceneLoader: file '" + path +
+                                   "': a template's \"objects\" must hold exactly one root object");
+            return nullptr;
+        }
+        auto t = std::make_unique<Template>();
+        t->SetPath(path);
+        t->SetRootName(list[0].value("name", std::string("GameObject")));
+        t->SetName(t->RootName());
+        t->SetRoot(std::make_shared<const json>(list[0]));
+        return m_World.AddAsset(std::move(t));
+    }
+    if (!doc->contains("type") || !(*doc)["type"].is_string()) {
+        m_World.GetLog().Error("SceneLoader: file '" + path + "': an asset needs a \"type\"");
+        return nullptr;
+    }
+    std::string type = (*doc)["type"].get<std::string>();
+    std::unique_ptr<Asset> asset = m_World.Types().CreateAsset(type);
+    if (!asset) {
+        m_World.GetLog().Error("SceneLoader: file '" + path + "': unknown asset type '" + type +
+                               "'");
+        return nullptr;
+    }
+    static const json kEmpty = json::object();
+    const json& fields = doc->contains("fields") ? (*doc)["fields"] : kEmpty;
+    if (!fields.is_object()) {
+        m_World.GetLog().Error("SceneLoader: file '" + path + "': 'fields' must be an object");
+        return nullptr;
+    }
+    JsonFieldReader reader(fields, {nullptr, this, false},
+                           "file '" + path + "' asset '" + type + "'");
+    asset->Visit(reader);
+    reader.CheckUnknownFields();
+    if (reader.Error()) {
+        m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+        return nullptr;
+    }
+    asset->SetPath(path);
+    asset->SetName(fs::path(path).stem().string());
+    asset->OnLoaded();
+    return m_World.AddAsset(std::move(asset));
+}
+
+std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_view typeName) {
+    if (!m_ResourceTypes) {
+        // Index the resource tree once: path -> declared type.
+        m_ResourceTypes.emplace();
+        std::error_code ec;
+        fs::path dir = m_Root / "resources";
+        if (fs::is_directory(dir, ec))
+            for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
+                if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+                std::string err;
+                auto doc = ReadJson(e.path(), err);
+                std::string rel = fs::relative(e.path(), m_Root).generic_string();
+                if (!doc) {
+                    world.GetLog().Error("SceneLoader: file '" + rel + "': " + err);
+                    continue;
+                }
+                if (doc->is_object() && doc->contains("type") && (*doc)["type"].is_string())
+                    (*m_ResourceTypes)[rel] = (*doc)["type"].get<std::string>();
+            }
+    }
+    std::vector<Asset*> out;
+    for (auto& [path, type] : *m_ResourceTypes)
+        if (type == typeName)
+            if (Asset* a = LoadAsset(path)) out.push_back(a);
+    return out;
+}
+
+SceneObject* Instantiate(SceneObject& original, Transform* parent) {
+    json tree = WriteTree(original, true);
+    return BuildCopy(original.GetWorld(), tree, "copy of '" + original.Name() + "'", parent, true,
+                     std::nullopt);
+}
+
+SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    json tree = WriteTree(original, true);
+    return BuildCopy(original.GetWorld(), tree, "copy of '" + original.Name() + "'", parent, true,
+                     Pose{position, rotation});
+}
+
+SceneObject* Instantiate(const Template& t, Transform* parent) {
+    World* w = World::Current();
+    if (!w || !t.Root()) return nullptr;
+    return BuildCopy(*w, *t.Root(), t.Path(), parent, false, std::nullopt);
+}
+
+SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+    World* w = World::Current();
+    if (!w || !t.Root()) return nullptr;
+    return BuildCopy(*w, *t.Root(), t.Path(), parent, false, Pose{position, rotation});
+}
+
+std::string DumpObject(SceneObject& object) {
+    return WriteTree(object, true).dump(2);
+}
+
+}  // namespace engine

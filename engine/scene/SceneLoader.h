@@ -1,0 +1,73 @@
+#pragma once
+// SceneLoader: reads scenes, templates and settings assets from the content folder, and makes
+// copies of objects and templates (Instantiate).
+//
+// File formats (JSON):
+//   scene or template:  {"objects": [ OBJECT, ... ]}            (a template has one root)
+//   OBJECT:  {"id": "hub", "name": "Managers", "tag": "Untagged", "layer": 0, "active": true,
+//             "position": [x, y, z], "rotation": [x, y, z] (Euler degrees) or [x, y, z, w],
+//             "scale": [x, y, z],
+//             "components": [ {"type": "Full.Name", "enabled": true, "fields": {...}}, ... ],
+//             "children": [ OBJECT, ... ]}
+//   settings asset:     {"type": "GameSettings", "fields": {...}}
+//   field values: bool, number, string; [x, y(, z(, w))] for vectors; colours as [r, g, b(, a)]
+//   or "#RRGGBB(AA)"; lists as arrays; nested structs as objects; enums as ints;
+//   {"ref": "<object id>"} for an object, its node, or its component of the field's type
+//   (optionally "component": "<type name>" and "index": n to pick one of several);
+//   {"asset": "<content-relative path>"} for an asset or a template.
+// Fields absent from a file keep their defaults; a field the type does not have is an error.
+//
+// Errors: one error line naming the file, the object and the field; the load stops and nothing
+// of it stays in the world. Objects of a load get their creation hooks only after every object
+// of the load exists (World::Awaken).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+
+class SceneLoader final : public ContentLoader {
+public:
+    /// Reads from `contentRoot`; registers itself as the world's content loader.
+    SceneLoader(World& world, std::filesystem::path contentRoot);
+    ~SceneLoader() override;
+
+    const std::filesystem::path& ContentRoot() const { return m_Root; }
+
+    bool LoadScene(World& world, const std::string& name) override;
+    std::vector<Asset*> LoadResourcesOfType(World& world, std::string_view typeName) override;
+
+    /// The asset at a content-relative path, loaded on first use; nullptr after an error line.
+    Asset* LoadAsset(const std::string& path);
+    template <class T>
+    T* Load(const std::string& path) {
+        return dynamic_cast<T*>(LoadAsset(path));
+    }
+
+private:
+    World& m_World;
+    std::filesystem::path m_Root;
+    std::optional<std::map<std::string, std::string>> m_ResourceTypes;  // path -> type name
+};
+
+/// A copy of `original` and its children, with references between them pointing to the copies
+/// and references to anything else kept. The copy is named "<name>(Clone)" and placed under
+/// `parent` (the scene root when null) at the original's local pose.
+SceneObject* Instantiate(SceneObject& original, Transform* parent = nullptr);
+SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation,
+                         Transform* parent = nullptr);
+/// A live copy of a template, named "<root name>(Clone)"; nullptr after an error line.
+SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
+SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
+                         Transform* parent = nullptr);
+
+/// The serialized state of an object tree, as the scene format writes it (for state dumps).
+std::string DumpObject(SceneObject& object);
+
+}  // namespace engine
