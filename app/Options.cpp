@@ -1,0 +1,28 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
+    CLI::App app{"Disc Walk"};
+    app.add_flag("--headless", o.headless, "Run without a window, on a fixed frame time");
+    app.add_flag("--demo", o.demo, "Run the short start-up demo scene and exit");
+    app.add_flag("--editor", o.editor, "Report the editor flag as set");
+    app.add_option("--content-dir", o.contentDir, "Content folder (default: the shipped one)");
+    app.add_option("--data-dir", o.dataDir,
+                   "Persistent data folder (default: $XDG_DATA_HOME/discwalk)");
+    app.add_option("--scene", o.scene, "Scene to start with")->capture_default_str();
+    app.add_option("--log-out", o.logOut, "Write every log line as '<level>: <text>' to FILE");
+    app.add_option("--seed", o.seed, "Random seed")->capture_default_str();
+    app.add_option("--fps", o.fps, "Frames per second of a headless run")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", o.seconds, "Stop after S simulated seconds")
+        ->check(CLI::NonNegativeNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return std::nullopt;
+}
