@@ -1,0 +1,242 @@
+#include "engine/prefs/PrefStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/engine/prefs/PrefsTestSupport.h"
+
+namespace {
+
+using engine::PrefStore;
+using namespace std::string_literals;
+
+// Normal use must never log an error; every test here checks that on the way out.
+class PrefStoreTest : public ::testing::Test {
+protected:
+    PrefStoreTest() { m_Log.AddSink(m_Sink); }
+    void TearDown() override {
+        for (const auto& line : m_Sink->Lines())
+            if (line.level == engine::LogLevel::Error) ADD_FAILURE() << "logged: " << line.text;
+    }
+
+    std::unique_ptr<PrefStore> Open() {
+        auto store = std::make_unique<PrefStore>(m_Dir.Path(), m_Log);
+        EXPECT_FALSE(store->InMemory());
+        return store;
+    }
+
+    prefs_test::TempDir m_Dir;
+    engine::Log m_Log;
+    std::shared_ptr<engine::CaptureSink> m_Sink = std::make_shared<engine::CaptureSink>();
+};
+
+TEST_F(PrefStoreTest, IntsRoundTripAndPersist) {
+    const std::vector<std::int32_t> values = {0,
+                                              1,
+                                              -1,
+                                              42,
+                                              1 << 30,
+                                              std::numeric_limits<std::int32_t>::max(),
+                                              std::numeric_limits<std::int32_t>::min()};
+    {
+        auto store = Open();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            store->SetInt("i" + std::to_string(i), values[i]);
+            EXPECT_EQ(store->GetInt("i" + std::to_string(i), 7), values[i]) << values[i];
+        }
+    }
+    auto store = Open();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(store->GetInt("i" + std::to_string(i), 7), values[i]) << "after reopen";
+}
+
+TEST_F(PrefStoreTest, FloatsReadBackBitForBitAndPersist) {
+    const std::vector<float> values = {
+        0.0f,
+        -0.0f,
+        1.5f,
+        0.1f,  // not exact in binary: catches a detour through text or a narrower type
+        -3.4028235e38f,
+        std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+    };
+    auto check = [&](const PrefStore& store, const char* when) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float got = store.GetFloat("f" + std::to_string(i), 9.0f);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(values[i]))
+                << when << ": wrote " << values[i] << ", read " << got;
+        }
+        EXPECT_TRUE(std::isnan(store.GetFloat("nan", 9.0f))) << when;
+    };
+    {
+        auto store = Open();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            store->SetFloat("f" + std::to_string(i), values[i]);
+        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        check(*store, "same session");
+    }
+    check(*Open(), "after reopen");
+}
+
+TEST_F(PrefStoreTest, StringsRoundTripAndPersist) {
+    const std::vector<std::string> values = {
+        "",
+        "plain",
+        "it's \"quoted\"",
+        "'); DROP TABLE prefs; --",
+        "line\nbreak\ttab",
+        "h\xC3\xA9llo \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC",
+        "nul\0inside"s,
+        std::string(200000, 'x'),
+    };
+    {
+        auto store = Open();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            store->SetString("s" + std::to_string(i), values[i]);
+            EXPECT_EQ(store->GetString("s" + std::to_string(i), "default"), values[i]);
+        }
+        store->SetString("null-view", std::string_view{});
+    }
+    auto store = Open();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(store->GetString("s" + std::to_string(i), "default"), values[i])
+            << "after reopen, case " << i;
+    EXPECT_EQ(store->GetString("null-view", "default"), "") << "a null view is an empty string";
+}
+
+TEST_F(PrefStoreTest, KeysAreDataNotSql) {
+    // Keys that differ only in ways that splicing, trimming or NUL termination would lose.
+    const std::vector<std::string> keys = {
+        "", "a", "a ", "A", "a'b", "a\"b", "'); DELETE FROM prefs; --", "\xD0\xBA\xD0\xBB", "a\0b"s,
+    };
+    {
+        auto store = Open();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            store->SetInt(keys[i], static_cast<int>(i) + 100);
+    }
+    auto store = Open();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_TRUE(store->HasKey(keys[i])) << "key #" << i;
+        EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int>(i) + 100) << "key #" << i;
+    }
+    EXPECT_EQ(store->GetInt(std::string_view{}, -1), 100) << "a null view is the empty key";
+    EXPECT_FALSE(store->HasKey("b"));
+}
+
+TEST_F(PrefStoreTest, AbsentKeysGiveTheDefault) {
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("missing"));
+    EXPECT_EQ(store->GetInt("missing", -5), -5);
+    EXPECT_EQ(store->GetInt("missing"), 0);
+    EXPECT_EQ(store->GetFloat("missing", 2.5f), 2.5f);
+    EXPECT_EQ(store->GetFloat("missing"), 0.0f);
+    EXPECT_EQ(store->GetString("missing", "dflt"), "dflt");
+    EXPECT_EQ(store->GetString("missing"), "");
+}
+
+TEST_F(PrefStoreTest, OtherKindGivesTheDefaultAndLastSetWins) {
+    enum class Kind { Int, Float, String };
+    auto set = [](PrefStore& store, Kind kind) {
+        switch (kind) {
+            case Kind::Int:
+                store.SetInt("k", 11);
+                break;
+            case Kind::Float:
+                store.SetFloat("k", 2.25f);
+                break;
+            case Kind::String:
+                store.SetString("k", "text");
+                break;
+        }
+    };
+    const Kind kinds[] = {Kind::Int, Kind::Float, Kind::String};
+    for (Kind first : kinds) {
+        for (Kind last : kinds) {
+            SCOPED_TRACE("first " + std::to_string(int(first)) + ", last " +
+                         std::to_string(int(last)));
+            {
+                auto store = Open();
+                store->DeleteAll();
+                set(*store, first);
+                set(*store, last);
+            }
+            auto store = Open();
+            EXPECT_TRUE(store->HasKey("k"));
+            EXPECT_EQ(store->GetInt("k", -1), last == Kind::Int ? 11 : -1);
+            EXPECT_EQ(store->GetFloat("k", -1.0f), last == Kind::Float ? 2.25f : -1.0f);
+            EXPECT_EQ(store->GetString("k", "none"), last == Kind::String ? "text" : "none");
+        }
+    }
+}
+
+TEST_F(PrefStoreTest, DeleteKeyAndDeleteAllPersist) {
+    {
+        auto store = Open();
+        store->SetInt("a", 1);
+        store->SetFloat("b", 2.0f);
+        store->SetString("c", "3");
+        store->DeleteKey("b");
+        store->DeleteKey("never-set");
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_EQ(store->GetFloat("b", -1.0f), -1.0f);
+        EXPECT_TRUE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("c"));
+    }
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_EQ(store->GetInt("a", 0), 1);
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_FALSE(store->HasKey("c"));
+        store->SetInt("after", 5);  // still usable after clearing
+    }
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("c"));
+    EXPECT_EQ(store->GetInt("after", 0), 5);
+}
+
+// Other tools read the file directly, so its place, mode and table are part of the contract.
+TEST_F(PrefStoreTest, FileIsWalSqliteWithTheAgreedTable) {
+    const auto dataDir = m_Dir.Path() / "nested" / "data";
+    {
+        PrefStore store(dataDir, m_Log);
+        EXPECT_EQ(store.Path(), dataDir / "prefs.sqlite");
+        store.SetInt("i", 3);
+        store.SetFloat("f", 0.5f);
+        store.SetString("s", "x");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2((dataDir / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    std::vector<std::string> rows;
+    auto collect = [](void* out, int columns, char** values, char**) {
+        std::string row;
+        for (int c = 0; c < columns; ++c)
+            row += (c ? "|" : "") + std::string(values[c]);
+        static_cast<std::vector<std::string>*>(out)->push_back(row);
+        return 0;
+    };
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode", collect, &rows, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT key, kind, typeof(value), value FROM prefs ORDER BY key",
+                           collect, &rows, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::string>{"wal", "f|float|real|0.5", "i|int|integer|3",
+                                              "s|string|text|x"}));
+}
+
+}  // namespace
