@@ -33,6 +33,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -77,6 +78,7 @@ public:
     Random& GetRandom() { return m_Random; }
     Application& App() { return m_App; }
     TypeRegistry& Types() { return m_Types; }
+    ServiceRegistry& Services() { return m_Services; }
 
     // Objects --------------------------------------------------------------------------------
 
@@ -221,6 +223,7 @@ private:
     Random m_Random;
     Application m_App;
     TypeRegistry m_Types;
+    ServiceRegistry m_Services;
     std::unique_ptr<Scene> m_Active;
     std::unique_ptr<Scene> m_Kept;
     std::vector<std::unique_ptr<Asset>> m_Assets;
