@@ -1,0 +1,23 @@
+#include "_ZantrelSDK_Slim/KitTypes.h"
+
+#include "_ZantrelSDK_Slim/core/InteractionManager.h"
+#include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
+#include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/core/TestingButtons.h"
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "_ZantrelSDK_Slim/settings/PluginsVersion.h"
+#include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+
+namespace ZantrelSDKSlim {
+
+void RegisterKitTypes(engine::TypeRegistry& types) {
+    types.RegisterComponent<KeepAcrossLoads>();
+    types.RegisterComponent<Managers>();
+    types.RegisterComponent<InteractionManager>();
+    types.RegisterComponent<TestingButtons>();
+    types.RegisterAsset<GameSettings>();
+    types.RegisterAsset<PluginsVersion>();
+    types.RegisterAsset<SDKVersions>();
+}
+
+}  // namespace ZantrelSDKSlim

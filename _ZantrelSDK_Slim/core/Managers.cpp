@@ -1,0 +1,48 @@
+#include "_ZantrelSDK_Slim/core/Managers.h"
+
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "engine/core/World.h"
+
+namespace ZantrelSDKSlim {
+
+void ManagersBase::OnAwakeEvent() {
+    Singleton<Managers>::OnAwakeEvent();
+    // Without the asset the log stays as it is: a missing settings file must stay readable.
+    if (GameSettings* settings = SingletonAsset<GameSettings>::Instance())
+        GetWorld().GetLog().SetEnabled(settings->General.IsDebugEnabled);
+}
+
+void ManagersBase::Reset() {
+    // One line per reference, in this order, each added with its manager's header:
+    // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager, HapticManager.
+    FillIfNone(InteractionManager);
+}
+
+void ManagersBase::ReloadScene() {
+    engine::World& world = GetWorld();
+    world.LoadScene(world.ActiveScene().Name());
+}
+
+void ManagersBase::SimulateLevelFailed() {
+    Managers* hub = Managers::Instance();
+    if (!hub || !hub->GameManager) return;
+    // GameOver(true) on hub->GameManager is wired when the game-state machine lands.
+}
+
+void ManagersBase::SimulateLevelCompleted() {
+    Managers* hub = Managers::Instance();
+    if (!hub || !hub->GameManager) return;
+    // LevelCompleted() then ResetLevel() on hub->GameManager are wired when the game-state
+    // machine lands.
+}
+
+void ManagersBase::Visit(engine::FieldVisitor& v) {
+    Singleton<Managers>::Visit(v);
+    engine::Field(v, "IsHapticEnabled", IsHapticEnabled);
+    // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager and HapticManager are
+    // visited here, in this order, as their managers join the kit.
+    engine::Field(v, "InteractionManager", InteractionManager);
+    engine::Field(v, "DummyReferences", DummyReferences);
+}
+
+}  // namespace ZantrelSDKSlim

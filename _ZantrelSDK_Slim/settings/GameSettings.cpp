@@ -1,0 +1,175 @@
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "engine/core/World.h"
+
+using engine::Field;
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+// GeneralEditor ----------------------------------------------------------------------------------
+
+std::string GeneralEditor::IOSBuildFullPath() const {
+    return IOSBuildLocalFolder + "_v" + BuildVersion + "_" + std::to_string(BuildNumber);
+}
+
+void GeneralEditor::Visit(engine::FieldVisitor& v) {
+    Field(v, "IsDebugEnabled", IsDebugEnabled);
+    Field(v, "AppsFlyerId", AppsFlyerId);
+    Field(v, "GooglePlayId", GooglePlayId);
+    Field(v, "AppStoreId", AppStoreId);
+    Field(v, "IOSBuildLocalFolder", IOSBuildLocalFolder);
+    Field(v, "IsInitialized", IsInitialized);
+    Field(v, "IsAdsEnabled", IsAdsEnabled);
+    Field(v, "AppIcon", AppIcon);
+    Field(v, "SplashImage", SplashImage);
+    Field(v, "RefreshSplash", RefreshSplash);
+    Field(v, "IOSTeamId", IOSTeamId);
+    Field(v, "IOSTeamIds", IOSTeamIds);
+    Field(v, "BundleIdentifier", BundleIdentifier);
+    Field(v, "GameName", GameName);
+    Field(v, "BuildVersion", BuildVersion);
+    Field(v, "BuildNumber", BuildNumber);
+    Field(v, "FacebookAppId", FacebookAppId);
+    Field(v, "FacebookNotes", FacebookNotes);
+    Field(v, "SaveFacebookSettings", SaveFacebookSettings);
+    Field(v, "IsAndroidSigningEnabled", IsAndroidSigningEnabled);
+    Field(v, "KeystorePassword", KeystorePassword);
+    Field(v, "KeyAliasName", KeyAliasName);
+    Field(v, "KeyAliasPassword", KeyAliasPassword);
+    Field(v, "BuildsFolder", BuildsFolder);
+    Field(v, "AppSpecificPassword01", AppSpecificPassword01);
+    Field(v, "AppSpecificPassword02", AppSpecificPassword02);
+    Field(v, "AdsPluginFolders", AdsPluginFolders);
+    Field(v, "ProjectCopyScriptPath", ProjectCopyScriptPath);
+    Field(v, "RewriteFacebookManifest", RewriteFacebookManifest);
+}
+
+// WebToolsEditor ---------------------------------------------------------------------------------
+
+void WebToolsEditor::ManagersReset() const {
+    if (ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance()) hub->Reset();
+}
+
+void WebToolsEditor::Visit(engine::FieldVisitor& v) {
+    Field(v, "IsWebToolsEnabled", IsWebToolsEnabled);
+    Field(v, "IsFeedbackEnabled", IsFeedbackEnabled);
+    Field(v, "FeedbackQuestionLimit", FeedbackQuestionLimit);
+    Field(v, "IsFeedbackRewardEnabled", IsFeedbackRewardEnabled);
+    Field(v, "FeedbackRewardAmount", FeedbackRewardAmount);
+    Field(v, "FeedbackRewardCurrency", FeedbackRewardCurrency);
+}
+
+// AdsMediationEditor -----------------------------------------------------------------------------
+
+ZantrelSDKSlim::SDKVersions* AdsMediationEditor::SDKVersionsList() const {
+    engine::World* world = engine::World::Current();
+    if (!world) return nullptr;
+    auto loaded = world->LoadResources<ZantrelSDKSlim::SDKVersions>();
+    return loaded.empty() ? nullptr : loaded.front();
+}
+
+void AdsMediationEditor::Visit(engine::FieldVisitor& v) {
+    Field(v, "MediationNetworks", MediationNetworks);
+    Field(v, "IronSourceAppIdIOS", IronSourceAppIdIOS);
+    Field(v, "IronSourceAppIdAndroid", IronSourceAppIdAndroid);
+    Field(v, "MAXSdkKey", MAXSdkKey);
+    Field(v, "MAXSdkKeys", MAXSdkKeys);
+    Field(v, "AdMobAppIdAndroid", AdMobAppIdAndroid);
+    Field(v, "AdMobAppIdIOS", AdMobAppIdIOS);
+    Field(v, "MAXBannerIdIOS", MAXBannerIdIOS);
+    Field(v, "MAXInterstitialIdIOS", MAXInterstitialIdIOS);
+    Field(v, "MAXRewardVideoIdIOS", MAXRewardVideoIdIOS);
+    Field(v, "MAXBannerIdAndroid", MAXBannerIdAndroid);
+    Field(v, "MAXInterstitialIdAndroid", MAXInterstitialIdAndroid);
+    Field(v, "MAXRewardVideoIdAndroid", MAXRewardVideoIdAndroid);
+}
+
+// AnalyticsEditor --------------------------------------------------------------------------------
+
+std::string AnalyticsEditor::getGAName(std::string_view platform) const {
+    std::string result = "None";
+    const std::string needle = Lower(platform);
+    for (size_t i = 0; i < GameAnalyticsGameNames.size(); ++i) {
+        const std::string& game = GameAnalyticsGameNames[i];
+        if (Lower(game).find(needle) == std::string::npos) continue;
+        result = game + " @ " +
+                 (i < GameAnalyticsStudioNames.size() ? GameAnalyticsStudioNames[i] : "None");
+    }
+    return result;
+}
+
+void AnalyticsEditor::Visit(engine::FieldVisitor& v) {
+    Field(v, "GameAnalyticsCustomDimensions01", GameAnalyticsCustomDimensions01);
+    Field(v, "GameAnalyticsCustomDimensions02", GameAnalyticsCustomDimensions02);
+    Field(v, "GameAnalyticsCustomDimensions03", GameAnalyticsCustomDimensions03);
+    Field(v, "GameAnalyticsGameNames", GameAnalyticsGameNames);
+    Field(v, "GameAnalyticsStudioNames", GameAnalyticsStudioNames);
+    Field(v, "FirebasePluginFolders", FirebasePluginFolders);
+    Field(v, "GameAnalyticsPluginFolders", GameAnalyticsPluginFolders);
+    Field(v, "FacebookPluginFolders", FacebookPluginFolders);
+    Field(v, "AppsFlyerPluginFolders", AppsFlyerPluginFolders);
+}
+
+// RateUsEditor -----------------------------------------------------------------------------------
+
+bool RateUsEditor::IsRateUsEnabled() const {
+    return s_ReadRemoteIsRateUsEnabled ? s_ReadRemoteIsRateUsEnabled() : true;
+}
+
+void RateUsEditor::SetIsRateUsEnabled(bool value) {
+    if (s_WriteRemoteIsRateUsEnabled) s_WriteRemoteIsRateUsEnabled(value);
+}
+
+void RateUsEditor::Visit(engine::FieldVisitor& v) {
+    Field(v, "RateUsLevels", RateUsLevels);
+    Field(v, "RateUsPopupMode", RateUsPopupMode);
+}
+
+// GameSettings -----------------------------------------------------------------------------------
+
+void GameSettings::Visit(engine::FieldVisitor& v) {
+    Asset::Visit(v);
+    Field(v, "General", General);
+    Field(v, "WebTools", WebTools);
+    Field(v, "Screenshots", Screenshots);
+    Field(v, "AdsMediation", AdsMediation);
+    Field(v, "RemoteSettings", RemoteSettings);
+    Field(v, "Analytics", Analytics);
+    Field(v, "RateUs", RateUs);
+    Field(v, "Sync", Sync);
+}
+
+void GameSettings::OnLoaded() {
+    struct Secret {
+        const char* name;
+        std::string& value;
+    };
+    const Secret secrets[] = {{"KeystorePassword", General.KeystorePassword},
+                              {"KeyAliasPassword", General.KeyAliasPassword},
+                              {"AppSpecificPassword01", General.AppSpecificPassword01},
+                              {"AppSpecificPassword02", General.AppSpecificPassword02}};
+    engine::World* world = engine::World::Current();
+    for (const Secret& s : secrets) {
+        if (s.value.empty()) continue;
+        s.value.clear();
+        if (world)
+            world->GetLog().Warning(std::string("GameSettings: ") + s.name +
+                                    " is set in the asset '" + Path() +
+                                    "'; passwords come from the developer's keychain, never the "
+                                    "asset. Ignored.");
+    }
+}
