@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include "app/demo/SpineDemo.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
 
@@ -62,7 +65,11 @@ int RunGame(const RunOptions& o) {
     app.SetHeadless(true);
     world.GetRandom().SetSeed(o.seed);
 
+    engine::PrefStore prefs(dataDir, log);
+    world.Services().Set<engine::PrefStore>(&prefs);
+
     RegisterGameTypes(world.Types());
+    world.Types().RegisterComponent<SpineDemo>();
     engine::SceneLoader loader(world, contentDir);
 
     const std::string scene = o.demo ? "Demo" : o.scene;
