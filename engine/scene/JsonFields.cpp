@@ -162,7 +162,15 @@ void JsonFieldReader::Value(std::string_view name, Vec4& v) {
 void JsonFieldReader::Value(std::string_view name, Quat& v) {
     float f[4];
     Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", [&](size_t n) {
-        v = n == 3 ? math::Euler({f[0], f[1], f[2]}) : glm::normalize(Quat(f[3], f[0], f[1], f[2]));
+        if (n == 3) {
+            v = math::Euler({f[0], f[1], f[2]});
+            return;
+        }
+        // A unit quaternion as written by the engine reads back bit for bit; normalizing it again
+        // could move the last bit and make copies and dumps drift.
+        Quat q(f[3], f[0], f[1], f[2]);
+        float len2 = glm::dot(q, q);
+        v = std::abs(len2 - 1.0f) > 1e-5f ? glm::normalize(q) : q;
     });
 }
 
@@ -207,8 +215,9 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
     if (auto a = j->find("asset"); a != j->end()) {
         if (!a->is_string()) return Fail(path, "asset path must be a string");
         if (!m_Resolver.assets) return Fail(path, "assets cannot be referenced here");
-        found = m_Resolver.assets->LoadAsset(a->get<std::string>());
-        if (!found) return Fail(path, "cannot load asset '" + a->get<std::string>() + "'");
+        std::string error;
+        found = m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
+        if (!found) return Fail(path, "cannot load asset: " + error);
     } else if (auto r = j->find("ref"); r != j->end()) {
         if (!r->is_string()) return Fail(path, "object id must be a string");
         std::string id = r->get<std::string>();
@@ -289,8 +298,8 @@ void JsonFieldReader::EndStruct() {
 // Writer -------------------------------------------------------------------------------------
 
 JsonFieldWriter::JsonFieldWriter(std::function<std::optional<std::string>(SceneObject*)> localId,
-                                 bool allowExternal)
-    : m_LocalId(std::move(localId)), m_AllowExternal(allowExternal) {
+                                 bool allowExternal, bool assetsByPath)
+    : m_LocalId(std::move(localId)), m_AllowExternal(allowExternal), m_AssetsByPath(assetsByPath) {
     m_Stack.push_back(&m_Root);
 }
 
@@ -305,7 +314,7 @@ void JsonFieldWriter::Put(std::string_view name, json value) {
 void JsonFieldWriter::Reference(std::string_view name, Handle& target, const RefType&) {
     Object* o = handles::Resolve(target);
     if (!o) return Put(name, nullptr);
-    if (auto* a = dynamic_cast<Asset*>(o); a && !a->Path().empty())
+    if (auto* a = dynamic_cast<Asset*>(o); a && m_AssetsByPath && !a->Path().empty())
         return Put(name, {{"asset", a->Path()}});
     SceneObject* owner = dynamic_cast<SceneObject*>(o);
     Component* comp = dynamic_cast<Component*>(o);

@@ -76,9 +76,11 @@ private:
 class JsonFieldWriter final : public FieldVisitor {
 public:
     /// `localIds` names the objects written in the same file; references to other objects are
-    /// written as {"external": ...} when `allowExternal`, else as null.
+    /// written as {"external": ...} when `allowExternal`, else as null. Assets from content are
+    /// written as {"asset": path} when `assetsByPath`, else like other objects (a copy keeps
+    /// naming the live asset and needs no loader).
     JsonFieldWriter(std::function<std::optional<std::string>(SceneObject*)> localId,
-                    bool allowExternal);
+                    bool allowExternal, bool assetsByPath = true);
     nlohmann::json Take() { return std::move(m_Root); }
 
     void Value(std::string_view name, bool& v) override { Put(name, v); }
@@ -103,6 +105,7 @@ private:
 
     std::function<std::optional<std::string>(SceneObject*)> m_LocalId;
     bool m_AllowExternal;
+    bool m_AssetsByPath;
     nlohmann::json m_Root = nlohmann::json::object();
     std::vector<nlohmann::json*> m_Stack;
     std::vector<std::string> m_Names;

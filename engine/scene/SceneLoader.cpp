@@ -46,6 +46,7 @@ public:
     /// Builds every object of `list` under `parent` (the active scene's root when null). Returns
     /// the roots, or nothing after logging an error.
     std::optional<std::vector<SceneObject*>> Build(const json& list, Transform* parent) {
+        LoadBracket assets(m_Assets);
         std::vector<SceneObject*> roots;
         bool ok = list.is_array();
         if (!ok) Error("'objects' must be a list");
@@ -63,6 +64,7 @@ public:
                 if (SceneObject* o = r.Get()) m_World.DestroyImmediate(o);
             return std::nullopt;
         }
+        assets.commit = true;
         return roots;
     }
 
@@ -75,6 +77,20 @@ public:
     }
 
 private:
+    /// The assets a build reads join the world only when it succeeds.
+    struct LoadBracket {
+        explicit LoadBracket(SceneLoader* l) : loader(l) {
+            if (loader) loader->BeginLoad();
+        }
+        ~LoadBracket() {
+            if (loader) loader->EndLoad(commit);
+        }
+        LoadBracket(const LoadBracket&) = delete;
+        LoadBracket& operator=(const LoadBracket&) = delete;
+        SceneLoader* loader;
+        bool commit = false;
+    };
+
     struct PendingFields {
         Ref<Component> component;
         const json* fields;
@@ -90,11 +106,12 @@ private:
             Error("object under '" + parentPath + "' must be a JSON object");
             return nullptr;
         }
-        std::string name = desc.value("name", std::string("GameObject"));
-        if (auto n = desc.find("name"); n != desc.end() && !n->is_string()) {
+        auto n = desc.find("name");
+        if (n != desc.end() && !n->is_string()) {
             Error("object under '" + parentPath + "': 'name' must be a string");
             return nullptr;
         }
+        std::string name = n != desc.end() ? n->get<std::string>() : std::string("GameObject");
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.contains(it.key())) {
@@ -233,7 +250,9 @@ SceneLoader* LoaderOf(World& w) {
 }
 
 /// Writes an object tree in the scene format, ids being the objects' positions in the tree.
-json WriteTree(SceneObject& root, bool allowExternal) {
+/// A dump names assets by path; a copy refers to the live objects outside the tree.
+enum class TreeUse { Dump, Copy };
+json WriteTree(SceneObject& root, TreeUse use) {
     std::map<const SceneObject*, std::string> ids;
     std::function<void(SceneObject&)> number = [&](SceneObject& o) {
         ids[&o] = std::to_string(ids.size());
@@ -260,7 +279,7 @@ json WriteTree(SceneObject& root, bool allowExternal) {
         json comps = json::array();
         for (auto& c : o.Components()) {
             if (dynamic_cast<Transform*>(c.get())) continue;
-            JsonFieldWriter w(localId, allowExternal);
+            JsonFieldWriter w(localId, true, use == TreeUse::Dump);
             c->Visit(w);
             comps.push_back({{"type", std::string(c->TypeName())},
                              {"enabled", c->Enabled()},
@@ -327,60 +346,85 @@ bool SceneLoader::LoadScene(World& world, const std::string& name) {
 }
 
 Asset* SceneLoader::LoadAsset(const std::string& path) {
-    if (Asset* a = m_World.FindAssetByPath(path)) return a;
     std::string error;
+    Asset* a = ReadAsset(path, error);
+    if (!a) m_World.GetLog().Error("SceneLoader: " + error);
+    return a;
+}
+
+Asset* SceneLoader::ReadAsset(const std::string& path, std::string& error) {
+    if (Asset* a = m_World.FindAssetByPath(path)) return a;
+    // Also finds an asset still being read, so assets may refer to each other (or themselves).
+    for (auto& a : m_Staged)
+        if (a->Path() == path) return a.get();
+    BeginLoad();
+    Asset* a = ParseAsset(path, error);
+    EndLoad(a != nullptr);
+    return a;
+}
+
+void SceneLoader::BeginLoad() {
+    m_Brackets.push_back(m_Staged.size());
+}
+
+void SceneLoader::EndLoad(bool commit) {
+    if (m_Brackets.empty()) return;
+    size_t mark = m_Brackets.back();
+    m_Brackets.pop_back();
+    if (!commit) m_Staged.resize(mark);
+    if (!m_Brackets.empty()) return;
+    std::vector<std::unique_ptr<Asset>> staged;
+    staged.swap(m_Staged);
+    for (auto& a : staged)
+        m_World.AddAsset(std::move(a));
+}
+
+Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
+    auto fail = [&](const std::string& why) -> Asset* {
+        error = "file '" + path + "': " + why;
+        return nullptr;
+    };
     auto doc = ReadJson(m_Root / path, error);
-    if (!doc) {
-        m_World.GetLog().Error("SceneLoader: file '" + path + "': " + error);
-        return nullptr;
-    }
-    if (!doc->is_object()) {
-        m_World.GetLog().Error("SceneLoader: file '" + path + "': expected a JSON object");
-        return nullptr;
-    }
+    if (!doc) return fail(error);
+    if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {
         const json& list = (*doc)["objects"];
-        if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
-            m_World.GetLog().Error("SceneLoader: file '" + path +
-                                   "': a template's \"objects\" must hold exactly one root object");
-            return nullptr;
-        }
+        if (!list.is_array() || list.size() != 1 || !list[0].is_object())
+            return fail("a template's \"objects\" must hold exactly one root object");
+        auto name = list[0].find("name");
+        if (name != list[0].end() && !name->is_string())
+            return fail("the root object's 'name' must be a string");
         auto t = std::make_unique<Template>();
         t->SetPath(path);
-        t->SetRootName(list[0].value("name", std::string("GameObject")));
+        t->SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
         t->SetName(t->RootName());
         t->SetRoot(std::make_shared<const json>(list[0]));
-        return m_World.AddAsset(std::move(t));
+        m_Staged.push_back(std::move(t));
+        return m_Staged.back().get();
     }
-    if (!doc->contains("type") || !(*doc)["type"].is_string()) {
-        m_World.GetLog().Error("SceneLoader: file '" + path + "': an asset needs a \"type\"");
-        return nullptr;
-    }
+    if (!doc->contains("type") || !(*doc)["type"].is_string())
+        return fail("an asset needs a \"type\"");
     std::string type = (*doc)["type"].get<std::string>();
-    std::unique_ptr<Asset> asset = m_World.Types().CreateAsset(type);
-    if (!asset) {
-        m_World.GetLog().Error("SceneLoader: file '" + path + "': unknown asset type '" + type +
-                               "'");
-        return nullptr;
-    }
+    std::unique_ptr<Asset> owned = m_World.Types().CreateAsset(type);
+    if (!owned) return fail("unknown asset type '" + type + "'");
     static const json kEmpty = json::object();
     const json& fields = doc->contains("fields") ? (*doc)["fields"] : kEmpty;
-    if (!fields.is_object()) {
-        m_World.GetLog().Error("SceneLoader: file '" + path + "': 'fields' must be an object");
-        return nullptr;
-    }
+    if (!fields.is_object()) return fail("'fields' must be an object");
+    // Staged before its fields are read, so a reference back to it finds it.
+    owned->SetPath(path);
+    owned->SetName(fs::path(path).stem().string());
+    Asset* asset = owned.get();
+    m_Staged.push_back(std::move(owned));
     JsonFieldReader reader(fields, {nullptr, this, false},
                            "file '" + path + "' asset '" + type + "'");
     asset->Visit(reader);
     reader.CheckUnknownFields();
     if (reader.Error()) {
-        m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+        error = *reader.Error();
         return nullptr;
     }
-    asset->SetPath(path);
-    asset->SetName(fs::path(path).stem().string());
     asset->OnLoaded();
-    return m_World.AddAsset(std::move(asset));
+    return asset;
 }
 
 std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_view typeName) {
@@ -411,13 +455,13 @@ std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_v
 }
 
 SceneObject* Instantiate(SceneObject& original, Transform* parent) {
-    json tree = WriteTree(original, true);
+    json tree = WriteTree(original, TreeUse::Copy);
     return BuildCopy(original.GetWorld(), tree, "copy of '" + original.Name() + "'", parent, true,
                      std::nullopt);
 }
 
 SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
-    json tree = WriteTree(original, true);
+    json tree = WriteTree(original, TreeUse::Copy);
     return BuildCopy(original.GetWorld(), tree, "copy of '" + original.Name() + "'", parent, true,
                      Pose{position, rotation});
 }
@@ -435,7 +479,7 @@ SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transf
 }
 
 std::string DumpObject(SceneObject& object) {
-    return WriteTree(object, true).dump(2);
+    return WriteTree(object, TreeUse::Dump).dump(2);
 }
 
 }  // namespace engine

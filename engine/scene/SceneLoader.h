@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/scene/Template.h"
@@ -49,11 +50,24 @@ public:
     T* Load(const std::string& path) {
         return dynamic_cast<T*>(LoadAsset(path));
     }
+    /// LoadAsset for loads that write their own error line: logs nothing, says why in `error`.
+    Asset* ReadAsset(const std::string& path, std::string& error);
+
+    /// Brackets one load (a scene, a copy, an asset). Assets read inside stay with the loader and
+    /// join the world when the outermost bracket ends; a bracket ending without `commit` drops
+    /// what was read inside it, so a failed load leaves no assets behind.
+    void BeginLoad();
+    void EndLoad(bool commit);
 
 private:
+    /// Reads one asset file into the current bracket; null with `error` set on failure.
+    Asset* ParseAsset(const std::string& path, std::string& error);
+
     World& m_World;
     std::filesystem::path m_Root;
     std::optional<std::map<std::string, std::string>> m_ResourceTypes;  // path -> type name
+    std::vector<std::unique_ptr<Asset>> m_Staged;                       // read by the open brackets
+    std::vector<size_t> m_Brackets;  // m_Staged size at each open bracket
 };
 
 /// A copy of `original` and its children, with references between them pointing to the copies

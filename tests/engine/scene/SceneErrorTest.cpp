@@ -1,0 +1,195 @@
+// Bad content: every case gives one error line that says where the problem is, and leaves
+// nothing of the failed load behind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/scene/SceneTestSupport.h"
+
+namespace scene_test {
+namespace {
+
+struct BadContent {
+    const char* what;
+    std::string text;                  // written to the file under test; empty: no file
+    std::vector<std::string> needles;  // each must appear in the one error line
+};
+
+// Valid objects ahead of the bad object "Holder/Kid", so the failure has something to clean up;
+// "First" refers forward to "Holder", and the Early component would log a hook if one ran.
+std::string SceneWithObject(const std::string& kid, const std::string& firstFields = "{}") {
+    return R"({"objects": [
+        {"id": "first", "name": "First",
+         "components": [{"type": "Test.Probe", "fields": )" +
+           firstFields + R"(}],
+         "children": [{"name": "Inner", "components": [{"type": "Test.Early"}]}]},
+        {"id": "holder", "name": "Holder", "components": [{"type": "Test.Late"}],
+         "children": [)" +
+           kid + R"(]},
+        {"id": "after", "name": "After", "components": [{"type": "Test.Probe"}]}
+    ]})";
+}
+
+std::string SceneWith(const std::string& kidBody, const std::string& firstFields = "{}") {
+    return SceneWithObject(R"({"name": "Kid", )" + kidBody + "}", firstFields);
+}
+
+std::string KidProbe(const std::string& fields) {
+    return SceneWith(R"("components": [{"type": "Test.Probe", "fields": )" + fields + "}]");
+}
+
+const std::string kFine = R"({"type": "TestSettings", "fields": {"lives": 1}})";
+
+class SceneErrorTest : public ::testing::Test {
+protected:
+    // Runs `load` in a fresh world over a fresh content root holding the case's file, and
+    // checks the rules above.
+    template <class Load>
+    void Check(const BadContent& c, const std::string& file, Load&& load) {
+        SCOPED_TRACE(c.what);
+        TempContent content;
+        content.Write("resources/Fine.json", kFine);
+        content.Write("levels/Tiny.json", R"({"objects": [{"name": "Tiny"}]})");
+        if (!c.text.empty()) content.Write(file, c.text);
+
+        engine::World w;
+        engine::SceneLoader loader(w, content.Path());
+        RegisterTestTypes(w);
+        auto cap = std::make_shared<engine::CaptureSink>();
+        w.GetLog().AddSink(cap);
+        Journal().clear();
+        const size_t live = engine::handles::LiveCount();
+
+        EXPECT_FALSE(load(w, loader));
+
+        std::vector<std::string> errors;
+        for (const auto& line : cap->Lines())
+            if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0] + "\n...");
+        for (const std::string& n : c.needles)
+            EXPECT_NE(errors[0].find(n), std::string::npos) << "missing " << n << " in\n"
+                                                            << errors[0];
+        EXPECT_TRUE(w.ActiveScene().Roots().empty());
+        EXPECT_EQ(w.ActiveScene().ObjectCount(), 0u);
+        EXPECT_TRUE(w.FindAssetsOfType<engine::Asset>().empty());
+        EXPECT_EQ(engine::handles::LiveCount(), live);
+        EXPECT_TRUE(Journal().empty()) << "a hook ran: " << Journal().front();
+    }
+};
+
+TEST_F(SceneErrorTest, BadSceneFiles) {
+    const std::string file = "'scenes/Bad.json'";
+    const std::string kid = "object 'Holder/Kid'";
+    const std::string probe = "component 'Test.Probe'";
+    const std::vector<BadContent> cases = {
+        {"JSON syntax error", R"({"objects": [{"name": "A",}]})", {file, "JSON syntax error"}},
+        {"not a scene", R"({"things": []})", {file, "objects"}},
+        {"unknown component type",
+         SceneWith(R"("components": [{"type": "Test.Nope"}])"),
+         {file, kid, "unknown component type 'Test.Nope'"}},
+        {"int field given a string",
+         KidProbe(R"({"count": "seven"})"),
+         {file, kid, probe, "'count'"}},
+        {"bool field given a number", KidProbe(R"({"flag": 1})"), {file, kid, "'flag'"}},
+        {"vector with two numbers", KidProbe(R"({"offset": [1, 2]})"), {file, kid, "'offset'"}},
+        {"bad colour string", KidProbe(R"({"tint": "#12345"})"), {file, kid, "'tint'"}},
+        {"nested struct field",
+         KidProbe(R"({"tuning": {"home": {"weight": true}}})"),
+         {file, kid, "'tuning.home.weight'"}},
+        {"list element", KidProbe(R"({"numbers": [1, "two"]})"), {file, kid, "'numbers[1]'"}},
+        {"list given a number", KidProbe(R"({"numbers": 3})"), {file, kid, "'numbers'"}},
+        {"reference given a string", KidProbe(R"({"peer": "holder"})"), {file, kid, "'peer'"}},
+        {"reference to a missing id",
+         KidProbe(R"({"peer": {"ref": "ghost"}})"),
+         {file, kid, probe, "'peer'", "'ghost'"}},
+        {"reference to an object without the component",
+         KidProbe(R"({"peer": {"ref": "holder"}})"),
+         {file, kid, "'peer'", "Test.Probe"}},
+        {"component index past the end",
+         KidProbe(R"({"peer": {"ref": "first", "index": 1}})"),
+         {file, kid, "'peer'"}},
+        {"unknown field", KidProbe(R"({"speeed": 2})"), {file, kid, probe, "'speeed'"}},
+        {"unknown nested field",
+         KidProbe(R"({"tuning": {"gian": 2}})"),
+         {file, kid, "'tuning.gian'"}},
+        {"unknown field in a list element",
+         KidProbe(R"({"path": [{"label": "a"}, {"lable": "b"}]})"),
+         {file, kid, "'path[1].lable'"}},
+        {"missing asset",
+         KidProbe(R"({"settings": {"asset": "resources/Missing.json"}})"),
+         {file, kid, "'settings'", "resources/Missing.json"}},
+        {"asset of another type",
+         KidProbe(R"({"settings": {"asset": "levels/Tiny.json"}})"),
+         {file, kid, "'settings'", "TestSettings"}},
+        {"asset loaded before the failure",
+         SceneWith(R"("components": [{"type": "Test.Probe", "fields": {"count": 0.5}}])",
+                   R"({"settings": {"asset": "resources/Fine.json"}})"),
+         {file, kid, "'count'"}},
+        {"node value of the wrong type",
+         SceneWith(R"("position": [1, 2])"),
+         {file, kid, "'position'"}},
+        {"tag not a string", SceneWith(R"("tag": 4)"), {file, kid, "'tag'"}},
+        {"name not a string", SceneWithObject(R"({"name": 5})"), {file, "'Holder'", "'name'"}},
+        {"unknown object key", SceneWith(R"("positon": [0, 0, 0])"), {file, kid, "'positon'"}},
+        {"id used twice", SceneWith(R"("id": "first")"), {file, kid, "'first'"}},
+        {"component without a type", SceneWith(R"("components": [{"fields": {}}])"), {file, kid}},
+        {"missing scene file", "", {file, "cannot open"}},
+    };
+    for (const BadContent& c : cases)
+        Check(c, "scenes/Bad.json",
+              [](engine::World& w, engine::SceneLoader&) { return w.LoadSceneNow("Bad"); });
+}
+
+TEST_F(SceneErrorTest, BadSettingsFiles) {
+    const std::string file = "'resources/Bad.json'";
+    const std::vector<BadContent> cases = {
+        {"missing file", "", {file, "cannot open"}},
+        {"JSON syntax error", R"({"type": "TestSettings", )", {file, "JSON syntax error"}},
+        {"no type", R"({"fields": {}})", {file, "type"}},
+        {"unknown type", R"({"type": "Nope"})", {file, "'Nope'"}},
+        {"field of the wrong type",
+         R"({"type": "TestSettings", "fields": {"lives": "many"}})",
+         {file, "'lives'"}},
+        {"unknown field", R"({"type": "TestSettings", "fields": {"livs": 2}})", {file, "'livs'"}},
+        {"missing referenced asset",
+         R"({"type": "TestSettings", "fields": {"fallback": {"asset": "resources/Missing.json"}}})",
+         {file, "'fallback'", "resources/Missing.json"}},
+        {"referenced asset loaded before the failure",
+         R"({"type": "TestSettings",
+             "fields": {"fallback": {"asset": "resources/Fine.json"}, "volume": "loud"}})",
+         {file, "'volume'"}},
+        {"template with two roots", R"({"objects": [{"name": "A"}, {"name": "B"}]})", {file}},
+        {"template root name not a string", R"({"objects": [{"name": 7}]})", {file, "name"}},
+    };
+    for (const BadContent& c : cases)
+        Check(c, "resources/Bad.json", [](engine::World&, engine::SceneLoader& loader) {
+            return loader.LoadAsset("resources/Bad.json") != nullptr;
+        });
+}
+
+class TemplateErrorTest : public TempSceneFixture {};
+
+TEST_F(TemplateErrorTest, BadTemplateGivesNoCopy) {
+    m_Content.Write("levels/Broken.json", R"({"objects": [{"name": "Broken",
+        "components": [{"type": "Test.Probe"}],
+        "children": [{"name": "Part", "components": [{"type": "Test.Probe",
+                      "fields": {"other": {"ref": "nobody"}}}]}]}]})");
+    auto* t = m_Loader.Load<engine::Template>("levels/Broken.json");
+    ASSERT_NE(t, nullptr);
+    const size_t live = engine::handles::LiveCount();
+
+    EXPECT_EQ(engine::Instantiate(*t), nullptr);
+    std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("levels/Broken.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("object 'Broken/Part'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("'other'"), std::string::npos) << errors[0];
+    EXPECT_TRUE(m_World.ActiveScene().Roots().empty());
+    EXPECT_EQ(engine::handles::LiveCount(), live);
+    EXPECT_TRUE(Journal().empty());
+}
+
+}  // namespace
+}  // namespace scene_test
