@@ -10,9 +10,10 @@
 //   StartRoutine(Blink());
 //
 // A routine runs at once inside StartRoutine up to its first wait. A wait of s seconds resumes in
-// the first frame whose time is at least the time of the wait plus s; NextFrame resumes in the
-// next frame. Resumption happens after the frame's per-frame hooks. An exception leaving a
-// routine is logged as an error and ends that routine.
+// the first frame whose time is at least the time of the wait plus s, compared at the precision
+// of s (WaitSeconds{0.3f} is 0.3 s: 18 frames at 60 fps); NextFrame resumes in the next frame.
+// Resumption happens after the frame's per-frame hooks. An exception leaving a routine is logged as
+// an error and ends that routine.
 
 #include <coroutine>
 #include <cstdint>

@@ -1,16 +1,30 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/SceneObject.h"
 
 namespace engine {
 
 Scene::~Scene() {
-    // Children before parents, so no object outlives its parent's node.
+    // Children before parents, so no object outlives its parent's node. The list's order says
+    // nothing (removals and re-parenting reorder it), so go by depth, deepest first.
+    std::vector<std::pair<int, size_t>> byDepth;
+    byDepth.reserve(m_Objects.size());
+    for (size_t i = 0; i < m_Objects.size(); ++i) {
+        int depth = 0;
+        for (const Transform* t = m_Objects[i]->GetTransform()->Parent(); t; t = t->Parent())
+            ++depth;
+        byDepth.emplace_back(depth, i);
+    }
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::unique_ptr<SceneObject>> objects = std::move(m_Objects);
+    m_Objects.clear();
     m_Roots.clear();
-    while (!m_Objects.empty())
-        m_Objects.pop_back();
+    for (const auto& [depth, i] : byDepth)
+        objects[i].reset();
 }
 
 static void VisitDepthFirst(const Transform* t, const std::function<void(SceneObject&)>& fn) {

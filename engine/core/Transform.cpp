@@ -9,6 +9,14 @@
 
 namespace engine {
 
+namespace {
+void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (Transform* c : o.GetTransform()->Children())
+        CollectPreOrder(*c->GetSceneObject(), out);
+}
+}  // namespace
+
 Vec3 Transform::Position() const {
     return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
 }
@@ -91,6 +99,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     m_Parent = parent;
     if (parent) {
         parent->m_Children.push_back(this);
+        // The subtree joins the parent's scene, so that it lives and dies with it (a child of a
+        // kept object survives scene loads; a kept object under a loaded one does not).
+        Scene* from = obj->GetScene();
+        Scene* to = parent->GetSceneObject()->GetScene();
+        if (from != to) {
+            std::vector<SceneObject*> subtree;
+            CollectPreOrder(*obj, subtree);
+            for (SceneObject* o : subtree)
+                to->Adopt(from->Release(*o));
+        }
     } else {
         Scene* s = obj->GetScene();
         s->InsertRoot(this, s->Roots().size());

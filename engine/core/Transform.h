@@ -22,7 +22,11 @@ public:
     Vec3 LocalPosition() const { return m_LocalPosition; }
     void SetLocalPosition(Vec3 p) { m_LocalPosition = p; }
     Quat LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(Quat q) { m_LocalRotation = glm::normalize(q); }
+    /// Stored as given when already of unit length, so copies and dumps keep every bit.
+    void SetLocalRotation(Quat q) {
+        float len2 = glm::dot(q, q);
+        m_LocalRotation = std::abs(len2 - 1.0f) < 1e-6f ? q : glm::normalize(q);
+    }
     Vec3 LocalScale() const { return m_LocalScale; }
     void SetLocalScale(Vec3 s) { m_LocalScale = s; }
     Vec3 LocalEulerAngles() const { return math::EulerAngles(m_LocalRotation); }

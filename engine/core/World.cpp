@@ -2,11 +2,52 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <exception>
 
 namespace engine {
 
 namespace {
-World* g_Current = nullptr;
+// Worlds alive, oldest first; Current() is the newest. A list, not a back pointer, so that worlds
+// may end in any order.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+
+// Waits come as float seconds and are due once the elapsed time reads as at least that float. The
+// float lies up to half a step away from the decimal the caller wrote (0.3f is 0.30000001...), so
+// the wait ends at the midpoint below it; taken literally, 0.3 s at 60 fps would end a frame late.
+Ticks WaitTicks(float seconds) {
+    if (!(seconds > 0)) return 0;
+    double below = std::nextafter(seconds, 0.0f);
+    return TicksFromSeconds((static_cast<double>(seconds) + below) / 2);
+}
+
+void LogRoutineError(Log& log, const Ref<Component>& owner, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        log.Error("Routine on '" + (owner ? owner->Name() : std::string("?")) +
+                  "' threw: " + e.what());
+    } catch (...) {
+        log.Error("Routine threw an unknown error");
+    }
+}
+
+// Walks `path` ("B/C") below `t` through objects active in the hierarchy.
+Transform* FindActive(Transform* t, std::string_view path) {
+    if (path.empty()) return t;
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+    for (Transform* c : t->Children()) {
+        SceneObject* o = c->GetSceneObject();
+        if (o->Name() != part || !o->ActiveInHierarchy()) continue;
+        if (Transform* found = FindActive(c, rest)) return found;
+    }
+    return nullptr;
+}
 
 void CollectPostOrder(SceneObject& o, std::vector<SceneObject*>& out) {
     for (Transform* c : o.GetTransform()->Children())
@@ -43,8 +84,7 @@ struct World::DelayedCall {
 
 World::World()
     : m_Active(std::make_unique<Scene>("")), m_Kept(std::make_unique<Scene>("KeptAcrossLoads")) {
-    m_PreviousCurrent = g_Current;
-    g_Current = this;
+    LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -55,11 +95,12 @@ World::~World() {
     m_Active.reset();
     m_Kept.reset();
     m_Assets.clear();
-    if (g_Current == this) g_Current = m_PreviousCurrent;
+    std::erase(LiveWorlds(), this);
 }
 
 World* World::Current() {
-    return g_Current;
+    auto& worlds = LiveWorlds();
+    return worlds.empty() ? nullptr : worlds.back();
 }
 
 // Objects ------------------------------------------------------------------------------------
@@ -157,7 +198,7 @@ void World::TearDown(SceneObject& root) {
             StopRoutinesOf(*c);  // a destroy hook may have started one
             CancelDelayedOf(*c);
         }
-        for (WorldSystem* s : m_Systems)
+        for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
             s->ObjectDestroyed(*o);
     }
 
@@ -333,12 +374,12 @@ void World::ForEachComponent(const std::function<bool(Component&)>& fn) {
 SceneObject* World::FindObject(std::string_view path) {
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
     for (Scene* s : {m_Active.get(), m_Kept.get()})
         for (Transform* r : s->Roots()) {
             SceneObject* o = r->GetSceneObject();
             if (o->Name() != first || !o->ActiveInHierarchy()) continue;
-            if (slash == std::string_view::npos) return o;
-            if (Transform* t = r->Find(path.substr(slash + 1))) return t->GetSceneObject();
+            if (Transform* t = FindActive(r, rest)) return t->GetSceneObject();
         }
     return nullptr;
 }
@@ -437,14 +478,15 @@ void World::RunPhase(F&& hook) {
 void World::Step(Ticks unscaledDelta) {
     m_Clock.BeginFrame(unscaledDelta);
 
+    // Only this phase starts components: one that comes alive later in the frame waits for the
+    // next frame's starts, so its first hooks of any kind run in one frame, in order.
     RunPhase([this](Component& c) {
         if (!c.m_Started) RunStart(c);
     });
 
     while (m_Clock.NextFixedStep()) {
         RunPhase([this](Component& c) {
-            if (!c.m_Started) RunStart(c);
-            Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
+            if (c.m_Started) Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
         });
         float dt = m_Clock.FixedDeltaTime();
         for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
@@ -455,8 +497,7 @@ void World::Step(Ticks unscaledDelta) {
         s->PointerEvents();
 
     RunPhase([this](Component& c) {
-        if (!c.m_Started) RunStart(c);
-        Guard(c, "OnFrame", [&c] { c.OnFrame(); });
+        if (c.m_Started) Guard(c, "OnFrame", [&c] { c.OnFrame(); });
     });
 
     RunRoutines();
@@ -467,8 +508,7 @@ void World::Step(Ticks unscaledDelta) {
         s->Tweens(dt, udt);
 
     RunPhase([this](Component& c) {
-        if (!c.m_Started) RunStart(c);
-        Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
+        if (c.m_Started) Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
     });
 
     FlushDestroyQueue();
@@ -515,14 +555,7 @@ void World::ResumeRoutine(size_t index) {
     s->running = false;
     auto& promise = s->handle.promise();
     if (promise.error) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& e) {
-            m_Log.Error("Routine on '" + (s->owner ? s->owner->Name() : std::string("?")) +
-                        "' threw: " + e.what());
-        } catch (...) {
-            m_Log.Error("Routine threw an unknown error");
-        }
+        LogRoutineError(m_Log, s->owner, promise.error);
         s->finished = true;
         return;
     }
@@ -534,10 +567,10 @@ void World::ResumeRoutine(size_t index) {
     promise.wait = {};
     switch (s->wait.kind) {
         case RoutineWait::Kind::Seconds:
-            s->due = m_Clock.TimeTicks() + TicksFromSeconds(s->wait.seconds);
+            s->due = m_Clock.TimeTicks() + WaitTicks(s->wait.seconds);
             break;
         case RoutineWait::Kind::Realtime:
-            s->due = m_Clock.UnscaledTimeTicks() + TicksFromSeconds(s->wait.seconds);
+            s->due = m_Clock.UnscaledTimeTicks() + WaitTicks(s->wait.seconds);
             break;
         default:
             s->due = 0;
@@ -564,7 +597,13 @@ void World::RunRoutines() {
                 due = m_Clock.UnscaledTimeTicks() >= s->due;
                 break;
             case RoutineWait::Kind::Until:
-                due = !s->wait.until || s->wait.until();
+                try {
+                    due = !s->wait.until || s->wait.until();
+                } catch (...) {
+                    // The condition is the routine's code: its failure ends the routine alone.
+                    LogRoutineError(m_Log, s->owner, std::current_exception());
+                    s->finished = true;
+                }
                 break;
             case RoutineWait::Kind::NextFrame:
             case RoutineWait::Kind::None:
@@ -608,7 +647,7 @@ void World::ScheduleDelayed(Component& owner, DelayedKey key, std::function<void
     d->owner = Ref<Component>(&owner);
     d->key = key;
     d->call = std::move(call);
-    d->due = m_Clock.TimeTicks() + TicksFromSeconds(std::max(0.0f, seconds));
+    d->due = m_Clock.TimeTicks() + WaitTicks(seconds);
     d->sequence = sequence++;
     m_Delayed.push_back(std::move(d));
 }
@@ -639,16 +678,17 @@ void World::RunDelayed() {
     std::sort(due.begin(), due.end(), [](const DelayedCall* a, const DelayedCall* b) {
         return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
     });
-    std::vector<std::function<void()>> calls;
-    std::vector<Ref<Component>> owners;
+    // The entries stay listed until every due call ran, so that a call can still cancel one due
+    // after it in this pass.
     for (DelayedCall* d : due) {
+        if (d->cancelled) continue;
         d->cancelled = true;
-        calls.push_back(std::move(d->call));
-        owners.push_back(d->owner);
+        Component* c = d->owner.Get();
+        if (!c) continue;
+        std::function<void()> call = std::move(d->call);
+        Guard(*c, "delayed call", call);
     }
     std::erase_if(m_Delayed, [](const std::unique_ptr<DelayedCall>& d) { return d->cancelled; });
-    for (size_t i = 0; i < calls.size(); ++i)
-        if (Component* c = owners[i].Get()) Guard(*c, "delayed call", calls[i]);
 }
 
 }  // namespace engine

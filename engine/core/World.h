@@ -236,7 +236,6 @@ private:
     std::vector<std::unique_ptr<RoutineState>> m_Routines;
     RoutineId m_NextRoutineId = 1;
     std::vector<std::unique_ptr<DelayedCall>> m_Delayed;
-    World* m_PreviousCurrent = nullptr;
 };
 
 }  // namespace engine

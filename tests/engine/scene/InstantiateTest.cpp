@@ -212,12 +212,9 @@ TEST(InstantiateWithoutLoaderTest, CopiesObjectsMadeInCode) {
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 0);
 }
 
-// Core issue, engine/core/Transform.h: SetLocalRotation normalizes every rotation it is given,
-// and normalizing is not idempotent in float: a unit rotation set again can move by one ulp
-// (Euler [0, 0, 30] does). A copy therefore dumps differently from its original, and a scene
-// with such a rotation does not survive dump -> load -> dump. Enable once an already-unit
-// rotation is stored as given.
-TEST_F(InstantiateTest, DISABLED_CopyKeepsAnyRotationExactly) {
+// Normalizing is not idempotent in float: a unit rotation normalized again can move by one ulp
+// (Euler [0, 0, 30] does), so a copy must keep the rotation exactly as given.
+TEST_F(InstantiateTest, CopyKeepsAnyRotationExactly) {
     SceneObject* turned = m_World.CreateObject("Turned");
     turned->GetTransform()->SetLocalRotation(engine::math::Euler({0, 0, 30}));
     SceneObject* copy = engine::Instantiate(*turned);

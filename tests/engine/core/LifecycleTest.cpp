@@ -1,0 +1,355 @@
+// Creation, activation, start and per-frame hooks: order, timing and snapshots.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "tests/engine/core/CoreTestSupport.h"
+
+namespace {
+
+using coretest::CoreTest;
+using coretest::OrderedProbe;
+using coretest::Probe;
+using engine::SceneObject;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+engine::Routine CountFrames(int* n) {
+    for (;;) {
+        ++*n;
+        co_await engine::NextFrame{};
+    }
+}
+
+class LifecycleTest : public CoreTest {
+protected:
+    template <class T = Probe>
+    T* Attach(SceneObject* o, std::string label, bool enabled = true) {
+        auto p = std::make_unique<T>(&journal, std::move(label));
+        p->SetEnabled(enabled);
+        T* raw = p.get();
+        o->AttachComponent(std::move(p), /*runHooks=*/false);
+        return raw;
+    }
+};
+
+TEST_F(LifecycleTest, SceneLoadCreatesAllObjectsFirstThenHooksByOrderThenHierarchy) {
+    SceneObject* r = w.CreateObject("R");
+    SceneObject* c1 = w.CreateObject("C1", r->GetTransform());
+    SceneObject* c2 = w.CreateObject("C2", r->GetTransform());
+    SceneObject* s = w.CreateObject("S");
+    std::vector<Probe*> all = {
+        Attach(r, "r0"),
+        Attach<OrderedProbe<-5>>(r, "r-5"),
+        Attach<OrderedProbe<10>>(c1, "c1+10"),
+        Attach(c1, "c1"),
+        Attach<OrderedProbe<-5>>(c2, "c2-5"),
+        Attach(s, "s0"),
+        Attach(s, "sOff", /*enabled=*/false),
+    };
+    int incompleteWorld = 0;
+    for (Probe* p : all)
+        p->When("OnCreated", [&] {
+            if (w.FindObjectsOfType<Probe>(true).size() != all.size() || !w.FindObject("S") ||
+                !w.FindObject("R/C2"))
+                ++incompleteWorld;
+        });
+    EXPECT_THAT(journal.Lines(), IsEmpty());
+
+    w.Awaken({r, c1, c2, s});
+
+    EXPECT_EQ(incompleteWorld, 0);
+    EXPECT_THAT(
+        journal.Take(),
+        ElementsAre("r-5.OnCreated", "r-5.OnEnabled", "c2-5.OnCreated", "c2-5.OnEnabled",
+                    "r0.OnCreated", "r0.OnEnabled", "c1.OnCreated", "c1.OnEnabled", "s0.OnCreated",
+                    "s0.OnEnabled", "sOff.OnCreated", "c1+10.OnCreated", "c1+10.OnEnabled"));
+
+    w.Awaken({r, c1, c2, s});  // a second pass finds nothing new
+    EXPECT_THAT(journal.Lines(), IsEmpty());
+
+    w.StepSeconds(coretest::kFrame60);
+    std::vector<std::string> expected;
+    for (const char* hook : {"OnStarted", "OnFrame", "OnAfterFrame"})
+        for (const char* label : {"r-5", "c2-5", "r0", "c1", "s0", "c1+10"})
+            expected.push_back(std::string(label) + "." + hook);
+    EXPECT_THAT(journal.Take(), ElementsAreArray(expected));
+}
+
+TEST_F(LifecycleTest, InactiveObjectInBulkLoadIsCreatedAtActivation) {
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* off = w.CreateObject("Off");
+    off->SetActive(false);
+    Attach(a, "a");
+    Probe* o = Attach(off, "off");
+    w.Awaken({a, off});
+    EXPECT_THAT(journal.Take(), ElementsAre("a.OnCreated", "a.OnEnabled"));
+    EXPECT_FALSE(o->IsCreated());
+
+    off->SetActive(true);
+    EXPECT_THAT(journal.Take(), ElementsAre("off.OnCreated", "off.OnEnabled"));
+}
+
+// Where and how a component comes to life during frame 2; it must not start (nor get any
+// per-frame hook) before frame 3.
+struct MidFrameCase {
+    const char* name;
+    const char* hook;  // the host hook that acts
+    enum { Add, Enable, Activate } how;
+    std::vector<std::string> frame2;  // the newcomer's lines in frame 2
+};
+
+class MidFrameTest : public LifecycleTest, public ::testing::WithParamInterface<MidFrameCase> {};
+
+TEST_P(MidFrameTest, ComponentThatComesAliveDuringAFrameStartsNextFrame) {
+    const MidFrameCase& tc = GetParam();
+    constexpr double kDt = 1.0 / 30;  // at least one fixed step every frame
+    SceneObject* target = w.CreateObject("Target");
+    Probe* existing = nullptr;
+    if (tc.how == MidFrameCase::Enable) {
+        existing = AddProbe(target, "n");
+        existing->SetEnabled(false);
+    } else if (tc.how == MidFrameCase::Activate) {
+        target->SetActive(false);
+        existing = AddProbe(target, "n");
+    }
+    w.StepSeconds(kDt);
+    journal.Take();
+
+    // The host appears between frames so that all its hooks, OnStarted included, run in frame 2.
+    Probe* host = AddProbe(w.CreateObject("Host"), "host");
+    host->Once(tc.hook, [&] {
+        switch (tc.how) {
+            case MidFrameCase::Add:
+                AddProbe(target, "n");
+                break;
+            case MidFrameCase::Enable:
+                existing->SetEnabled(true);
+                break;
+            case MidFrameCase::Activate:
+                target->SetActive(true);
+                break;
+        }
+    });
+    w.StepSeconds(kDt);
+    ASSERT_EQ(w.GetTime().FrameCount(), 2);
+    ASSERT_GE(host->Count("OnPhysicsStep"), 2);
+    EXPECT_THAT(journal.From("n"), ElementsAreArray(tc.frame2));
+    journal.Take();
+
+    w.StepSeconds(kDt);
+    std::vector<std::string> frame3 = journal.From("n");
+    ASSERT_FALSE(frame3.empty());
+    EXPECT_EQ(frame3.front(), "n.OnStarted");
+    EXPECT_THAT(frame3, ::testing::Contains("n.OnPhysicsStep"));
+    EXPECT_THAT(frame3, ::testing::Contains("n.OnFrame"));
+    EXPECT_THAT(frame3, ::testing::Contains("n.OnAfterFrame"));
+}
+
+const std::vector<std::string> kCreated = {"n.OnCreated", "n.OnEnabled"};
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, MidFrameTest,
+    ::testing::Values(
+        MidFrameCase{"AddedInOnStarted", "OnStarted", MidFrameCase::Add, kCreated},
+        MidFrameCase{"AddedInFirstPhysicsStep", "OnPhysicsStep", MidFrameCase::Add, kCreated},
+        MidFrameCase{"AddedInOnFrame", "OnFrame", MidFrameCase::Add, kCreated},
+        MidFrameCase{"AddedInOnAfterFrame", "OnAfterFrame", MidFrameCase::Add, kCreated},
+        MidFrameCase{"EnabledInOnFrame", "OnFrame", MidFrameCase::Enable, {"n.OnEnabled"}},
+        MidFrameCase{"ActivatedInFirstPhysicsStep", "OnPhysicsStep", MidFrameCase::Activate,
+                     kCreated}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, PhaseRunsOverASnapshotOfComponents) {
+    NoFixedSteps();
+    Probe* p = AddProbe(w.CreateObject("P"), "p");
+    Probe* q = AddProbe(w.CreateObject("Q"), "q");
+    SceneObject* rObj = w.CreateObject("R");
+    AddProbe(rObj, "r");
+    AddProbe(w.CreateObject("S"), "s");
+    w.StepSeconds(coretest::kFrame60);
+    journal.Take();
+
+    // Q removes one component before it in the list and one after it, and adds a new one.
+    q->Once("OnFrame", [&] {
+        w.DestroyImmediate(p);
+        w.DestroyImmediate(rObj);
+        AddProbe(q->GetSceneObject(), "x");
+    });
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Of("OnFrame"), ElementsAre("p.OnFrame", "q.OnFrame", "s.OnFrame"));
+    EXPECT_THAT(journal.Of("OnAfterFrame"), ElementsAre("q.OnAfterFrame", "s.OnAfterFrame"));
+    journal.Take();
+
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Take(), ElementsAre("x.OnStarted", "q.OnFrame", "x.OnFrame", "s.OnFrame",
+                                            "q.OnAfterFrame", "x.OnAfterFrame", "s.OnAfterFrame"));
+}
+
+struct InactiveCase {
+    const char* name;
+    bool underInactiveParent;
+};
+
+class InactiveTest : public LifecycleTest, public ::testing::WithParamInterface<InactiveCase> {};
+
+TEST_P(InactiveTest, CreationRunsAtFirstActivationAndOnlyOnce) {
+    NoFixedSteps();
+    SceneObject* o;
+    SceneObject* toggle;
+    if (GetParam().underInactiveParent) {
+        toggle = w.CreateObject("Parent");
+        toggle->SetActive(false);
+        o = w.CreateObject("O", toggle->GetTransform());
+    } else {
+        o = toggle = w.CreateObject("O");
+        o->SetActive(false);
+    }
+    Probe* p = AddProbe(o, "p");
+    Frames(2);
+    EXPECT_FALSE(o->ActiveInHierarchy());
+    EXPECT_THAT(journal.Take(), IsEmpty());
+
+    toggle->SetActive(true);
+    EXPECT_THAT(journal.Take(), ElementsAre("p.OnCreated", "p.OnEnabled"));
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Take(), ElementsAre("p.OnStarted", "p.OnFrame", "p.OnAfterFrame"));
+
+    toggle->SetActive(false);
+    EXPECT_THAT(journal.Take(), ElementsAre("p.OnDisabled"));
+    Frames(2);
+    EXPECT_THAT(journal.Take(), IsEmpty());
+
+    toggle->SetActive(true);
+    EXPECT_THAT(journal.Take(), ElementsAre("p.OnEnabled"));
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Take(), ElementsAre("p.OnFrame", "p.OnAfterFrame"));
+    EXPECT_EQ(p->Count("OnCreated"), 1);
+    EXPECT_EQ(p->Count("OnStarted"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, InactiveTest,
+                         ::testing::Values(InactiveCase{"DeactivatedBeforeAdding", false},
+                                           InactiveCase{"ChildOfInactiveParent", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, DeactivationDisablesTheSubtreeAndStopsItsRoutines) {
+    SceneObject* p = w.CreateObject("P");
+    SceneObject* c = w.CreateObject("C", p->GetTransform());
+    SceneObject* g = w.CreateObject("G", c->GetTransform());
+    SceneObject* off = w.CreateObject("Off", c->GetTransform());
+    off->SetActive(false);
+    int frames[3] = {};
+    int i = 0;
+    for (SceneObject* o : {p, c, g})
+        AddProbe(o, o->Name())->StartRoutine(CountFrames(&frames[i++]));
+    Probe* offProbe = AddProbe(off, "Off");
+    Frames(3);
+    EXPECT_EQ(w.RunningRoutineCount(), 3u);
+    journal.Take();
+
+    p->SetActive(false);
+    EXPECT_THAT(journal.Take(),
+                UnorderedElementsAre("P.OnDisabled", "C.OnDisabled", "G.OnDisabled"));
+    EXPECT_EQ(w.RunningRoutineCount(), 0u);
+    EXPECT_FALSE(g->ActiveInHierarchy());
+    EXPECT_TRUE(g->ActiveSelf());
+    int before[3] = {frames[0], frames[1], frames[2]};
+    Frames(3);
+    EXPECT_THAT(frames, ElementsAre(before[0], before[1], before[2]));
+    EXPECT_THAT(journal.Take(), IsEmpty());
+
+    p->SetActive(true);
+    EXPECT_THAT(journal.Take(), UnorderedElementsAre("P.OnEnabled", "C.OnEnabled", "G.OnEnabled"));
+    EXPECT_FALSE(off->ActiveInHierarchy());
+    EXPECT_FALSE(offProbe->IsCreated());
+    Frames(2);
+    EXPECT_THAT(frames, ElementsAre(before[0], before[1], before[2]));  // not restarted
+}
+
+TEST_F(LifecycleTest, SetEnabledRunsEnableHooksAndDefersStartUntilEnabled) {
+    NoFixedSteps();
+    SceneObject* o = w.CreateObject("O");
+    Probe* a = AddProbe(o, "a");
+    Probe* b = AddProbe(o, "b");
+    b->SetEnabled(false);
+    EXPECT_THAT(journal.Take(), ElementsAre("a.OnCreated", "a.OnEnabled", "b.OnCreated",
+                                            "b.OnEnabled", "b.OnDisabled"));
+    Frames(2);
+    EXPECT_EQ(b->Count("OnStarted"), 0);
+    EXPECT_EQ(b->Count("OnFrame"), 0);
+    journal.Take();
+
+    a->SetEnabled(false);
+    a->SetEnabled(false);
+    EXPECT_FALSE(a->IsActiveAndEnabled());
+    EXPECT_THAT(journal.Take(), ElementsAre("a.OnDisabled"));
+    b->SetEnabled(true);
+    b->SetEnabled(true);
+    EXPECT_THAT(journal.Take(), ElementsAre("b.OnEnabled"));
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Take(), ElementsAre("b.OnStarted", "b.OnFrame", "b.OnAfterFrame"));
+
+    // Toggling a component on an inactive object runs nothing; activation sees the final state.
+    o->SetActive(false);
+    journal.Take();
+    a->SetEnabled(true);
+    b->SetEnabled(false);
+    EXPECT_THAT(journal.Take(), IsEmpty());
+    o->SetActive(true);
+    EXPECT_THAT(journal.Take(), ElementsAre("a.OnEnabled"));
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Take(), ElementsAre("a.OnFrame", "a.OnAfterFrame"));
+}
+
+class ThrowingHookTest : public LifecycleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ThrowingHookTest, IsLoggedOnceAndTheFrameGoesOn) {
+    const std::string hook = GetParam();
+    constexpr double kDt = 1.0 / 30;
+    SceneObject* to = w.CreateObject("Thrower");
+    SceneObject* okObj = w.CreateObject("Bystander");
+    // The action is set before attaching, so the hooks that run inside AttachComponent throw too.
+    auto owned = std::make_unique<Probe>(&journal, "t");
+    owned->Once(hook, [] { throw std::runtime_error("boom"); });
+    auto* t = static_cast<Probe*>(to->AttachComponent(std::move(owned)));
+    AddProbe(okObj, "ok");
+
+    Frames(3, kDt);
+    t->SetEnabled(false);
+    t->SetEnabled(true);
+    w.Destroy(to);
+    w.Destroy(okObj);
+    w.FlushDestroyQueue();
+
+    std::vector<std::string> errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr(hook));
+    EXPECT_THAT(errors[0], HasSubstr("'Thrower'"));
+    EXPECT_THAT(errors[0], HasSubstr("boom"));
+    // The thrower keeps receiving its hooks, and so does everyone after it.
+    for (const std::string label : {"t", "ok"}) {
+        SCOPED_TRACE(label);
+        auto lines = journal.From(label);
+        auto count = [&](const char* h) {
+            return std::count(lines.begin(), lines.end(), label + "." + h);
+        };
+        EXPECT_EQ(count("OnCreated"), 1);
+        EXPECT_EQ(count("OnStarted"), 1);
+        EXPECT_EQ(count("OnFrame"), 3);
+        EXPECT_EQ(count("OnAfterFrame"), 3);
+        EXPECT_EQ(count("OnPhysicsStep"), 5);
+        EXPECT_EQ(count("OnDestroyed"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, ThrowingHookTest,
+                         ::testing::Values("OnCreated", "OnEnabled", "OnStarted", "OnPhysicsStep",
+                                           "OnFrame", "OnAfterFrame", "OnDisabled", "OnDestroyed"));
+
+}  // namespace
