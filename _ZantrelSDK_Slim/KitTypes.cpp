@@ -4,9 +4,11 @@
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/core/TestingButtons.h"
+#include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/settings/PluginsVersion.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
 
 namespace ZantrelSDKSlim {
 
@@ -15,6 +17,8 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<Managers>();
     types.RegisterComponent<InteractionManager>();
     types.RegisterComponent<TestingButtons>();
+    types.RegisterComponent<StorageManager>();
+    types.RegisterComponent<RemoteSettingsManager>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

@@ -1,6 +1,8 @@
 #include "_ZantrelSDK_Slim/core/Managers.h"
 
+#include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 
 namespace ZantrelSDKSlim {
@@ -15,6 +17,8 @@ void ManagersBase::OnAwakeEvent() {
 void ManagersBase::Reset() {
     // One line per reference, in this order, each added with its manager's header:
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager, HapticManager.
+    FillIfNone(RemoteSettings);
+    FillIfNone(Storage);
     FillIfNone(InteractionManager);
 }
 
@@ -41,6 +45,8 @@ void ManagersBase::Visit(engine::FieldVisitor& v) {
     engine::Field(v, "IsHapticEnabled", IsHapticEnabled);
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager and HapticManager are
     // visited here, in this order, as their managers join the kit.
+    engine::Field(v, "RemoteSettings", RemoteSettings);
+    engine::Field(v, "Storage", Storage);
     engine::Field(v, "InteractionManager", InteractionManager);
     engine::Field(v, "DummyReferences", DummyReferences);
 }

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/platform/DateTime.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/platform/WallClock.h"
+
+namespace {
+
+using engine::FormatTimeStamp;
+using engine::MakeLocalDateTime;
+using engine::ParseTimeStamp;
+
+TEST(DateTimeTest, TimeStampsUseOneFixedPattern) {
+    struct Case {
+        engine::LocalDateTime time;
+        const char* text;
+    };
+    using std::chrono::milliseconds;
+    const std::vector<Case> cases = {
+        {MakeLocalDateTime(2024, 3, 5, 17, 9, 44), "2024-03-05 17:09:44"},
+        {MakeLocalDateTime(1970, 1, 1), "1970-01-01 00:00:00"},
+        {MakeLocalDateTime(1, 1, 1), "0001-01-01 00:00:00"},
+        {MakeLocalDateTime(9999, 12, 31, 23, 59, 59), "9999-12-31 23:59:59"},
+        {MakeLocalDateTime(2024, 2, 29, 0, 0, 0, 999), "2024-02-29 00:00:00"},
+        {MakeLocalDateTime(2023, 13, 1), "2024-01-01 00:00:00"},
+        {MakeLocalDateTime(2024, 0, 1), "2023-12-01 00:00:00"},
+        {MakeLocalDateTime(2024, 3, 1) - milliseconds(1), "2024-02-29 23:59:59"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTimeStamp(c.time), c.text);
+    EXPECT_EQ(engine::MinLocalDateTime(), MakeLocalDateTime(1, 1, 1));
+}
+
+TEST(DateTimeTest, ParsingAcceptsExactlyWhatFormattingWrites) {
+    for (const char* text : {"2024-03-05 17:09:44", "1970-01-01 00:00:00", "0001-01-01 00:00:00",
+                             "9999-12-31 23:59:59", "2024-02-29 12:00:00"}) {
+        auto parsed = ParseTimeStamp(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(FormatTimeStamp(*parsed), text);
+    }
+    for (const char* text : {"", "UnSet", "2024-03-05", "2024-03-05 17:09", "2024-03-05T17:09:44",
+                             "2024-03-05 17:09:44 ", " 2024-03-05 17:09:44", "2024-3-05 17:09:44",
+                             "2023-02-29 00:00:00", "2024-04-31 00:00:00", "2024-13-01 00:00:00",
+                             "2024-00-10 00:00:00", "2024-01-00 00:00:00", "2024-01-01 24:00:00",
+                             "2024-01-01 23:60:00", "2024-01-01 23:59:60", "0000-01-01 00:00:00",
+                             "2024-01-01 -1:00:00", "+024-01-01 00:00:00"})
+        EXPECT_FALSE(ParseTimeStamp(text)) << '"' << text << '"';
+}
+
+TEST(WallClockTest, TheWorldsClockIsTheRegisteredOneElseTheSystems) {
+    engine::World world;
+    engine::ManualWallClock manual(MakeLocalDateTime(2030, 6, 1, 12));
+    world.Services().Set<engine::WallClock>(&manual);
+    EXPECT_EQ(engine::WallClockOf(world).Now(), MakeLocalDateTime(2030, 6, 1, 12));
+    manual.Advance(std::chrono::hours(36));
+    EXPECT_EQ(FormatTimeStamp(engine::WallClockOf(world).Now()), "2030-06-03 00:00:00");
+
+    world.Services().Set<engine::WallClock>(nullptr);
+    // The system clock agrees with the C library's local time to the second or so.
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto expected = MakeLocalDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                            local.tm_hour, local.tm_min, local.tm_sec);
+    const auto now = engine::WallClockOf(world).Now();
+    EXPECT_LE(std::chrono::abs(now - expected), std::chrono::seconds(5));
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        m_Path = std::filesystem::temp_directory_path() /
+                 ("dw-platform-" + std::to_string(::getpid()) + "-" + std::to_string(s_Count++));
+        std::filesystem::create_directories(m_Path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_Path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_Path; }
+
+private:
+    static inline int s_Count = 0;
+    std::filesystem::path m_Path;
+};
+
+// A URL full of shell syntax must arrive as one untouched argument.
+TEST(UrlOpenerTest, TheSystemOpenerPassesTheUrlAsOnePlainArgument) {
+    TempFolder folder;
+    const auto out = folder.Path() / "args.txt";
+    const auto done = folder.Path() / "done";
+    const auto program = folder.Path() / "fake-open";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << "'\n"
+               << "touch '" << done.string() << "'\n";
+    }
+    ::chmod(program.c_str(), 0755);
+
+    const std::string url =
+        "file:///tmp/a b;touch " + (folder.Path() / "pwned").string() + " $(id) `id` 'q' \"d\" |&>";
+    engine::SystemUrlOpener opener(program.string());
+    ASSERT_TRUE(opener.Open(url));
+    // Waits for the child's work, not for a speed: the deadline only guards against a hang.
+    for (int i = 0; i < 1000 && !std::filesystem::exists(done); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(done));
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "1\n" + url + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "pwned"));
+}
+
+TEST(UrlOpenerTest, AMissingHandlerIsReportedNotThrown) {
+    engine::SystemUrlOpener opener("/nonexistent/dw-no-such-opener");
+    EXPECT_FALSE(opener.Open("file:///tmp"));
+}
+
+TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
+    engine::World world;
+    world.App().SetHeadless(true);
+    engine::HeadlessUrlRecorder().Clear();
+    EXPECT_TRUE(engine::UrlOpenerOf(world).Open("https://example.invalid/"));
+    EXPECT_EQ(engine::HeadlessUrlRecorder().Opened(),
+              std::vector<std::string>{"https://example.invalid/"});
+
+    engine::RecordingUrlOpener mine;
+    world.Services().Set<engine::UrlOpener>(&mine);
+    engine::UrlOpenerOf(world).Open("file:///data");
+    EXPECT_EQ(mine.Opened(), std::vector<std::string>{"file:///data"});
+    EXPECT_EQ(engine::HeadlessUrlRecorder().Opened().size(), 1u);
+}
+
+}  // namespace
