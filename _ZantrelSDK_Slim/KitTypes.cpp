@@ -1,5 +1,6 @@
 #include "_ZantrelSDK_Slim/KitTypes.h"
 
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/InteractionManager.h"
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
@@ -19,6 +20,7 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<TestingButtons>();
     types.RegisterComponent<StorageManager>();
     types.RegisterComponent<RemoteSettingsManager>();
+    types.RegisterComponent<AnalyticsManager>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

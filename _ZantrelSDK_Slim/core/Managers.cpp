@@ -1,5 +1,7 @@
 #include "_ZantrelSDK_Slim/core/Managers.h"
 
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
@@ -17,8 +19,10 @@ void ManagersBase::OnAwakeEvent() {
 void ManagersBase::Reset() {
     // One line per reference, in this order, each added with its manager's header:
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager, HapticManager.
+    FillIfNone(Analytics);
     FillIfNone(RemoteSettings);
     FillIfNone(Storage);
+    FillIfNone(GameManager);
     FillIfNone(InteractionManager);
 }
 
@@ -30,14 +34,14 @@ void ManagersBase::ReloadScene() {
 void ManagersBase::SimulateLevelFailed() {
     Managers* hub = Managers::Instance();
     if (!hub || !hub->GameManager) return;
-    // GameOver(true) on hub->GameManager is wired when the game-state machine lands.
+    hub->GameManager->GameOver(true);
 }
 
 void ManagersBase::SimulateLevelCompleted() {
     Managers* hub = Managers::Instance();
     if (!hub || !hub->GameManager) return;
-    // LevelCompleted() then ResetLevel() on hub->GameManager are wired when the game-state
-    // machine lands.
+    hub->GameManager->LevelCompleted();
+    hub->GameManager->ResetLevel();
 }
 
 void ManagersBase::Visit(engine::FieldVisitor& v) {
@@ -45,8 +49,10 @@ void ManagersBase::Visit(engine::FieldVisitor& v) {
     engine::Field(v, "IsHapticEnabled", IsHapticEnabled);
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager and HapticManager are
     // visited here, in this order, as their managers join the kit.
+    engine::Field(v, "Analytics", Analytics);
     engine::Field(v, "RemoteSettings", RemoteSettings);
     engine::Field(v, "Storage", Storage);
+    engine::Field(v, "GameManager", GameManager);
     engine::Field(v, "InteractionManager", InteractionManager);
     engine::Field(v, "DummyReferences", DummyReferences);
 }

@@ -1,0 +1,53 @@
+#pragma once
+// The public side of a class's static event: listeners add and remove handlers, only the owning
+// class raises it.
+//
+//   GameManagerBase::OnLevelStarted().Add(this, &CrossPromo::OnLevelStarted);
+//   GameManagerBase::OnLevelStarted().Remove(this, &CrossPromo::OnLevelStarted);
+//
+// Add and remove are the event's atomic list swaps, so listeners may register from any thread.
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+#include "engine/core/Event.h"
+
+namespace ZantrelSDKSlim {
+
+template <class... Args>
+class EventAccess {
+public:
+    using Event = engine::Event<Args...>;
+    using Delegate = typename Event::Delegate;
+    using FreeFunction = typename Event::FreeFunction;
+
+    explicit EventAccess(Event& event) : m_Event(&event) {}
+
+    void Add(const Delegate& handler) { m_Event->Add(handler); }
+    template <class T, class C>
+    void Add(T* object, void (C::*method)(Args...)) {
+        m_Event->Add(object, method);
+    }
+    void Add(FreeFunction function) { m_Event->Add(function); }
+    engine::EventToken AddCallback(std::function<void(Args...)> callback) {
+        return m_Event->AddCallback(std::move(callback));
+    }
+
+    bool Remove(const Delegate& handler) { return m_Event->Remove(handler); }
+    template <class T, class C>
+    bool Remove(T* object, void (C::*method)(Args...)) {
+        return m_Event->Remove(object, method);
+    }
+    bool Remove(FreeFunction function) { return m_Event->Remove(function); }
+    bool Remove(engine::EventToken token) { return m_Event->Remove(token); }
+
+    bool Contains(const Delegate& handler) const { return m_Event->Contains(handler); }
+    bool Contains(engine::EventToken token) const { return m_Event->Contains(token); }
+    std::size_t Count() const { return m_Event->Count(); }
+
+private:
+    Event* m_Event;
+};
+
+}  // namespace ZantrelSDKSlim

@@ -1,0 +1,143 @@
+#include "game/flow/GameManager.h"
+
+#include <string>
+
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/gameplay/GameConfig.h"
+
+namespace ZantrelSDKSlim {
+
+namespace {
+
+int StoredCurrentLevel() {
+    StorageManager* store = Singleton<StorageManager>::Instance();
+    return store ? store->CurrentLevel() : 0;
+}
+
+}  // namespace
+
+void GameManager::OnAwakeEvent() {
+    GameManagerBase::OnAwakeEvent();
+    if (StorageManager* store = Singleton<StorageManager>::Instance())
+        store->SetCurrentLevel(store->HighScoreLevel());
+}
+
+void GameManager::LevelLoaded() {
+    GameManagerBase::LevelLoaded();
+    const int level = StoredCurrentLevel();
+
+    // A lost level is replayed in its own theme.
+    if (!EventHandlerSC || !EventHandlerSC->IsGameOver) {
+        const bool themeLevel = (level & (k_ThemeLevelStep - 1)) == 0;
+        if (themeLevel) ++ThemeIndex;
+        // Wraps from 2 to 0; a scene value outside the themes starts over at 0 too, so that it
+        // never indexes past the theme lists.
+        if (ThemeIndex < 0 || ThemeIndex >= k_ThemeCount) ThemeIndex = 0;
+    }
+    ApplyTheme();
+    ShowLevelNumbers(level);
+
+    // Every level after the first begins its entrance at once; the first waits for the tap.
+    if (EventHandlerSC && !EventHandlerSC->IsSettled && !m_IsFirstStart)
+        EventHandlerSC->ResetVariables();
+
+    CollectedFeverItemCount = 0;
+    CapsuleCount = 0;
+    IsFeverCollectModeStarted = false;
+    ClearLevel();
+    BuildLevel(level);
+}
+
+void GameManager::LevelStarted() {
+    GameManagerBase::LevelStarted();
+    if (m_IsFirstStart) {
+        m_IsFirstStart = false;
+        if (EventHandlerSC) EventHandlerSC->ResetVariables();
+    }
+}
+
+void GameManager::LevelCompleted() {
+    GameManagerBase::LevelCompleted();
+    if (StorageManager* store = Singleton<StorageManager>::Instance())
+        store->SetCurrentLevel(store->CurrentLevel() + 1);
+}
+
+void GameManager::LevelFailed() {
+    GameManagerBase::LevelFailed();
+}
+
+void GameManager::LevelFailedNoContinue() {
+    GameManagerBase::LevelFailedNoContinue();
+}
+
+void GameManager::ApplyTheme() {
+    for (size_t i = 0; i < Environments.size(); ++i)
+        if (engine::SceneObject* environment = Environments[i].Get())
+            environment->SetActive(static_cast<int>(i) == ThemeIndex);
+
+    GameConfig* config = SingletonAsset<GameConfig>::Instance();
+    if (!config) return;
+    const engine::Color active = config->GamePlay.ThemeActiveColorAt(ThemeIndex);
+    const engine::Color next = config->GamePlay.ThemeNextColorAt(ThemeIndex);
+
+    for (const auto& renderer : m_PlayerRenderers)
+        if (renderer) renderer->SetColor(next);
+    for (size_t i = 0; i < m_ActiveColorImages.size(); ++i) {
+        if (m_ActiveColorImages[i]) m_ActiveColorImages[i]->SetColor(active);
+        if (i < m_NextColorImages.size()) {
+            if (m_NextColorImages[i]) m_NextColorImages[i]->SetColor(next);
+        } else if (i == m_NextColorImages.size()) {
+            GetWorld().GetLog().Error("GameManager: m_NextColorImages holds " +
+                                      std::to_string(m_NextColorImages.size()) +
+                                      " images, fewer than m_ActiveColorImages (" +
+                                      std::to_string(m_ActiveColorImages.size()) + ")");
+        }
+    }
+    if (m_CurrentLevelText) m_CurrentLevelText->SetColor(active);
+    if (m_NextLevelText) m_NextLevelText->SetColor(next);
+}
+
+void GameManager::ShowLevelNumbers(int i_CurrentLevel) {
+    if (m_CurrentLevelText) m_CurrentLevelText->SetText(std::to_string(i_CurrentLevel));
+    if (m_NextLevelText) m_NextLevelText->SetText(std::to_string(i_CurrentLevel + 1));
+}
+
+void GameManager::ClearLevel() {
+    engine::World& world = GetWorld();
+    if (!FeverItemList.empty()) {
+        for (const auto& item : FeverItemList)
+            if (engine::SceneObject* object = item.Get()) world.Destroy(object);
+        FeverItemList.clear();
+    }
+    if (engine::SceneObject* level = m_CurrentLevel.Get()) world.Destroy(level);
+    m_CurrentLevel.Reset();
+}
+
+void GameManager::BuildLevel(int i_CurrentLevel) {
+    GameConfig* config = SingletonAsset<GameConfig>::Instance();
+    if (!config) return;
+    if (engine::Template* level = config->Levels.LevelAt(i_CurrentLevel % k_LevelCycle))
+        m_CurrentLevel = engine::Instantiate(*level);
+}
+
+void GameManager::Visit(engine::FieldVisitor& v) {
+    GameManagerBase::Visit(v);
+    engine::Field(v, "EventHandlerSC", EventHandlerSC);
+    engine::Field(v, "m_IsFirstStart", m_IsFirstStart);
+    engine::Field(v, "Environments", Environments);
+    engine::Field(v, "CapsuleCount", CapsuleCount);
+    engine::Field(v, "ThemeIndex", ThemeIndex);
+    engine::Field(v, "CollectedFeverItemCount", CollectedFeverItemCount);
+    engine::Field(v, "IsFeverCollectModeStarted", IsFeverCollectModeStarted);
+    engine::Field(v, "FeverItemList", FeverItemList);
+    engine::Field(v, "m_PlayerRenderers", m_PlayerRenderers);
+    engine::Field(v, "m_PlayerInnerCircleRenderers", m_PlayerInnerCircleRenderers);
+    engine::Field(v, "m_ActiveColorImages", m_ActiveColorImages);
+    engine::Field(v, "m_NextColorImages", m_NextColorImages);
+    engine::Field(v, "m_CurrentLevelText", m_CurrentLevelText);
+    engine::Field(v, "m_NextLevelText", m_NextLevelText);
+}
+
+}  // namespace ZantrelSDKSlim

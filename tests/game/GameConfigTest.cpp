@@ -1,0 +1,165 @@
+#include "game/gameplay/GameConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameTypes.h"
+#include "tests/kit/game_manager/LifecycleTestSupport.h"
+
+namespace flow_test {
+namespace {
+
+using lifecycle_test::Lines;
+
+class GameConfigTest : public ::testing::Test {
+protected:
+    GameConfigTest() {
+        world.GetLog().AddSink(log);
+        RegisterGameTypes(world.Types());
+    }
+    Lines Errors() const {
+        Lines out;
+        for (const auto& line : log->Lines())
+            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+        return out;
+    }
+
+    engine::World world;
+    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
+};
+
+TEST_F(GameConfigTest, TheShippedConfigHoldsEverythingTheGameplayIndexes) {
+    engine::SceneLoader loader(world, DW_CONTENT_DIR);
+    GameConfig* config = GameConfig::Instance();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(Errors(), Lines{});
+    EXPECT_EQ(config->ShortLists(), Lines{});
+    for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry) {
+        engine::Template* level = config->Levels.LevelAt(entry);
+        ASSERT_NE(level, nullptr) << entry;
+        EXPECT_EQ(level->RootName(), (entry < 10 ? "Level0" : "Level") + std::to_string(entry));
+    }
+    EXPECT_GT(config->GamePlay.RotateSpeed, 0);
+    EXPECT_LT(config->GamePlay.BirdMovementRandomStartSpeed,
+              config->GamePlay.BirdMovementRandomEndSpeed);
+    EXPECT_EQ(GameConfig::Instance(), config) << "loaded once";
+}
+
+// A list shorter than the gameplay indexes is one error at load that names it.
+TEST_F(GameConfigTest, AShortListIsReportedAtLoadByName) {
+    struct Case {
+        const char* list;
+        int levels, presets, colours;
+    };
+    const Case cases[] = {
+        {"Levels.LevelList holds 13 level templates, at least 14 are needed", 13, 6, 3},
+        {"Camera.m_CameraVariablesEditor holds 5 camera presets, at least 6 are needed", 14, 5, 3},
+        {"GamePlay.ThemeActiveColor holds 2 theme colours, at least 3 are needed", 14, 6, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        lifecycle_test::TempDir content;
+        std::filesystem::create_directories(content.Path() / "resources");
+        nlohmann::json levels = nlohmann::json::array(), presets = nlohmann::json::array();
+        for (int i = 0; i < c.levels; ++i)
+            levels.push_back({{"LevelGO", nullptr}});
+        for (int i = 0; i < c.presets; ++i)
+            presets.push_back({{"pos", {0, 1, 2}}});
+        nlohmann::json colours = nlohmann::json::array();
+        for (int i = 0; i < c.colours; ++i)
+            colours.push_back("#FF0000");
+        nlohmann::json file = {{"type", "GameConfig"},
+                               {"fields",
+                                {{"Levels", {{"LevelList", levels}}},
+                                 {"Camera", {{"m_CameraVariablesEditor", presets}}},
+                                 {"GamePlay",
+                                  {{"ThemeActiveColor", colours},
+                                   {"ThemeNextColor", {"#00FF00", "#0000FF", "#FFFFFF"}}}}}}};
+        std::ofstream(content.Path() / "resources" / "GameConfig.json") << file.dump(2);
+
+        engine::World local;
+        auto sink = std::make_shared<engine::CaptureSink>();
+        local.GetLog().AddSink(sink);
+        RegisterGameTypes(local.Types());
+        engine::SceneLoader loader(local, content.Path());
+        ASSERT_NE(GameConfig::Instance(), nullptr) << "a short list does not stop the load";
+        Lines errors;
+        for (const auto& line : sink->Lines())
+            if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+        EXPECT_EQ(errors, Lines{"GameConfig: 'resources/GameConfig.json': " + std::string(c.list)});
+    }
+}
+
+TEST_F(GameConfigTest, LookupsPastTheEndLogAndGiveASafeValue) {
+    GameConfig config;
+    config.GamePlay.ThemeActiveColor = {{1, 0, 0, 1}};
+    config.Camera.m_CameraVariablesEditor.resize(2);
+
+    EXPECT_EQ(config.GamePlay.ThemeActiveColorAt(0), (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(config.GamePlay.ThemeActiveColorAt(2), engine::Color::White());
+    EXPECT_EQ(config.GamePlay.ThemeNextColorAt(-1), engine::Color::White());
+    EXPECT_EQ(config.GamePlay.ThemeNextColorMaterialAt(0), nullptr);
+    EXPECT_EQ(config.Levels.LevelAt(14), nullptr);
+    EXPECT_EQ(config.Camera.PresetAt(6).pos, engine::Vec3(0, 0, 0));
+    EXPECT_EQ(Errors(),
+              (Lines{"GameConfig: GamePlay.ThemeActiveColor has no entry 2 (it holds 1)",
+                     "GameConfig: GamePlay.ThemeNextColor has no entry -1 (it holds 0)",
+                     "GameConfig: GamePlay.ThemeNextColorMaterial has no entry 0 (it holds 0)",
+                     "GameConfig: Levels.LevelList has no entry 14 (it holds 0)",
+                     "GameConfig: Camera.m_CameraVariablesEditor has no entry 6 (it holds 2)"}));
+}
+
+TEST_F(GameConfigTest, AResolutionMatchesInEitherOrientation) {
+    ResolutionsData table;
+    EXPECT_TRUE(table.IsDebugEnabled);
+    EXPECT_EQ(table.GetResolutionData(1080, 1920), nullptr) << "empty table";
+    table.m_ResolutionDatas = {
+        {"HD", 720, 1280, 320}, {"Full HD", 1080, 1920, 401}, {"Full HD copy", 1920, 1080, 400}};
+    const std::tuple<int, int, const char*> cases[] = {
+        {1080, 1920, "Full HD"}, {1920, 1080, "Full HD"}, {1280, 720, "HD"},
+        {1080, 1080, nullptr},   {0, 0, nullptr},
+    };
+    for (const auto& [w, h, name] : cases) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        const ResolutionsData::ResolutionData* found = table.GetResolutionData(w, h);
+        if (!name) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->Name, name);
+    }
+}
+
+TEST_F(GameConfigTest, AResolutionReadsAsItsSizeAndShortestDpi) {
+    const std::pair<ResolutionsData::ResolutionData, const char*> cases[] = {
+        {{"Full HD", 1080, 1920, 401}, "Full HD 1080, 1920, 401"},
+        {{"Tall", 1125, 2436, 458.5f}, "Tall 1125, 2436, 458.5"},
+        {{"Odd", 10, 20, 0.1f}, "Odd 10, 20, 0.1"},
+    };
+    for (const auto& [data, text] : cases) {
+        EXPECT_EQ(data.ToString(), text);
+        EXPECT_EQ(data.Name + " " + data.NameLabel(), text);
+    }
+}
+
+TEST_F(GameConfigTest, DebugModeNeedsADevelopmentBuild) {
+    DebugVariablesEditor debug;
+    EXPECT_FALSE(debug.DebugMode());
+    debug.m_DebugMode = true;
+#ifdef NDEBUG
+    EXPECT_FALSE(debug.DebugMode()) << "a release build ignores the switch";
+#else
+    EXPECT_TRUE(debug.DebugMode());
+#endif
+}
+
+}  // namespace
+}  // namespace flow_test
