@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "discwalk";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "discwalk";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/discwalk";
     return fs::temp_directory_path() / "discwalk";
@@ -49,8 +50,8 @@ int RunGame(const RunOptions& o) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        std::fprintf(stderr, "discwalk: cannot create the data folder '%s': %s\n",
-                     dataDir.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "discwalk: cannot create the data folder '%s': %s\n", dataDir.c_str(),
+                     ec.message().c_str());
         return 2;
     }
     app.SetPersistentDataPath(dataDir);

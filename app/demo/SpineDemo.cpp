@@ -5,6 +5,7 @@
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/core/SingletonAsset.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 
 using ZantrelSDKSlim::Managers;
@@ -23,6 +24,11 @@ void SpineDemo::OnStarted() {
                 settings ? settings->Path().c_str() : "missing",
                 settings && settings->General.IsDebugEnabled ? "true" : "false",
                 log.Enabled() ? "on" : "off");
+    // The scene holds no progress store: the first access creates one.
+    auto* storage = Singleton<ZantrelSDKSlim::StorageManager>::Instance();
+    std::printf("demo: store %s, launch %d\n",
+                storage ? storage->GetSceneObject()->Describe().c_str() : "missing",
+                storage ? storage->GameLaunchCount() : 0);
     if (ReloadAfter >= 0 && !s_Reloaded) InvokeDelayed(&SpineDemo::ReloadOnce, ReloadAfter);
 }
 
