@@ -1,0 +1,103 @@
+#pragma once
+// Interface graphics: what the renderer draws in a node's rectangle (UiRect on the same object),
+// and what the pointer hits.
+//
+// - A graphic is a raycast target while it is active and enabled, `RaycastTarget()` is set, its
+//   node has a UiRect and it sits below an enabled canvas. Its colour, transparent included,
+//   does not matter: a fully transparent full-screen image still takes the pointer.
+// - Colour is linear RGBA multiplied into the sprite or glyphs; alpha 0 is invisible.
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Canvas;
+class UiRect;
+
+class UiGraphic : public Component {
+public:
+    static constexpr std::string_view kTypeName = "UiGraphic";
+
+    engine::Color Color() const { return m_Color; }
+    void SetColor(engine::Color c) { m_Color = c; }
+    float Alpha() const { return m_Color.a; }
+    void SetAlpha(float a) { m_Color.a = a; }
+    bool RaycastTarget() const { return m_RaycastTarget; }
+    void SetRaycastTarget(bool target) { m_RaycastTarget = target; }
+
+    /// The node's rectangle, or nullptr.
+    UiRect* GetRect() const;
+    /// The nearest canvas at or above the node, or nullptr.
+    Canvas* GetCanvas() const;
+
+    void Visit(FieldVisitor& v) override;
+
+protected:
+    explicit UiGraphic(engine::Color color) : m_Color(color) {}
+
+private:
+    engine::Color m_Color;
+    bool m_RaycastTarget = true;
+};
+
+class Image : public UiGraphic {
+    DW_COMPONENT(Image, "Image")
+
+public:
+    Image() : UiGraphic(engine::Color::White()) {}
+
+    /// The sprite or texture the renderer draws, by content name; empty draws a plain quad.
+    const std::string& Sprite() const { return m_Sprite; }
+    void SetSprite(std::string sprite) { m_Sprite = std::move(sprite); }
+    bool PreserveAspect() const { return m_PreserveAspect; }
+    void SetPreserveAspect(bool preserve) { m_PreserveAspect = preserve; }
+
+    void Visit(FieldVisitor& v) override;
+
+private:
+    std::string m_Sprite;
+    bool m_PreserveAspect = false;
+};
+
+enum class TextAlignment {
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+class Text : public UiGraphic {
+    DW_COMPONENT(Text, "Text")
+
+public:
+    Text() : UiGraphic(engine::Color::Black()) {}
+
+    const std::string& GetText() const { return m_Text; }
+    void SetText(std::string text) { m_Text = std::move(text); }
+    /// Points in canvas units.
+    int FontSize() const { return m_FontSize; }
+    void SetFontSize(int size) { m_FontSize = size; }
+    TextAlignment Alignment() const { return m_Alignment; }
+    void SetAlignment(TextAlignment a) { m_Alignment = a; }
+    /// Font by content name; empty is the renderer's default font.
+    const std::string& Font() const { return m_Font; }
+    void SetFont(std::string font) { m_Font = std::move(font); }
+
+    void Visit(FieldVisitor& v) override;
+
+private:
+    std::string m_Text;
+    int m_FontSize = 14;
+    TextAlignment m_Alignment = TextAlignment::UpperLeft;
+    std::string m_Font;
+};
+
+}  // namespace engine
