@@ -1,0 +1,18 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace engine {
+
+void RegisterRenderTypes(TypeRegistry& types) {
+    types.RegisterAsset<Material>();
+    types.RegisterComponent<MeshRenderer>();
+    types.RegisterComponent<Camera>();
+    types.RegisterComponent<LineRenderer>();
+    types.RegisterComponent<ParticleSystem>();
+}
+
+}  // namespace engine
