@@ -29,6 +29,7 @@ void UiSelectable::OnPointerClick(const PointerEventData&) {}
 
 void UiSelectable::OnDisabled() {
     m_Pressed = false;
+    ++m_SwitchOffs;
 }
 
 void UiSelectable::Visit(FieldVisitor& v) {

@@ -10,9 +10,11 @@
 //   always reported, even over another object or after the control stopped being
 //   interactable. A click needs the up over the same control and the control interactable at
 //   that moment.
-// - Switching a control off (object inactive or component disabled) drops its press; an
-//   override of OnDisabled calls the base.
+// - Switching a control off (object inactive or component disabled) drops its press, for good:
+//   switched on again before the up, it gets neither the up nor a click. An override of
+//   OnDisabled calls the base.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ public:
     bool IsInteractable() const { return m_Interactable && IsActiveAndEnabled(); }
     /// Between an accepted down and its up.
     bool IsPressed() const { return m_Pressed; }
+    /// Counts the times the control was switched off; a press that saw it change is dropped.
+    uint64_t SwitchOffCount() const { return m_SwitchOffs; }
 
     /// The graphic the renderer tints with CurrentTint(); may be empty.
     Ref<UiGraphic> TargetGraphic() const { return m_TargetGraphic; }
@@ -83,6 +87,7 @@ public:
 private:
     bool m_Interactable = true;
     bool m_Pressed = false;
+    uint64_t m_SwitchOffs = 0;
     Ref<UiGraphic> m_TargetGraphic;
     engine::Color m_NormalColor = engine::Color::White();
     engine::Color m_PressedColor{0.78f, 0.78f, 0.78f, 1.0f};

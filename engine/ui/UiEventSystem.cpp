@@ -113,6 +113,7 @@ void UiEventSystem::Press(Vec2 position) {
     m_Pressed = Ref<UiSelectable>(target);
     m_PressPosition = position;
     if (!target) return;
+    m_PressedSwitchOffs = target->SwitchOffCount();
     PointerEventData data{position, position};
     Guard(*target, "OnPointerDown", [&] { target->OnPointerDown(data); });
 }
@@ -121,7 +122,8 @@ void UiEventSystem::Release(Vec2 position) {
     Ref<UiSelectable> pressed = std::exchange(m_Pressed, {});
     Ref<UiSelectable> over(TargetAt(position));
     UiSelectable* target = pressed.Get();
-    if (!target || !target->IsActiveAndEnabled()) return;
+    if (!target || !target->IsActiveAndEnabled() || target->SwitchOffCount() != m_PressedSwitchOffs)
+        return;
     PointerEventData data{position, m_PressPosition};
     Guard(*target, "OnPointerUp", [&] { target->OnPointerUp(data); });
     target = pressed.Get();

@@ -6,17 +6,19 @@
 // Hit test: the top-most raycast target (Graphics.h) under the point. Canvases are tried top to
 // bottom (Canvas.h: overlays over camera canvases, then higher sort order, then later in the
 // hierarchy); within a canvas later draws are on top: children over their parent, later siblings
-// over earlier ones. Inactive objects and their subtrees, disabled graphics, graphics with
-// `RaycastTarget()` off and canvases that do not receive pointer events are passed through.
+// over earlier ones. Inactive objects and their subtrees, objects waiting in the destroy queue,
+// disabled graphics, graphics with `RaycastTarget()` off and canvases that do not receive pointer
+// events are passed through.
 //
 // Dispatch, for each of the frame's pointer events in order:
 // - The hit bubbles from the graphic's object up through its parents to the first active and
 //   enabled control (Controls.h); that control is the target. A hit without a control above it
 //   swallows the event: nothing under the graphic gets it.
 // - Down: the target gets OnPointerDown and is remembered as pressed.
-// - Up: the pressed control (if still alive, active and enabled) gets OnPointerUp wherever the
-//   pointer is; then, when the target under the up point (hit-tested before OnPointerUp runs) is
-//   that same control and it is still active and enabled, OnPointerClick.
+// - Up: the pressed control (if still alive and not switched off since the down) gets
+//   OnPointerUp wherever the pointer is; then, when the target under the up point (hit-tested
+//   before OnPointerUp runs) is that same control and it is still active and enabled,
+//   OnPointerClick.
 // - Moves change nothing.
 // A handler that throws is logged as "<Type>.<Hook> on '<name>' threw: <what>" and dispatch
 // goes on.
@@ -69,6 +71,7 @@ private:
 
     World& m_World;
     Ref<UiSelectable> m_Pressed;
+    uint64_t m_PressedSwitchOffs = 0;
     Vec2 m_PressPosition{0, 0};
     int64_t m_DispatchedFrame = 0;
 };
