@@ -94,6 +94,8 @@ World::~World() {
     m_Delayed.clear();
     m_Active.reset();
     m_Kept.reset();
+    // Owned services go while the rest of the world is still whole: they may unregister.
+    m_Services.Clear();
     m_Assets.clear();
     std::erase(LiveWorlds(), this);
 }

@@ -353,3 +353,29 @@ INSTANTIATE_TEST_SUITE_P(Lifecycle, ThrowingHookTest,
                                            "OnFrame", "OnAfterFrame", "OnDisabled", "OnDestroyed"));
 
 }  // namespace
+
+namespace {
+struct CountingSystem : engine::WorldSystem {
+    engine::World& world;
+    int* destroyed;
+    CountingSystem(engine::World& w, int* d) : world(w), destroyed(d) { world.AddSystem(this); }
+    ~CountingSystem() override {
+        world.RemoveSystem(this);
+        ++*destroyed;
+    }
+};
+}  // namespace
+
+// A service the world owns lives as long as the world and may unregister itself on the way out.
+TEST(WorldServices, OwnedServicesDieWithTheWorldAndMayUnregister) {
+    int destroyed = 0;
+    {
+        engine::World w;
+        auto& sys = w.Services().Emplace<CountingSystem>(w, &destroyed);
+        EXPECT_EQ(w.Services().Get<CountingSystem>(), &sys);
+        w.Services().Remove<CountingSystem>(nullptr);  // another pointer: the slot stays
+        EXPECT_EQ(w.Services().Get<CountingSystem>(), &sys);
+        w.StepSeconds(1.0 / 60);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
