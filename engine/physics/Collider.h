@@ -1,0 +1,125 @@
+#pragma once
+// Colliders: the shapes of the physics world (PhysicsWorld.h has the rules of the simulation).
+//
+// - A collider belongs to the nearest Rigidbody on its object or an ancestor; all the colliders
+//   of one body form one compound shape, moved as one. A collider with no Rigidbody above it is
+//   static; the static colliders of one object form one static compound.
+// - When the owning Rigidbody is disabled, its colliders leave the simulation with it.
+// - Sizes are in the object's local units: the collider follows the world scale of its object
+//   (box: per axis; sphere: the largest axis; capsule and cylinder: the radius by the larger of
+//   the two cross axes, the height by the axis). `center` is a local point of the object.
+// - A trigger (`isTrigger`) reports overlaps through OnTriggerBegin/Stay/End and never pushes or
+//   is pushed; a body's triggers move with the body.
+// - Changing a field or the scale takes effect at the next step (or query).
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Rigidbody;
+
+/// The resolved geometry of a collider, in world units.
+struct ColliderShape {
+    enum class Kind { Box, Sphere, Capsule, Cylinder };
+    Kind kind = Kind::Box;
+    Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
+    float radius = 0.5f;                 // sphere, capsule, cylinder
+    float height = 1.0f;                 // capsule (caps included) and cylinder: full length
+    int axis = 1;                        // capsule and cylinder: 0 x, 1 y, 2 z
+    friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
+};
+
+class Collider : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Collider";
+
+    bool IsTrigger() const { return m_IsTrigger; }
+    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+    Vec3 Center() const { return m_Center; }
+    void SetCenter(Vec3 center) { m_Center = center; }
+
+    /// The Rigidbody this collider belongs to (nearest on its object or an ancestor), or nullptr
+    /// for a static collider.
+    Rigidbody* AttachedRigidbody() const;
+
+    /// The geometry for an object of world scale `scale`.
+    virtual ColliderShape Shape(Vec3 scale) const = 0;
+
+    void Visit(FieldVisitor& v) override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    bool m_IsTrigger = false;
+    Vec3 m_Center{0, 0, 0};
+};
+
+class BoxCollider final : public Collider {
+    DW_COMPONENT(BoxCollider, "BoxCollider")
+
+public:
+    Vec3 Size() const { return m_Size; }
+    void SetSize(Vec3 size) { m_Size = size; }
+    ColliderShape Shape(Vec3 scale) const override;
+    void Visit(FieldVisitor& v) override;
+
+private:
+    Vec3 m_Size{1, 1, 1};
+};
+
+class SphereCollider final : public Collider {
+    DW_COMPONENT(SphereCollider, "SphereCollider")
+
+public:
+    float Radius() const { return m_Radius; }
+    void SetRadius(float radius) { m_Radius = radius; }
+    ColliderShape Shape(Vec3 scale) const override;
+    void Visit(FieldVisitor& v) override;
+
+private:
+    float m_Radius = 0.5f;
+};
+
+/// A capsule along `direction` (0 x, 1 y, 2 z); `height` counts the caps, and a height below the
+/// diameter gives a sphere.
+class CapsuleCollider final : public Collider {
+    DW_COMPONENT(CapsuleCollider, "CapsuleCollider")
+
+public:
+    float Radius() const { return m_Radius; }
+    void SetRadius(float radius) { m_Radius = radius; }
+    float Height() const { return m_Height; }
+    void SetHeight(float height) { m_Height = height; }
+    int Direction() const { return m_Direction; }
+    void SetDirection(int axis) { m_Direction = axis; }
+    ColliderShape Shape(Vec3 scale) const override;
+    void Visit(FieldVisitor& v) override;
+
+private:
+    float m_Radius = 0.5f;
+    float m_Height = 2.0f;
+    int m_Direction = 1;
+};
+
+/// A cylinder along `direction` (0 x, 1 y, 2 z), `height` long.
+class CylinderCollider final : public Collider {
+    DW_COMPONENT(CylinderCollider, "CylinderCollider")
+
+public:
+    float Radius() const { return m_Radius; }
+    void SetRadius(float radius) { m_Radius = radius; }
+    float Height() const { return m_Height; }
+    void SetHeight(float height) { m_Height = height; }
+    int Direction() const { return m_Direction; }
+    void SetDirection(int axis) { m_Direction = axis; }
+    ColliderShape Shape(Vec3 scale) const override;
+    void Visit(FieldVisitor& v) override;
+
+private:
+    float m_Radius = 0.5f;
+    float m_Height = 2.0f;
+    int m_Direction = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,1127 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Contact.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using physics_detail::FromBt;
+using physics_detail::ToBt;
+
+namespace {
+
+// Bodies pair with everything; static colliders only with bodies, so static pairs never reach
+// the narrow phase. Bullet's own defaults would also drop kinematic-static and
+// kinematic-kinematic pairs, which must report.
+constexpr int kBodyGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kAllGroups = kBodyGroup | kStaticGroup;
+
+// Shapes thinner than this would make the narrow phase misbehave.
+constexpr float kMinSize = 1e-4f;
+// A ray this long stands in for an unbounded one.
+constexpr float kLongRay = 1e6f;
+
+float Volume(const ColliderShape& s) {
+    constexpr float pi = math::kPi;
+    switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+        case ColliderShape::Kind::Sphere:
+            return 4.0f / 3.0f * pi * s.radius * s.radius * s.radius;
+        case ColliderShape::Kind::Capsule: {
+            float cyl = std::max(0.0f, s.height - 2 * s.radius);
+            return pi * s.radius * s.radius * cyl +
+                   4.0f / 3.0f * pi * s.radius * s.radius * s.radius;
+        }
+        case ColliderShape::Kind::Cylinder:
+            return pi * s.radius * s.radius * s.height;
+    }
+    return 0;
+}
+
+// Principal moments of a solid shape of mass m about its own centre, in its own axes.
+Vec3 Moments(const ColliderShape& s, float m) {
+    auto alongAxis = [&](float axial, float cross) {
+        Vec3 out(cross);
+        out[s.axis] = axial;
+        return out;
+    };
+    float r2 = s.radius * s.radius;
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            Vec3 d = s.halfExtents * 2.0f;
+            return Vec3(d.y * d.y + d.z * d.z, d.x * d.x + d.z * d.z, d.x * d.x + d.y * d.y) *
+                   (m / 12);
+        }
+        case ColliderShape::Kind::Sphere:
+            return Vec3(0.4f * m * r2);
+        case ColliderShape::Kind::Cylinder:
+            return alongAxis(0.5f * m * r2, m * (3 * r2 + s.height * s.height) / 12);
+        case ColliderShape::Kind::Capsule: {
+            float h = std::max(0.0f, s.height - 2 * s.radius);
+            float vc = h * r2, vh = 2.0f / 3.0f * s.radius * r2;  // cylinder, one cap (over pi)
+            float total = vc + 2 * vh;
+            float mc = total > 0 ? m * vc / total : 0, mh = total > 0 ? m * vh / total : 0;
+            float axial = mc * r2 / 2 + 2 * mh * 0.4f * r2;
+            float cross = mc * (h * h / 12 + r2 / 4) +
+                          2 * mh * (0.4f * r2 + h * h / 4 + 3 * h * s.radius / 8);
+            return alongAxis(axial, cross);
+        }
+    }
+    return Vec3(m);
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
+    float r = std::max(s.radius, kMinSize);
+    float h = std::max(s.height, kMinSize);
+    switch (s.kind) {
+        case ColliderShape::Kind::Box:
+            return std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(kMinSize))));
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(r);
+        case ColliderShape::Kind::Capsule: {
+            float cyl = std::max(0.0f, s.height - 2 * r);
+            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+        case ColliderShape::Kind::Cylinder: {
+            if (s.axis == 0) return std::make_unique<btCylinderShapeX>(btVector3(h / 2, r, r));
+            if (s.axis == 2) return std::make_unique<btCylinderShapeZ>(btVector3(r, r, h / 2));
+            return std::make_unique<btCylinderShape>(btVector3(r, h / 2, r));
+        }
+    }
+    return std::make_unique<btSphereShape>(r);
+}
+
+Vec3 Mask(int constraints, int firstBit) {
+    auto free = [&](int bit) { return (constraints & (firstBit << bit)) ? 0.0f : 1.0f; };
+    return {free(0), free(1), free(2)};
+}
+
+int Depth(const SceneObject& o) {
+    int d = 0;
+    for (const Transform* t = o.GetTransform()->Parent(); t; t = t->Parent())
+        ++d;
+    return d;
+}
+
+// Owns a physics world made on first use: the world keeps it with its runtime objects and frees
+// it after its scenes, so every collider's teardown still finds it.
+class PhysicsWorldHolder final : public Asset {
+    DW_ASSET(PhysicsWorldHolder, "engine.PhysicsWorld")
+
+public:
+    explicit PhysicsWorldHolder(World& world) : physics(std::make_unique<PhysicsWorld>(world)) {
+        SetName("PhysicsWorld");
+        SetPath("runtime/PhysicsWorld");
+    }
+    std::unique_ptr<PhysicsWorld> physics;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+struct PhysicsImpl {
+    struct Entry;
+
+    struct Member {
+        uint64_t serial = 0;  // of the collider's registration
+        Ref<Collider> collider;
+    };
+
+    // One collider as the entry's compound holds it, in the entry's frame (before the centre of
+    // mass is taken off); equal descriptions need no rebuild.
+    struct ChildDesc {
+        uint64_t serial = 0;
+        bool trigger = false;
+        ColliderShape shape;
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        friend bool operator==(const ChildDesc&, const ChildDesc&) = default;
+    };
+
+    struct Config {
+        bool kinematic = false;
+        float mass = 1;
+        bool useGravity = true;
+        int constraints = 0;
+        bool automaticCenter = true;
+        Vec3 center{0, 0, 0};
+        friend bool operator==(const Config&, const Config&) = default;
+    };
+
+    // One Bullet object of an entry: its solid colliders or its triggers.
+    struct Part {
+        Entry* entry = nullptr;
+        bool trigger = false;
+        btCollisionObject* object = nullptr;
+        std::unique_ptr<btCollisionObject> owned;  // all but a body's solid part
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;
+        std::vector<Member> children;  // by child index
+        bool inWorld = false;
+    };
+
+    // A body, or the static colliders of one object.
+    struct Entry {
+        uint64_t serial = 0;
+        uint64_t owner = 0;  // instance id of the Rigidbody, or of the static object
+        Ref<Rigidbody> body;
+        Ref<SceneObject> object;
+        std::vector<Member> members;
+        std::vector<ChildDesc> built;
+        Config config;
+        bool isBuilt = false;
+        Vec3 center{0, 0, 0};
+        std::unique_ptr<btEmptyShape> empty;
+        std::unique_ptr<btRigidBody> rigid;
+        Part solid, trigger;
+        bool posed = false;
+        btTransform stepStart = btTransform::getIdentity();  // pose at the start of the last step
+        Vec3 lastPosition{0, 0, 0};
+        Quat lastRotation{1, 0, 0, 0};
+        bool Dynamic() const { return rigid && !config.kinematic; }
+    };
+
+    struct SideKey {
+        uint64_t collider = 0;
+        uint64_t entry = 0;
+        auto operator<=>(const SideKey&) const = default;
+    };
+    struct PairKey {
+        SideKey a, b;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct Side {
+        Ref<Collider> collider;
+        Ref<SceneObject> object;
+        Ref<SceneObject> bodyObject;
+        Ref<Rigidbody> body;
+        std::string tag;
+    };
+    struct PairState {
+        Side a, b;
+        bool trigger = false;
+    };
+    enum class Phase { Begin, Stay, End };
+    struct Event {
+        Phase phase;
+        PairKey key;
+        PairState pair;
+        std::array<ContactPoint, Contact::kMaxPoints> points{};  // normals towards side a
+        int pointCount = 0;
+        Vec3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+        float impulse = 0;
+    };
+
+    struct Registration {
+        uint64_t serial;
+        uint64_t id;
+        Ref<Collider> collider;
+    };
+    struct BodyRegistration {
+        uint64_t id;
+        Ref<Rigidbody> body;
+    };
+
+    explicit PhysicsImpl(World& w) : world(w) {
+        config = std::make_unique<btDefaultCollisionConfiguration>();
+        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        // One breaking distance for every pair, whatever the size of the shapes: the contact
+        // rule is stated in world units.
+        dispatcher->setDispatcherFlags(
+            dispatcher->getDispatcherFlags() &
+            ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
+        broadphase = std::make_unique<btDbvtBroadphase>();
+        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                             solver.get(), config.get());
+        dynamics->setGravity(ToBt(gravity));
+    }
+
+    ~PhysicsImpl() {
+        for (auto& e : entries)
+            Release(*e);
+        entries.clear();
+    }
+
+    World& world;
+    Vec3 gravity{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+
+    std::vector<Registration> colliders;  // in the order they were enabled
+    std::vector<BodyRegistration> bodies;
+    uint64_t nextSerial = 1;
+    bool dirty = true;
+    std::vector<std::unique_ptr<Entry>> entries;  // in the order they were made
+    std::map<PairKey, PairState> pairs;
+
+    // Registration ---------------------------------------------------------------------------
+
+    void Add(Collider& c) {
+        uint64_t id = c.InstanceId();
+        for (auto& r : colliders)
+            if (r.id == id) return;
+        colliders.push_back({nextSerial++, id, Ref<Collider>(&c)});
+        dirty = true;
+    }
+    void Remove(Collider& c) {
+        uint64_t id = c.InstanceId();
+        std::erase_if(colliders, [id](const Registration& r) { return r.id == id; });
+        dirty = true;
+    }
+    void Add(Rigidbody& b) {
+        uint64_t id = b.InstanceId();
+        for (auto& r : bodies)
+            if (r.id == id) return;
+        bodies.push_back({id, Ref<Rigidbody>(&b)});
+        dirty = true;
+    }
+    void Remove(Rigidbody& b) {
+        uint64_t id = b.InstanceId();
+        std::erase_if(bodies, [id](const BodyRegistration& r) { return r.id == id; });
+        dirty = true;
+    }
+
+    // Structure --------------------------------------------------------------------------------
+
+    static Rigidbody* OwnerOf(const Collider& c) {
+        for (Transform* t = c.GetTransform(); t; t = t->Parent())
+            if (auto* body = t->GetSceneObject()->GetComponent<Rigidbody>()) return body;
+        return nullptr;
+    }
+
+    /// Matches the entries to the registered bodies and colliders.
+    void Regroup() {
+        dirty = false;
+        std::erase_if(colliders, [](const Registration& r) {
+            return !r.collider || !r.collider->IsActiveAndEnabled();
+        });
+        std::erase_if(bodies, [](const BodyRegistration& r) {
+            return !r.body || !r.body->IsActiveAndEnabled();
+        });
+
+        struct Want {
+            uint64_t owner;
+            Rigidbody* body;
+            SceneObject* object;
+            std::vector<Member> members;
+            bool taken = false;
+        };
+        std::vector<Want> wants;
+        std::unordered_map<uint64_t, size_t> index;
+        for (auto& r : bodies) {
+            index.emplace(r.id, wants.size());
+            wants.push_back({r.id, r.body.Get(), r.body->GetSceneObject(), {}});
+        }
+        for (auto& r : colliders) {
+            Collider* c = r.collider.Get();
+            Rigidbody* owner = OwnerOf(*c);
+            size_t at;
+            if (owner) {
+                auto it = index.find(owner->InstanceId());
+                if (it == index.end()) continue;  // its body is out of the simulation
+                at = it->second;
+            } else {
+                SceneObject* o = c->GetSceneObject();
+                auto [it, added] = index.emplace(o->InstanceId(), wants.size());
+                if (added) wants.push_back({o->InstanceId(), nullptr, o, {}});
+                at = it->second;
+            }
+            wants[at].members.push_back({r.serial, r.collider});
+        }
+
+        std::vector<std::unique_ptr<Entry>> kept;
+        for (auto& e : entries) {
+            auto it = index.find(e->owner);
+            if (it == index.end() || !e->object) {
+                Release(*e);
+                continue;
+            }
+            wants[it->second].taken = true;
+            e->members = std::move(wants[it->second].members);
+            kept.push_back(std::move(e));
+        }
+        for (auto& w : wants) {
+            if (w.taken) continue;
+            auto e = std::make_unique<Entry>();
+            e->serial = nextSerial++;
+            e->owner = w.owner;
+            e->object = Ref<SceneObject>(w.object);
+            e->members = std::move(w.members);
+            e->solid.entry = e.get();
+            e->trigger.entry = e.get();
+            e->trigger.trigger = true;
+            if (w.body) {
+                e->body = Ref<Rigidbody>(w.body);
+                e->empty = std::make_unique<btEmptyShape>();
+                btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, e->empty.get(),
+                                                              btVector3(1, 1, 1));
+                e->rigid = std::make_unique<btRigidBody>(info);
+                e->rigid->setUserPointer(&e->solid);
+                e->solid.object = e->rigid.get();
+                w.body->m_Body = e->rigid.get();
+            }
+            kept.push_back(std::move(e));
+        }
+        entries = std::move(kept);
+    }
+
+    void RemovePart(Part& p) {
+        if (!p.inWorld) return;
+        if (auto* rigid = btRigidBody::upcast(p.object))
+            dynamics->removeRigidBody(rigid);
+        else
+            dynamics->removeCollisionObject(p.object);
+        p.inWorld = false;
+    }
+
+    /// Takes the entry out of Bullet; a body keeps its velocities for when it comes back.
+    void Release(Entry& e) {
+        RemovePart(e.solid);
+        RemovePart(e.trigger);
+        if (Rigidbody* rb = e.body.Get(); rb && e.rigid) {
+            rb->m_Velocity = FromBt(e.rigid->getLinearVelocity());
+            rb->m_AngularVelocity = FromBt(e.rigid->getAngularVelocity());
+            rb->m_Body = nullptr;
+        }
+    }
+
+    std::vector<ChildDesc> Describe(const Entry& e) const {
+        std::vector<ChildDesc> out;
+        const SceneObject* root = e.object.Get();
+        Vec3 rootScale = root->GetTransform()->LossyScale();
+        for (const Member& m : e.members) {
+            const Collider* c = m.collider.Get();
+            if (!c) continue;
+            ChildDesc d;
+            d.serial = m.serial;
+            d.trigger = c->IsTrigger();
+            Transform* t = c->GetTransform();
+            d.shape = c->Shape(t->LossyScale());
+            // Up the local chain to the entry's object, so the result does not depend on where
+            // the body is.
+            Vec3 p = c->Center();
+            Quat q(1, 0, 0, 0);
+            const Transform* x = t;
+            for (; x && x->GetSceneObject() != root; x = x->Parent()) {
+                p = x->LocalRotation() * (x->LocalScale() * p) + x->LocalPosition();
+                q = x->LocalRotation() * q;
+            }
+            if (!x) continue;  // moved out from under the body since the last regroup
+            d.position = p * rootScale;
+            d.rotation = glm::normalize(q);
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    static Config ConfigOf(const Rigidbody& b) {
+        return {b.m_IsKinematic,           b.m_Mass,        b.m_UseGravity, b.m_Constraints,
+                b.m_AutomaticCenterOfMass, b.m_CenterOfMass};
+    }
+
+    void BuildPart(Part& p, const std::vector<ChildDesc>& children,
+                   const std::vector<Member>& members, Vec3 center) {
+        p.compound.reset();
+        p.shapes.clear();
+        p.children.clear();
+        for (const ChildDesc& d : children) {
+            if (d.trigger != p.trigger) continue;
+            if (!p.compound) p.compound = std::make_unique<btCompoundShape>();
+            auto shape = MakeShape(d.shape);
+            p.compound->addChildShape(btTransform(ToBt(d.rotation), ToBt(d.position - center)),
+                                      shape.get());
+            p.shapes.push_back(std::move(shape));
+            for (const Member& m : members)
+                if (m.serial == d.serial) p.children.push_back(m);
+        }
+    }
+
+    void AddPart(Part& p, int group, int mask, int flags) {
+        if (!p.compound) {
+            p.owned.reset();
+            p.object = nullptr;
+            return;
+        }
+        if (!p.owned) p.owned = std::make_unique<btCollisionObject>();
+        p.object = p.owned.get();
+        p.object->setCollisionShape(p.compound.get());
+        p.object->setCollisionFlags(flags);
+        p.object->setUserPointer(&p);
+        dynamics->addCollisionObject(p.object, group, mask);
+        p.object->forceActivationState(DISABLE_DEACTIVATION);
+        p.inWorld = true;
+    }
+
+    Vec3 Inertia(const std::vector<ChildDesc>& children, float mass, Vec3 center) const {
+        float total = 0;
+        int solid = 0;
+        for (const ChildDesc& d : children)
+            if (!d.trigger) {
+                total += Volume(d.shape);
+                ++solid;
+            }
+        if (solid == 0) return Vec3(mass / 6);  // a unit cube
+        glm::mat3 tensor(0.0f);
+        for (const ChildDesc& d : children) {
+            if (d.trigger) continue;
+            float m = total > 0 ? mass * Volume(d.shape) / total : mass / static_cast<float>(solid);
+            glm::mat3 r = glm::mat3_cast(d.rotation);
+            Vec3 moments = Moments(d.shape, m);
+            glm::mat3 local = r *
+                              glm::mat3(glm::vec3(moments.x, 0, 0), glm::vec3(0, moments.y, 0),
+                                        glm::vec3(0, 0, moments.z)) *
+                              glm::transpose(r);
+            Vec3 o = d.position - center;
+            local += m * (glm::dot(o, o) * glm::mat3(1.0f) - glm::outerProduct(o, o));
+            tensor += local;
+        }
+        return glm::max(Vec3(tensor[0][0], tensor[1][1], tensor[2][2]), Vec3(1e-9f));
+    }
+
+    void Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cfg) {
+        bool first = !e.isBuilt;
+        RemovePart(e.solid);
+        RemovePart(e.trigger);
+
+        Vec3 center(0, 0, 0);
+        if (e.rigid) {
+            if (cfg.automaticCenter) {
+                float total = 0;
+                Vec3 sum(0, 0, 0);
+                for (const ChildDesc& d : children)
+                    if (!d.trigger) {
+                        float v = std::max(Volume(d.shape), 1e-12f);
+                        sum += d.position * v;
+                        total += v;
+                    }
+                if (total > 0) center = sum / total;
+            } else {
+                center = cfg.center;
+            }
+            e.body->m_ResolvedCenterOfMass = center;
+        }
+        e.center = center;
+
+        BuildPart(e.solid, children, e.members, center);
+        BuildPart(e.trigger, children, e.members, center);
+
+        if (e.rigid && e.trigger.owned) {
+            // Bullet keeps these as raw pointers; the trigger object may be replaced or freed.
+            e.rigid->setIgnoreCollisionCheck(e.trigger.owned.get(), false);
+            e.trigger.owned->setIgnoreCollisionCheck(e.rigid.get(), false);
+        }
+        if (e.rigid) {
+            btRigidBody& b = *e.rigid;
+            btVector3 v = first ? ToBt(e.body->m_Velocity) : b.getLinearVelocity();
+            btVector3 w = first ? ToBt(e.body->m_AngularVelocity) : b.getAngularVelocity();
+            b.setCollisionShape(e.solid.compound
+                                    ? static_cast<btCollisionShape*>(e.solid.compound.get())
+                                    : e.empty.get());
+            int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                                  btCollisionObject::CF_KINEMATIC_OBJECT);
+            if (cfg.kinematic) {
+                b.setMassProps(0, btVector3(0, 0, 0));
+                flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            } else {
+                float mass = std::max(cfg.mass, 1e-6f);
+                b.setMassProps(mass, ToBt(Inertia(children, mass, center)));
+            }
+            // setMassProps marks a massless body static; a kinematic one must not be.
+            b.setCollisionFlags(flags);
+            b.updateInertiaTensor();
+            b.setLinearFactor(ToBt(Mask(cfg.constraints, RigidbodyConstraints::FreezePositionX)));
+            b.setAngularFactor(ToBt(Mask(cfg.constraints, RigidbodyConstraints::FreezeRotationX)));
+            b.setFlags(BT_DISABLE_WORLD_GRAVITY);  // no gyroscopic term: frozen axes stay frozen
+            b.setGravity(cfg.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+            b.setDamping(0, 0);
+            b.setLinearVelocity(v * b.getLinearFactor());
+            b.setAngularVelocity(w * b.getAngularFactor());
+            dynamics->addRigidBody(&b, kBodyGroup, e.solid.compound ? kAllGroups : 0);
+            b.forceActivationState(DISABLE_DEACTIVATION);
+            e.solid.inWorld = true;
+            AddPart(
+                e.trigger, kBodyGroup, kAllGroups,
+                btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            if (e.trigger.object) {
+                b.setIgnoreCollisionCheck(e.trigger.object, true);
+                e.trigger.object->setIgnoreCollisionCheck(&b, true);
+            }
+        } else {
+            AddPart(e.solid, kStaticGroup, kBodyGroup, btCollisionObject::CF_STATIC_OBJECT);
+            AddPart(
+                e.trigger, kStaticGroup, kBodyGroup,
+                btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        }
+        e.built = std::move(children);
+        e.config = cfg;
+        e.isBuilt = true;
+        e.posed = false;
+    }
+
+    /// Moves the entry's Bullet objects to its node when the node was written since.
+    void Pose(Entry& e) {
+        SceneObject* o = e.object.Get();
+        Transform* t = o->GetTransform();
+        bool sweep = false;
+        if (Rigidbody* rb = e.body.Get(); rb && (rb->m_HasMovePosition || rb->m_HasMoveRotation)) {
+            if (rb->m_HasMovePosition) t->SetPosition(rb->m_MovePosition);
+            if (rb->m_HasMoveRotation) t->SetRotation(rb->m_MoveRotation);
+            rb->m_HasMovePosition = rb->m_HasMoveRotation = false;
+            sweep = e.config.kinematic;
+        }
+        Vec3 position = t->Position();
+        Quat rotation = t->Rotation();
+        if (e.posed && !sweep && position == e.lastPosition && rotation == e.lastRotation) return;
+        btTransform pose(ToBt(rotation), ToBt(position + rotation * e.center));
+        if (e.rigid) {
+            // A kinematic body keeps its previous pose as the start of the step when it sweeps,
+            // which gives it the velocity of the move; otherwise it jumps.
+            e.rigid->setCenterOfMassTransform(pose);
+            if (!sweep) e.rigid->setInterpolationWorldTransform(pose);
+        } else if (e.solid.object) {
+            e.solid.object->setWorldTransform(pose);
+        }
+        if (e.trigger.object) e.trigger.object->setWorldTransform(pose);
+        for (Part* p : {&e.solid, &e.trigger})
+            if (p->inWorld) dynamics->updateSingleAabb(p->object);
+        e.lastPosition = position;
+        e.lastRotation = rotation;
+        e.posed = true;
+    }
+
+    void Update(Entry& e) {
+        if (!e.object || (e.rigid && !e.body)) return;
+        std::vector<ChildDesc> children = Describe(e);
+        Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
+        if (!e.isBuilt || children != e.built || cfg != e.config)
+            Rebuild(e, std::move(children), cfg);
+        Pose(e);
+    }
+
+    void SyncAll() {
+        Regroup();
+        for (auto& e : entries)
+            Update(*e);
+    }
+
+    void Prepare(Rigidbody& b) {
+        if (dirty) Regroup();
+        for (auto& e : entries)
+            if (e->rigid && e->body.Get() == &b) {
+                Update(*e);
+                return;
+            }
+    }
+
+    // Stepping ---------------------------------------------------------------------------------
+
+    void Step(float dt) {
+        SyncAll();
+        struct Frozen {
+            Entry* e;
+            btVector3 origin;
+            Vec3 mask;
+        };
+        std::vector<Frozen> frozen;
+        for (auto& e : entries) {
+            if (!e->Dynamic()) continue;
+            Rigidbody* rb = e->body.Get();
+            btRigidBody& b = *e->rigid;
+            Vec3 linear = rb->AxisMask(), angular = rb->SpinMask();
+            Vec3 v = (FromBt(b.getLinearVelocity()) + rb->m_PendingAcceleration * dt * linear) /
+                     (1 + rb->m_Drag * dt);
+            Vec3 w =
+                (FromBt(b.getAngularVelocity()) + rb->m_PendingAngularAcceleration * dt * angular) /
+                (1 + rb->m_AngularDrag * dt);
+            b.setLinearVelocity(ToBt(v));
+            b.setAngularVelocity(ToBt(w));
+            if (linear != Vec3(1, 1, 1))
+                frozen.push_back({e.get(), b.getWorldTransform().getOrigin(), linear});
+        }
+        for (auto& e : entries) {
+            if (Rigidbody* rb = e->body.Get()) {
+                rb->m_PendingAcceleration = Vec3(0, 0, 0);
+                rb->m_PendingAngularAcceleration = Vec3(0, 0, 0);
+            }
+            if (e->rigid)
+                e->stepStart = e->rigid->getWorldTransform();
+            else if (e->solid.object)
+                e->stepStart = e->solid.object->getWorldTransform();
+            else if (e->trigger.object)
+                e->stepStart = e->trigger.object->getWorldTransform();
+        }
+
+        dynamics->stepSimulation(dt, 0, dt);
+
+        for (const Frozen& f : frozen) {
+            btTransform pose = f.e->rigid->getWorldTransform();
+            btVector3 o = pose.getOrigin();
+            for (int i = 0; i < 3; ++i)
+                if (f.mask[i] == 0) o[i] = f.origin[i];
+            pose.setOrigin(o);
+            f.e->rigid->setCenterOfMassTransform(pose);
+        }
+        WriteBack();
+        Report(Gather());
+    }
+
+    void WriteBack() {
+        std::vector<std::pair<int, Entry*>> order;
+        for (auto& e : entries)
+            if (e->Dynamic() && e->object) order.emplace_back(Depth(*e->object), e.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [depth, e] : order) {
+            const btTransform& pose = e->rigid->getWorldTransform();
+            Quat rotation = FromBt(pose.getRotation());
+            Transform* t = e->object->GetTransform();
+            t->SetRotation(rotation);
+            t->SetPosition(FromBt(pose.getOrigin()) - glm::normalize(rotation) * e->center);
+            e->lastPosition = t->Position();
+            e->lastRotation = t->Rotation();
+            if (e->trigger.object) {
+                e->trigger.object->setWorldTransform(pose);
+                dynamics->updateSingleAabb(e->trigger.object);
+            }
+        }
+    }
+
+    // Contacts ---------------------------------------------------------------------------------
+
+    struct Candidate {
+        Part* a = nullptr;
+        Part* b = nullptr;
+        size_t childA = 0, childB = 0;
+        float nearest = 0;
+        std::vector<ContactPoint> points;  // normals towards side a
+        float impulse = 0;
+    };
+
+    static int ChildIndex(const Part& p, int index) {
+        if (index >= 0 && static_cast<size_t>(index) < p.children.size()) return index;
+        return p.children.size() == 1 ? 0 : -1;
+    }
+
+    std::map<PairKey, Candidate> Gather() {
+        std::map<PairKey, Candidate> found;
+        int n = dispatcher->getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            auto* p0 = static_cast<Part*>(m->getBody0()->getUserPointer());
+            auto* p1 = static_cast<Part*>(m->getBody1()->getUserPointer());
+            if (!p0 || !p1 || p0->entry == p1->entry) continue;
+            if (!p0->entry->rigid && !p1->entry->rigid) continue;
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                float distance = pt.getDistance();
+                if (distance > PhysicsWorld::kKeepTouchingDistance) continue;
+                int c0 = ChildIndex(*p0, pt.m_index0), c1 = ChildIndex(*p1, pt.m_index1);
+                if (c0 < 0 || c1 < 0) continue;
+                SideKey k0{p0->children[c0].serial, p0->entry->serial};
+                SideKey k1{p1->children[c1].serial, p1->entry->serial};
+                bool flip = k1 < k0;
+                PairKey key = flip ? PairKey{k1, k0} : PairKey{k0, k1};
+                auto [it, added] = found.try_emplace(key);
+                Candidate& c = it->second;
+                if (added) {
+                    c.a = flip ? p1 : p0;
+                    c.b = flip ? p0 : p1;
+                    c.childA = static_cast<size_t>(flip ? c1 : c0);
+                    c.childB = static_cast<size_t>(flip ? c0 : c1);
+                    c.nearest = distance;
+                }
+                c.nearest = std::min(c.nearest, distance);
+                Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from body 1 towards body 0
+                Vec3 mid = (FromBt(pt.m_positionWorldOnA) + FromBt(pt.m_positionWorldOnB)) * 0.5f;
+                c.points.push_back({mid, flip ? -normal : normal, distance});
+                c.impulse += pt.getAppliedImpulse();
+            }
+        }
+        return found;
+    }
+
+    struct Located {
+        Part* part = nullptr;
+        size_t child = 0;
+    };
+
+    std::unordered_map<uint64_t, Located> Locate() {
+        std::unordered_map<uint64_t, Located> out;
+        for (auto& e : entries)
+            for (Part* p : {&e->solid, &e->trigger})
+                if (p->inWorld)
+                    for (size_t i = 0; i < p->children.size(); ++i)
+                        out[p->children[i].serial] = {p, i};
+        return out;
+    }
+
+    /// The distance between two colliders at the start of the last step, with its point (normal
+    /// towards `a`); false when either is no longer where the key says.
+    bool Measure(const SideKey& ka, const SideKey& kb,
+                 const std::unordered_map<uint64_t, Located>& where, ContactPoint& out) const {
+        auto ia = where.find(ka.collider), ib = where.find(kb.collider);
+        if (ia == where.end() || ib == where.end()) return false;
+        const Located& a = ia->second;
+        const Located& b = ib->second;
+        if (a.part->entry->serial != ka.entry || b.part->entry->serial != kb.entry) return false;
+        auto child = [](const Located& l, btTransform& pose) {
+            const btCompoundShape& c = *l.part->compound;
+            int i = static_cast<int>(l.child);
+            pose = l.part->entry->stepStart * c.getChildTransform(i);
+            return static_cast<const btConvexShape*>(c.getChildShape(i));
+        };
+        btGjkPairDetector::ClosestPointInput input;
+        const btConvexShape* sa = child(a, input.m_transformA);
+        const btConvexShape* sb = child(b, input.m_transformB);
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;
+        btGjkPairDetector gjk(sa, sb, &simplex, &depth);
+        btPointCollector found;
+        gjk.getClosestPoints(input, found, nullptr);
+        if (!found.m_hasResult) return false;
+        Vec3 normal = FromBt(found.m_normalOnBInWorld);
+        out.separation = found.m_distance;
+        out.normal = normal;
+        out.point = FromBt(found.m_pointInWorld) + normal * (found.m_distance * 0.5f);
+        return true;
+    }
+
+    static Side SideOf(const Part& p, size_t child) {
+        Side s;
+        s.collider = p.children[child].collider;
+        Collider* c = s.collider.Get();
+        s.object = Ref<SceneObject>(c ? c->GetSceneObject() : nullptr);
+        if (p.entry->rigid) {
+            s.body = p.entry->body;
+            s.bodyObject = p.entry->object;
+        }
+        if (SceneObject* o = s.object.Get()) s.tag = o->Tag();
+        return s;
+    }
+
+    static Vec3 VelocityAt(const Entry& e, Vec3 point) {
+        if (!e.rigid) return Vec3(0, 0, 0);
+        btVector3 rel = ToBt(point) - e.rigid->getWorldTransform().getOrigin();
+        return FromBt(e.rigid->getVelocityInLocalPoint(rel));
+    }
+
+    void Report(std::map<PairKey, Candidate> found) {
+        std::vector<Event> events;
+        std::map<PairKey, PairState> next;
+        auto touching = [&](const PairKey& key, Candidate& c) {
+            PairState state{SideOf(*c.a, c.childA), SideOf(*c.b, c.childB),
+                            c.a->trigger || c.b->trigger};
+            Event r{pairs.contains(key) ? Phase::Stay : Phase::Begin, key, state};
+            std::stable_sort(c.points.begin(), c.points.end(),
+                             [](const ContactPoint& x, const ContactPoint& y) {
+                                 return x.separation < y.separation;
+                             });
+            r.pointCount = static_cast<int>(std::min<size_t>(c.points.size(), Contact::kMaxPoints));
+            std::copy_n(c.points.begin(), r.pointCount, r.points.begin());
+            Vec3 at = r.points[0].point;
+            r.velocityA = VelocityAt(*c.a->entry, at);
+            r.velocityB = VelocityAt(*c.b->entry, at);
+            r.impulse = state.trigger ? 0 : c.impulse;
+            events.push_back(std::move(r));
+            next.emplace(key, std::move(state));
+        };
+        // Narrow-phase points decide begins, and stays that still overlap.
+        for (auto& [key, c] : found)
+            if (c.nearest <= PhysicsWorld::kTouchDistance) touching(key, c);
+        // A touching pair that no longer overlaps is measured: it may have drifted just apart.
+        std::unordered_map<uint64_t, Located> where;
+        for (auto& [key, state] : pairs) {
+            if (next.contains(key)) continue;
+            if (where.empty()) where = Locate();
+            ContactPoint p;
+            if (!Measure(key.a, key.b, where, p) ||
+                p.separation > PhysicsWorld::kKeepTouchingDistance)
+                continue;
+            Candidate c;
+            const Located& a = where.at(key.a.collider);
+            const Located& b = where.at(key.b.collider);
+            c.a = a.part;
+            c.childA = a.child;
+            c.b = b.part;
+            c.childB = b.child;
+            c.nearest = p.separation;
+            c.points.push_back(p);
+            touching(key, c);
+        }
+        for (auto& [key, state] : pairs)
+            if (!next.contains(key)) events.push_back({Phase::End, key, state});
+        pairs = std::move(next);
+        // Keep the fixed order of pairs, begins and stays first.
+        std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
+            bool xe = x.phase == Phase::End, ye = y.phase == Phase::End;
+            return xe != ye ? ye : x.key < y.key;
+        });
+        for (const Event& r : events) {
+            Deliver(r, r.pair.a, r.pair.b, false);
+            Deliver(r, r.pair.b, r.pair.a, true);
+        }
+    }
+
+    void Deliver(const Event& r, const Side& self, const Side& other, bool flip) {
+        Contact c;
+        c.other = other.object;
+        SceneObject* otherObject = other.object.Get();
+        c.otherTag = otherObject ? otherObject->Tag() : other.tag;
+        c.otherCollider = other.collider;
+        c.otherBody = other.body;
+        c.collider = self.collider;
+        c.body = self.body;
+        c.isTrigger = r.pair.trigger;
+        c.pointCount = r.pointCount;
+        for (int i = 0; i < r.pointCount; ++i) {
+            c.points[i] = r.points[i];
+            if (flip) c.points[i].normal = -c.points[i].normal;
+        }
+        c.relativeVelocity = flip ? r.velocityA - r.velocityB : r.velocityB - r.velocityA;
+        c.impulse = r.impulse;
+        CallHooks(self.object, r.phase, c);
+        if (self.bodyObject != self.object && self.bodyObject)
+            CallHooks(self.bodyObject, r.phase, c);
+    }
+
+    void CallHooks(const Ref<SceneObject>& target, Phase phase, const Contact& contact) {
+        SceneObject* o = target.Get();
+        if (!o || !o->ActiveInHierarchy()) return;
+        std::vector<std::pair<int, Ref<Component>>> components;
+        for (auto& c : o->Components())
+            components.emplace_back(c->ExecutionOrder(), Ref<Component>(c.get()));
+        std::stable_sort(components.begin(), components.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        static constexpr const char* kContactHooks[] = {"OnContactBegin", "OnContactStay",
+                                                        "OnContactEnd"};
+        static constexpr const char* kTriggerHooks[] = {"OnTriggerBegin", "OnTriggerStay",
+                                                        "OnTriggerEnd"};
+        const char* name =
+            (contact.isTrigger ? kTriggerHooks : kContactHooks)[static_cast<int>(phase)];
+        for (auto& [order, ref] : components) {
+            Component* c = ref.Get();
+            if (!c || !c->IsCreated() || !c->IsActiveAndEnabled()) continue;
+            try {
+                switch (phase) {
+                    case Phase::Begin:
+                        contact.isTrigger ? c->OnTriggerBegin(contact) : c->OnContactBegin(contact);
+                        break;
+                    case Phase::Stay:
+                        contact.isTrigger ? c->OnTriggerStay(contact) : c->OnContactStay(contact);
+                        break;
+                    case Phase::End:
+                        contact.isTrigger ? c->OnTriggerEnd(contact) : c->OnContactEnd(contact);
+                        break;
+                }
+            } catch (const std::exception& e) {
+                world.GetLog().Error(std::string(c->TypeName()) + "." + name + " on '" + c->Name() +
+                                     "' threw: " + e.what());
+            } catch (...) {
+                world.GetLog().Error(std::string(c->TypeName()) + "." + name + " on '" + c->Name() +
+                                     "' threw an unknown error");
+            }
+        }
+    }
+
+    // Queries ----------------------------------------------------------------------------------
+
+    static bool Wanted(const btCollisionObject* o, QueryTriggers triggers) {
+        auto* p = static_cast<const Part*>(o->getUserPointer());
+        return p && !p->children.empty() && (triggers == QueryTriggers::Collide || !p->trigger);
+    }
+};
+
+// ------------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : m_Impl(std::make_unique<PhysicsImpl>(world)) {
+    world.AddSystem(this);
+    world.Services().Set<PhysicsWorld>(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    World& world = m_Impl->world;
+    m_Impl.reset();
+    world.RemoveSystem(this);
+    if (world.Services().Get<PhysicsWorld>() == this) world.Services().Set<PhysicsWorld>(nullptr);
+}
+
+World& PhysicsWorld::GetWorld() const {
+    return m_Impl->world;
+}
+
+Vec3 PhysicsWorld::Gravity() const {
+    return m_Impl->gravity;
+}
+
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    m_Impl->gravity = gravity;
+    m_Impl->dynamics->setGravity(ToBt(gravity));
+    for (auto& e : m_Impl->entries)
+        if (e->Dynamic() && e->config.useGravity) e->rigid->setGravity(ToBt(gravity));
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    if (dt > 0) m_Impl->Step(dt);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    m_Impl->SyncAll();
+}
+
+size_t PhysicsWorld::TouchingPairCount() const {
+    return m_Impl->pairs.size();
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                                QueryTriggers triggers) {
+    float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
+    SyncTransforms();
+    Vec3 dir = direction / length;
+    float reach = std::min(maxDistance, kLongRay);
+
+    struct Nearest final : btCollisionWorld::RayResultCallback {
+        QueryTriggers triggers = QueryTriggers::Ignore;
+        const btCollisionObject* object = nullptr;
+        int child = -1;
+        btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return RayResultCallback::needsCollision(proxy) &&
+                   PhysicsImpl::Wanted(static_cast<btCollisionObject*>(proxy->m_clientObject),
+                                       triggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = object = r.m_collisionObject;
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            normal = normalInWorld ? r.m_hitNormalLocal
+                                   : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    } nearest;
+    nearest.triggers = triggers;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    m_Impl->dynamics->rayTest(from, to, nearest);
+    if (!nearest.object) return std::nullopt;
+    auto* part = static_cast<PhysicsImpl::Part*>(nearest.object->getUserPointer());
+    int child = PhysicsImpl::ChildIndex(*part, nearest.child);
+    if (child < 0) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = part->children[static_cast<size_t>(child)].collider;
+    if (Collider* c = hit.collider.Get()) hit.object = Ref<SceneObject>(c->GetSceneObject());
+    if (part->entry->rigid) hit.body = part->entry->body;
+    hit.distance = nearest.m_closestHitFraction * reach;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = glm::normalize(FromBt(nearest.normal));
+    return hit;
+}
+
+std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(Vec3 center, float radius,
+                                                       QueryTriggers triggers) {
+    std::vector<Ref<Collider>> out;
+    if (!(radius > 0)) return out;
+    SyncTransforms();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+
+    struct Overlaps final : btCollisionWorld::ContactResultCallback {
+        QueryTriggers triggers = QueryTriggers::Ignore;
+        const btCollisionObject* probe = nullptr;
+        std::map<uint64_t, Ref<Collider>> found;  // by registration, so in enabling order
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ContactResultCallback::needsCollision(proxy) &&
+                   PhysicsImpl::Wanted(static_cast<btCollisionObject*>(proxy->m_clientObject),
+                                       triggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int index0, const btCollisionObjectWrapper* w1, int,
+                                 int index1) override {
+            if (cp.getDistance() > 0) return 0;
+            bool firstIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObject* o =
+                firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+            auto* part = static_cast<PhysicsImpl::Part*>(o->getUserPointer());
+            if (!part) return 0;
+            int child = PhysicsImpl::ChildIndex(*part, firstIsProbe ? index1 : index0);
+            if (child < 0) return 0;
+            const auto& m = part->children[static_cast<size_t>(child)];
+            found.emplace(m.serial, m.collider);
+            return 0;
+        }
+    } overlaps;
+    overlaps.triggers = triggers;
+    overlaps.probe = &probe;
+    m_Impl->dynamics->contactTest(&probe, overlaps);
+    for (auto& [serial, ref] : overlaps.found)
+        if (ref) out.push_back(ref);
+    return out;
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    m_Impl->Add(c);
+}
+void PhysicsWorld::Remove(Collider& c) {
+    m_Impl->Remove(c);
+}
+void PhysicsWorld::Add(Rigidbody& b) {
+    m_Impl->Add(b);
+}
+void PhysicsWorld::Remove(Rigidbody& b) {
+    m_Impl->Remove(b);
+}
+void PhysicsWorld::Prepare(Rigidbody& b) {
+    m_Impl->Prepare(b);
+}
+
+PhysicsWorld* FindPhysics(World& world) {
+    return world.Services().Get<PhysicsWorld>();
+}
+
+PhysicsWorld& PhysicsOf(World& world) {
+    if (PhysicsWorld* physics = FindPhysics(world)) return *physics;
+    auto holder = std::make_unique<PhysicsWorldHolder>(world);
+    PhysicsWorld& physics = *holder->physics;
+    world.AddAsset(std::move(holder));
+    return physics;
+}
+
+void RegisterPhysicsTypes(TypeRegistry& types) {
+    types.RegisterComponent<Rigidbody>();
+    types.RegisterComponent<BoxCollider>();
+    types.RegisterComponent<SphereCollider>();
+    types.RegisterComponent<CapsuleCollider>();
+    types.RegisterComponent<CylinderCollider>();
+}
+
+}  // namespace engine

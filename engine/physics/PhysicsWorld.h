@@ -1,0 +1,122 @@
+#pragma once
+// PhysicsWorld: the rigid-body simulation of one engine::World (over Bullet, single precision).
+//
+// Reaching it: `PhysicsOf(world)` returns the world's physics, making it on first use; colliders
+// and bodies call it when they are enabled, so a scene with physics components needs nothing
+// else. The physics world is then owned by the world (kept in its store of runtime objects, see
+// PhysicsOf) and lives exactly as long as it. A caller may also construct one itself before any
+// collider exists, to own it or to set it up; there is at most one per world.
+//
+// One fixed step (WorldSystem::FixedStep, after the physics-step hooks):
+//   1. sync: bodies and colliders that came, went, changed or were re-parented are rebuilt;
+//      every node written since the last step moves its body or static collider to match
+//   2. drag, then one Bullet step of exactly dt (no sub-steps; same scene, same result, bit for
+//   bit)
+//   3. dynamic bodies write their pose to their nodes (parents before children)
+//   4. contact and trigger reports, to the components of both sides (Contact.h)
+//
+// Which pairs report: every pair of colliders of which at least one belongs to a Rigidbody,
+// dynamic or kinematic, against any other collider, static ones included; colliders of one body
+// never pair with each other. A pair with a trigger reports as a trigger, otherwise as a contact.
+//
+// The contact rule (a collider pair, checked once per step on the poses the step started from):
+// - the narrow phase keeps, for every pair of nearby shapes, points with their distance apart
+//   (negative when overlapping), up to 0.02 apart;
+// - a pair that was not touching starts touching when a point has distance <= kTouchDistance (0:
+//   overlapping or exactly in contact);
+// - a touching pair stays touching while a point has distance <= kKeepTouchingDistance (0.01);
+//   the band between the two keeps a grazing or resting contact from flickering;
+// - a pair also stops touching when either collider or body is disabled, destroyed, re-parented
+//   to another body, or its object deactivated; that end is reported at the next step.
+// Reports per step: begin on the step a pair starts touching, stay on every later step while it
+// touches, end on the first step it does not. Pairs go in a fixed order (the order their
+// colliders were enabled in); all begins and stays of a step come before its ends. Each report
+// goes to the first collider's side, then the other's; on each side to the collider's object and,
+// if the collider belongs to a body on an ancestor, to that object too; there to every enabled
+// component in execution order. A hook that throws is logged and the reports go on.
+//
+// Queries sync first, so they see the scene as it is now.
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class TypeRegistry;
+struct PhysicsImpl;
+
+enum class QueryTriggers { Ignore, Collide };
+
+struct RaycastHit {
+    Ref<SceneObject> object;  // the collider's object
+    Ref<Collider> collider;
+    Ref<Rigidbody> body;  // null for a static collider
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 0, 0};  // of the surface hit, facing the ray
+    float distance = 0;
+};
+
+class PhysicsWorld final : public WorldSystem {
+public:
+    static constexpr float kTouchDistance = 0.0f;
+    static constexpr float kKeepTouchingDistance = 0.01f;
+
+    /// Registers itself with `world` (systems and services) until destroyed.
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    World& GetWorld() const;
+
+    /// (0, -9.81, 0) by default.
+    Vec3 Gravity() const;
+    void SetGravity(Vec3 gravity);
+
+    void FixedStep(float dt) override;
+
+    /// Brings the simulation up to date with the scene now (queries and steps do this anyway).
+    void SyncTransforms();
+
+    /// The nearest collider hit by the ray from `origin` along `direction` within `maxDistance`.
+    /// A ray that starts inside a collider does not hit that collider.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      QueryTriggers triggers = QueryTriggers::Ignore);
+    /// Every collider overlapping the sphere, in the order they were enabled.
+    std::vector<Ref<Collider>> OverlapSphere(Vec3 center, float radius,
+                                             QueryTriggers triggers = QueryTriggers::Ignore);
+
+    /// Pairs touching after the last step (contacts and triggers).
+    size_t TouchingPairCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+    /// Brings one body up to date (structure, pose) before code uses it.
+    void Prepare(Rigidbody& b);
+
+    std::unique_ptr<PhysicsImpl> m_Impl;
+};
+
+/// The physics world of `world`, made on first use and owned by the world from then on.
+PhysicsWorld& PhysicsOf(World& world);
+/// The physics world of `world` if it has one.
+PhysicsWorld* FindPhysics(World& world);
+
+/// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, CylinderCollider.
+void RegisterPhysicsTypes(TypeRegistry& types);
+
+}  // namespace engine
