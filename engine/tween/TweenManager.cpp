@@ -1,0 +1,1434 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Transform.h"
+
+namespace engine::tween {
+
+namespace {
+
+// Times this close count as reached: float frame deltas summed over many frames drift by less.
+constexpr double kEps = 1e-6;
+constexpr std::uint32_t kNone = 0xffffffffu;
+constexpr std::uint32_t kChunkSize = 256;
+// A frame that passes more loop ends than this fires no more step callbacks for the rest.
+constexpr std::int64_t kMaxStepCallbacksPerUpdate = 1000;
+
+enum class SlotState : std::uint8_t { Free, Alive, Dead };
+enum class Kind : std::uint8_t { Value, Rotation, Jump, Shake, Sequence };
+enum class Sink : std::uint8_t {
+    FloatRef,
+    Setter,
+    Position,
+    LocalPosition,
+    Rotation,
+    LocalRotation,
+    LocalScale
+};
+enum class ValueType : std::uint8_t { Scalar, Vec2, Vec3, Color, Alpha };
+
+using detail::Packed;
+
+Packed PackQuat(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat UnpackQuat(const Packed& p) {
+    return Quat(p.w, p.x, p.y, p.z);
+}
+Vec3 Xyz(const Packed& p) {
+    return {p.x, p.y, p.z};
+}
+
+// Everything a slot resets when it is reused; plain data, so a reset is one assignment.
+struct SlotCore {
+    SlotState state = SlotState::Free;
+    Kind kind = Kind::Value;
+    Sink sink = Sink::FloatRef;
+    ValueType valueType = ValueType::Scalar;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    RotateMode rotateMode = RotateMode::Shortest;
+    bool paused = false;
+    bool unscaled = false;
+    bool relative = false;
+    bool snapping = false;
+    bool started = false;  // start values read (a sequence: layout frozen)
+    bool atEnd = false;    // at the end of its last loop
+    bool hasFrom = false;
+    bool endIsQuat = false;
+    bool fadeOut = false;
+    bool hasIntId = false;
+    bool hasStrId = false;
+    std::uint32_t parent = kNone;  // the sequence holding it
+    std::uint32_t pool = kNone;    // sequence data or shake points
+    std::int32_t loops = 1;
+    std::int32_t count = 0;  // jumps, or shake vibrato
+    float duration = 0;
+    EaseShape shape;
+    double delayLeft = 0;
+    double position = 0;  // loops included, delay excluded
+    Handle target;
+    Handle sinkObject;  // the transform written to
+    float* floatRef = nullptr;
+    // Per kind. Value: start, end. Rotation: start quaternion; end quaternion (Shortest, aux =
+    // axis and angle) or Euler angles (other modes; Euler mode: start holds angles too). Jump:
+    // start, end, aux.x = height. Shake: start value (a quaternion for rotation), aux = strength
+    // and randomness.
+    Packed start{}, end{}, aux{};
+    std::int64_t intId = 0;
+};
+
+struct Slot : SlotCore {
+    std::uint32_t generation = 1;
+    std::string strId;
+    Callback onComplete, onKill, onUpdate, onStepComplete;
+    detail::PackedSetter setter;
+    detail::PackedGetter getter;
+};
+
+struct SeqChild {
+    std::uint32_t slot;
+    double start;   // on the sequence's timeline, its delay included
+    double span;    // all its loops
+    double played;  // how far it was played, -1 while not reached
+};
+
+struct SeqCall {
+    double time;
+    Callback fn;
+};
+
+struct SeqData {
+    std::vector<SeqChild> children;
+    std::vector<SeqCall> calls;  // ordered by time, ties in order of insertion
+    double appendAt = 0;         // end of the tweens and intervals placed; callbacks do not move it
+    double lastPlaced = 0;
+    double local = -1;         // where the timeline was last played to; -1 before its start
+    std::uint32_t serial = 0;  // bumped by every move, so a callback's jump stops the outer one
+};
+
+bool Reached(double at, double time) {
+    return at + kEps >= time;
+}
+
+double Total(const SlotCore& s) {
+    return s.loops < 0 ? std::numeric_limits<double>::infinity()
+                       : static_cast<double>(s.duration) * s.loops;
+}
+
+// Loop index and linear progress in it at position p. A loop end (within kEps) belongs to the
+// loop it ends, so the value shown there is that loop's end value.
+void LoopAt(const SlotCore& s, double p, std::int64_t& k, double& u) {
+    const double d = s.duration;
+    if (d <= 0 || (s.loops >= 0 && p >= Total(s) - kEps)) {
+        k = s.loops > 0 ? s.loops - 1 : 0;
+        u = 1;
+        return;
+    }
+    if (p <= 0) {
+        k = 0;
+        u = 0;
+        return;
+    }
+    if (s.loops == 1) {
+        k = 0;
+        u = p / d;
+        return;
+    }
+    double q = std::floor(p / d);
+    double rest = p - q * d;
+    if (rest < kEps && q > 0) {
+        q -= 1;
+        rest = d;
+    }
+    k = static_cast<std::int64_t>(q);
+    u = std::clamp(rest / d, 0.0, 1.0);
+}
+
+std::int64_t LoopsDone(const SlotCore& s) {
+    if (s.atEnd) return std::max(1, s.loops);
+    if (s.duration <= 0) return 0;
+    return static_cast<std::int64_t>(std::floor((s.position + kEps) / s.duration));
+}
+
+// The process-wide list of live managers, so that a handle can tell whether its manager exists.
+struct ManagerEntry {
+    TweenManager::Impl* impl = nullptr;
+    std::uint32_t generation = 1;
+};
+struct ManagerTable {
+    std::vector<ManagerEntry> entries{1};  // entry 0 is the null manager
+    std::vector<std::uint32_t> freeList;
+};
+ManagerTable& Managers() {
+    static ManagerTable table;
+    return table;
+}
+
+}  // namespace
+
+struct TweenManager::Impl {
+    TweenManager& owner;
+    Log* log;
+    Random random;
+    std::uint32_t registryIndex = 0, registryGeneration = 0;
+
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::uint32_t slotCount = 0;
+    std::vector<std::uint32_t> freeSlots;
+    struct Entry {
+        std::uint32_t index, generation;
+    };
+    std::vector<Entry> active;  // top-level tweens in order of making; stale entries are skipped
+    std::vector<std::uint32_t> pending;  // dead, released once no call is under way
+    std::vector<std::unique_ptr<SeqData>> seqs;
+    std::vector<std::uint32_t> freeSeqs;
+    std::vector<std::vector<Vec3>> shakes;
+    std::vector<std::uint32_t> freeShakes;
+    int depth = 0;
+    bool updating = false;
+    bool releasing = false;
+    bool shuttingDown = false;
+
+    // Every entry point holds one; slots are released only when the outermost one ends, so no
+    // slot disappears under a caller that still looks at it.
+    struct Guard {
+        Impl& m;
+        explicit Guard(Impl& impl) : m(impl) { ++m.depth; }
+        ~Guard() {
+            if (--m.depth == 0) m.ReleasePending();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+    };
+
+    Impl(TweenManager& o, Log* l, std::uint32_t seed) : owner(o), log(l), random(seed) {
+        auto& table = Managers();
+        if (!table.freeList.empty()) {
+            registryIndex = table.freeList.back();
+            table.freeList.pop_back();
+        } else {
+            registryIndex = static_cast<std::uint32_t>(table.entries.size());
+            table.entries.push_back({});
+        }
+        table.entries[registryIndex].impl = this;
+        registryGeneration = table.entries[registryIndex].generation;
+    }
+
+    ~Impl() {
+        shuttingDown = true;
+        auto& table = Managers();
+        ManagerEntry& e = table.entries[registryIndex];
+        e.impl = nullptr;
+        if (++e.generation == 0) e.generation = 1;
+        table.freeList.push_back(registryIndex);
+    }
+
+    static Impl* Of(const detail::TweenHandle& h) {
+        auto& table = Managers();
+        if (h.manager == 0 || h.manager >= table.entries.size()) return nullptr;
+        const ManagerEntry& e = table.entries[h.manager];
+        if (e.generation != h.managerGeneration || !e.impl || e.impl->shuttingDown) return nullptr;
+        return e.impl;
+    }
+
+    Slot& At(std::uint32_t index) { return chunks[index / kChunkSize][index % kChunkSize]; }
+    const Slot& At(std::uint32_t index) const {
+        return chunks[index / kChunkSize][index % kChunkSize];
+    }
+
+    /// The live slot a handle names, or nullptr.
+    Slot* Find(const detail::TweenHandle& h) {
+        if (h.index >= slotCount) return nullptr;
+        Slot& s = At(h.index);
+        return s.generation == h.generation && s.state == SlotState::Alive ? &s : nullptr;
+    }
+
+    void Warn(const std::string& text) {
+        if (log) log->Warning("Tween: " + text);
+    }
+
+    // Slots ----------------------------------------------------------------------------------
+
+    std::uint32_t Alloc() {
+        std::uint32_t index;
+        if (!freeSlots.empty()) {
+            index = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            if (slotCount % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+            index = slotCount++;
+        }
+        Slot& s = At(index);
+        static_cast<SlotCore&>(s) = SlotCore{};
+        s.state = SlotState::Alive;
+        return index;
+    }
+
+    std::uint32_t NewTop(Kind kind, float duration) {
+        std::uint32_t index = Alloc();
+        Slot& s = At(index);
+        s.kind = kind;
+        s.duration = duration > 0 ? duration : 0;  // NaN too
+        s.ease = owner.m_DefaultEase;
+        active.push_back({index, s.generation});
+        return index;
+    }
+
+    detail::TweenHandle HandleOf(std::uint32_t index) {
+        return {registryIndex, registryGeneration, index, At(index).generation};
+    }
+
+    std::uint32_t AllocSeq() {
+        std::uint32_t i;
+        if (!freeSeqs.empty()) {
+            i = freeSeqs.back();
+            freeSeqs.pop_back();
+        } else {
+            i = static_cast<std::uint32_t>(seqs.size());
+            seqs.push_back(std::make_unique<SeqData>());
+        }
+        SeqData& q = *seqs[i];
+        q.appendAt = 0;
+        q.lastPlaced = 0;
+        q.local = -1;
+        q.serial = 0;
+        return i;
+    }
+
+    std::uint32_t AllocShake() {
+        if (!freeShakes.empty()) {
+            std::uint32_t i = freeShakes.back();
+            freeShakes.pop_back();
+            return i;
+        }
+        shakes.emplace_back();
+        return static_cast<std::uint32_t>(shakes.size() - 1);
+    }
+
+    /// Marks the tween (and what a sequence holds) dead: handles read inactive from here on.
+    void MarkDead(std::uint32_t index) {
+        Slot& s = At(index);
+        s.state = SlotState::Dead;
+        if (++s.generation == 0) s.generation = 1;
+        if (s.kind == Kind::Sequence)
+            for (const SeqChild& c : seqs[s.pool]->children)
+                MarkDead(c.slot);
+    }
+
+    void RunKillCallbacks(std::uint32_t index) {
+        Slot& s = At(index);
+        if (s.kind == Kind::Sequence) {
+            SeqData& q = *seqs[s.pool];
+            for (std::size_t i = 0; i < q.children.size(); ++i)
+                RunKillCallbacks(q.children[i].slot);
+        }
+        if (s.onKill) {
+            Callback fn = std::move(s.onKill);
+            Invoke(fn);
+        }
+    }
+
+    /// Ends a top-level tween; with `callbacks` its kill callbacks (and those inside) run.
+    void Kill(std::uint32_t index, bool callbacks) {
+        Slot& s = At(index);
+        if (s.state != SlotState::Alive) return;
+        MarkDead(index);
+        pending.push_back(index);
+        if (callbacks) RunKillCallbacks(index);
+    }
+
+    void Release(std::uint32_t index) {
+        Slot& s = At(index);
+        if (s.kind == Kind::Sequence && s.pool != kNone) {
+            SeqData& q = *seqs[s.pool];
+            for (std::size_t i = 0; i < q.children.size(); ++i)
+                Release(q.children[i].slot);
+            q.children.clear();
+            q.calls.clear();
+            freeSeqs.push_back(s.pool);
+        } else if (s.kind == Kind::Shake && s.pool != kNone) {
+            freeShakes.push_back(s.pool);
+        }
+        s.pool = kNone;
+        s.onComplete.Reset();
+        s.onKill.Reset();
+        s.onUpdate.Reset();
+        s.onStepComplete.Reset();
+        s.setter.Reset();
+        s.getter.Reset();
+        s.strId.clear();
+        s.state = SlotState::Free;
+        freeSlots.push_back(index);
+    }
+
+    void ReleasePending() {
+        if (releasing) return;
+        releasing = true;
+        ++depth;  // destructors of callbacks may call back in
+        while (!pending.empty()) {
+            std::uint32_t index = pending.back();
+            pending.pop_back();
+            Release(index);
+        }
+        --depth;
+        releasing = false;
+    }
+
+    // Callbacks ------------------------------------------------------------------------------
+
+    void Invoke(Callback& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            if (log) log->Error(std::string("Tween callback threw: ") + e.what());
+        } catch (...) {
+            if (log) log->Error("Tween callback threw: unknown error");
+        }
+    }
+
+    /// Runs one of the slot's callbacks; false when the tween died meanwhile. The callback is
+    /// moved out while it runs, so it may replace itself or kill its tween safely.
+    bool Fire(std::uint32_t index, std::uint32_t generation, Callback Slot::*member) {
+        Slot& s = At(index);
+        if (!(s.*member)) return true;
+        Callback fn = std::move(s.*member);
+        Invoke(fn);
+        bool alive = s.generation == generation && s.state == SlotState::Alive;
+        if (alive && !(s.*member)) s.*member = std::move(fn);
+        return alive;
+    }
+
+    // Reading and writing values -------------------------------------------------------------
+
+    /// False when the target or the written transform died; `object` is the transform.
+    static bool Resolve(const SlotCore& s, Object*& object) {
+        if (s.target.index != 0 && !handles::Resolve(s.target)) return false;
+        if (s.sinkObject.index != 0) {
+            object = handles::Resolve(s.sinkObject);
+            if (!object) return false;
+        }
+        return true;
+    }
+
+    static Packed Read(Slot& s, Object* object) {
+        auto* t = static_cast<Transform*>(object);
+        switch (s.sink) {
+            case Sink::FloatRef:
+                return {*s.floatRef, 0, 0, 0};
+            case Sink::Setter:
+                return s.getter ? s.getter() : Packed{};
+            case Sink::Position:
+                return detail::Pack(t->Position());
+            case Sink::LocalPosition:
+                return detail::Pack(t->LocalPosition());
+            case Sink::Rotation:
+                return PackQuat(t->Rotation());
+            case Sink::LocalRotation:
+                return PackQuat(t->LocalRotation());
+            case Sink::LocalScale:
+                return detail::Pack(t->LocalScale());
+        }
+        return {};
+    }
+
+    static void Write(Slot& s, Object* object, const Packed& v) {
+        auto* t = static_cast<Transform*>(object);
+        switch (s.sink) {
+            case Sink::FloatRef:
+                *s.floatRef = v.x;
+                return;
+            case Sink::Setter:
+                if (!s.setter) return;
+                if (s.valueType == ValueType::Alpha) {
+                    Packed c = s.getter ? s.getter() : s.start;
+                    c.w = v.w;
+                    s.setter(c);
+                } else {
+                    s.setter(v);
+                }
+                return;
+            case Sink::Position:
+                t->SetPosition(Xyz(v));
+                return;
+            case Sink::LocalPosition:
+                t->SetLocalPosition(Xyz(v));
+                return;
+            case Sink::Rotation:
+                t->SetRotation(UnpackQuat(v));
+                return;
+            case Sink::LocalRotation:
+                t->SetLocalRotation(UnpackQuat(v));
+                return;
+            case Sink::LocalScale:
+                t->SetLocalScale(Xyz(v));
+                return;
+        }
+    }
+
+    Vec3 RandomDirection() {
+        for (int i = 0; i < 8; ++i) {
+            Vec3 p = random.InsideUnitSphere();
+            float len = glm::length(p);
+            if (len > 1e-3f) return p / len;
+        }
+        return math::kRight;
+    }
+
+    /// The opposite of `dir`, turned by up to `maxDegrees` about a random perpendicular axis.
+    Vec3 Rebound(Vec3 dir, float maxDegrees) {
+        Vec3 axis{0};
+        for (int i = 0; i < 8 && glm::length(axis) < 1e-3f; ++i)
+            axis = glm::cross(dir, RandomDirection());
+        if (glm::length(axis) < 1e-3f) return -dir;
+        float angle = random.Range(-maxDegrees, maxDegrees);
+        return math::AngleAxis(angle, axis) * -dir;
+    }
+
+    void StartValues(Slot& s, Object* object) {
+        s.started = true;
+        switch (s.kind) {
+            case Kind::Value:
+                if (!s.hasFrom) s.start = Read(s, object);
+                if (s.relative) s.end += s.start;
+                return;
+            case Kind::Rotation: {
+                Quat q0 = UnpackQuat(Read(s, object));
+                Vec3 given = Xyz(s.end);
+                switch (s.rotateMode) {
+                    case RotateMode::Shortest: {
+                        Quat qe = s.endIsQuat ? UnpackQuat(s.end) : math::Euler(given);
+                        if (s.relative) qe = q0 * qe;
+                        qe = glm::normalize(qe);
+                        Quat delta = glm::inverse(q0) * qe;
+                        if (delta.w < 0) delta = -delta;
+                        float w = std::clamp(delta.w, -1.0f, 1.0f);
+                        float angle = 2 * std::acos(w);
+                        float sinHalf = std::sqrt(std::max(0.0f, 1 - w * w));
+                        Vec3 axis =
+                            sinHalf > 1e-6f ? Vec3(delta.x, delta.y, delta.z) / sinHalf : math::kUp;
+                        s.start = PackQuat(q0);
+                        s.end = PackQuat(qe);
+                        s.aux = {axis.x, axis.y, axis.z, angle * math::kRadToDeg};
+                        return;
+                    }
+                    case RotateMode::Euler: {
+                        Vec3 e0 = math::EulerAngles(q0);
+                        Vec3 e1 = s.endIsQuat ? math::EulerAngles(UnpackQuat(s.end)) : given;
+                        if (s.relative) e1 += e0;
+                        s.start = detail::Pack(e0);
+                        s.end = detail::Pack(e1);
+                        return;
+                    }
+                    case RotateMode::LocalAxisAdd:
+                    case RotateMode::WorldAxisAdd:
+                        s.start = PackQuat(q0);
+                        if (s.endIsQuat) s.end = detail::Pack(math::EulerAngles(UnpackQuat(s.end)));
+                        return;
+                }
+                return;
+            }
+            case Kind::Jump:
+                s.start = Read(s, object);
+                if (s.relative) s.end += s.start;
+                return;
+            case Kind::Shake: {
+                s.start = Read(s, object);
+                if (s.pool == kNone) s.pool = AllocShake();
+                std::vector<Vec3>& points = shakes[s.pool];
+                int n = std::max(2, static_cast<int>(static_cast<float>(s.count) * s.duration));
+                points.assign(static_cast<std::size_t>(n) + 1, Vec3{0});
+                Vec3 strength = Xyz(s.aux);
+                Vec3 dir = RandomDirection();
+                for (int i = 1; i < n; ++i) {
+                    if (i > 1) dir = Rebound(dir, s.aux.w);
+                    float fade = s.fadeOut ? 1 - static_cast<float>(i) / static_cast<float>(n) : 1;
+                    points[static_cast<std::size_t>(i)] = dir * strength * fade;
+                }
+                return;
+            }
+            case Kind::Sequence:
+                return;
+        }
+    }
+
+    Vec3 ShakeOffset(const Slot& s, float e) const {
+        const std::vector<Vec3>& points = shakes[s.pool];
+        int n = static_cast<int>(points.size()) - 1;
+        float x = std::clamp(e, 0.0f, 1.0f) * static_cast<float>(n);
+        int i = std::min(static_cast<int>(x), n - 1);
+        float f = x - static_cast<float>(i);
+        return glm::mix(points[static_cast<std::size_t>(i)],
+                        points[static_cast<std::size_t>(i) + 1], f);
+    }
+
+    static Quat RotationAt(const Slot& s, float amount) {
+        switch (s.rotateMode) {
+            case RotateMode::Shortest:
+                if (amount == 1.0f) return UnpackQuat(s.end);
+                return UnpackQuat(s.start) * math::AngleAxis(s.aux.w * amount, Xyz(s.aux));
+            case RotateMode::Euler:
+                return math::Euler(Xyz(s.start) + (Xyz(s.end) - Xyz(s.start)) * amount);
+            case RotateMode::LocalAxisAdd:
+                return UnpackQuat(s.start) * math::Euler(Xyz(s.end) * amount);
+            case RotateMode::WorldAxisAdd:
+                return math::Euler(Xyz(s.end) * amount) * UnpackQuat(s.start);
+        }
+        return UnpackQuat(s.start);
+    }
+
+    static Packed Snap(Packed v) {
+        return {std::round(v.x), std::round(v.y), std::round(v.z), v.w};
+    }
+
+    /// Writes the value at the slot's position.
+    void Apply(Slot& s, Object* object) {
+        std::int64_t k;
+        double u;
+        LoopAt(s, s.position, k, u);
+        bool backwards = s.loopType == LoopType::Yoyo && (k & 1) != 0;
+        float e = Evaluate(s.ease, static_cast<float>(backwards ? 1.0 - u : u), s.shape);
+        float amount = e;
+        if (s.loopType == LoopType::Incremental && s.kind != Kind::Shake)
+            amount += static_cast<float>(k);
+        switch (s.kind) {
+            case Kind::Value: {
+                Packed v = amount == 1.0f ? s.end : s.start + (s.end - s.start) * amount;
+                if (s.snapping) v = Snap(v);
+                Write(s, object, v);
+                return;
+            }
+            case Kind::Rotation:
+                Write(s, object, PackQuat(RotationAt(s, amount)));
+                return;
+            case Kind::Jump: {
+                Packed v = amount == 1.0f ? s.end : s.start + (s.end - s.start) * amount;
+                float hops = e * static_cast<float>(s.count);
+                float f = hops - std::floor(hops);
+                v.y += s.aux.x * 4 * f * (1 - f);
+                if (s.snapping) v = Snap(v);
+                Write(s, object, v);
+                return;
+            }
+            case Kind::Shake: {
+                Vec3 offset = ShakeOffset(s, e);
+                if (s.sink == Sink::LocalRotation)
+                    Write(s, object, PackQuat(UnpackQuat(s.start) * math::Euler(offset)));
+                else
+                    Write(s, object, s.start + detail::Pack(offset));
+                return;
+            }
+            case Kind::Sequence:
+                return;
+        }
+    }
+
+    // Playing --------------------------------------------------------------------------------
+
+    /// Plays (or with `jump`, sets) a tween that is not a sequence to `pos`. False when it ended
+    /// or died.
+    bool PlayPlain(std::uint32_t index, double pos, bool jump, bool top, Object* object) {
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
+        const bool finite = s.loops >= 0;
+        const double total = Total(s);
+        const bool done = (finite && pos >= total - kEps) || s.duration <= 0;
+        if (done) pos = finite ? total : 0;
+        if (pos < 0) pos = 0;
+        const bool wasAtEnd = s.atEnd;
+        const std::int64_t loopsBefore = s.onStepComplete ? LoopsDone(s) : 0;
+        s.position = pos;
+        s.atEnd = done;
+        Apply(s, object);
+        if (!jump) {
+            if (s.onUpdate && !Fire(index, gen, &Slot::onUpdate)) return false;
+            if (s.onStepComplete) {
+                std::int64_t passed =
+                    std::min(LoopsDone(s) - loopsBefore, kMaxStepCallbacksPerUpdate);
+                for (std::int64_t i = 0; i < passed; ++i)
+                    if (!Fire(index, gen, &Slot::onStepComplete)) return false;
+            }
+        }
+        if (done && !wasAtEnd && (top || !jump) && !Fire(index, gen, &Slot::onComplete))
+            return false;
+        if (done && top) {
+            Kill(index, true);
+            return false;
+        }
+        return true;
+    }
+
+    /// Local timeline time for linear progress u of loop k: yoyo and the sequence's ease.
+    static double MapLocal(const SlotCore& s, std::int64_t k, double u) {
+        if (s.loopType == LoopType::Yoyo && (k & 1) != 0) u = 1 - u;
+        if (s.ease != Ease::Linear) u = Evaluate(s.ease, static_cast<float>(u), s.shape);
+        return u * s.duration;
+    }
+
+    bool PlaySequence(std::uint32_t index, double pos, bool jump, bool top) {
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
+        const bool finite = s.loops >= 0;
+        const double total = Total(s);
+        const bool done = (finite && pos >= total - kEps) || s.duration <= 0;
+        if (done) pos = finite ? total : 0;
+        if (pos < 0) pos = 0;
+        const double prev = s.position;
+        const bool wasAtEnd = s.atEnd;
+        const std::int64_t loopsBefore = LoopsDone(s);
+        s.position = pos;
+        s.atEnd = done;
+
+        if (s.duration <= 0) {
+            if (!MoveTimeline(index, 0, jump)) return false;
+        } else {
+            std::int64_t k0, k1;
+            double u0, u1;
+            LoopAt(s, prev, k0, u0);
+            LoopAt(s, pos, k1, u1);
+            if (jump || k1 <= k0) {
+                if (!MoveTimeline(index, MapLocal(s, k1, u1), jump)) return false;
+            } else {
+                if (!MoveTimeline(index, MapLocal(s, k0, 1), false)) return false;
+                std::int64_t from = std::max(k0 + 1, k1 - 1);  // at most one whole loop per update
+                for (std::int64_t k = from; k <= k1; ++k) {
+                    if (s.loopType != LoopType::Yoyo && !MoveTimeline(index, -1, true))
+                        return false;
+                    if (!MoveTimeline(index, MapLocal(s, k, k == k1 ? u1 : 1), false)) return false;
+                }
+            }
+        }
+        if (!jump) {
+            if (s.onUpdate && !Fire(index, gen, &Slot::onUpdate)) return false;
+            std::int64_t steps = std::min(LoopsDone(s) - loopsBefore, kMaxStepCallbacksPerUpdate);
+            for (std::int64_t i = 0; i < steps; ++i)
+                if (!Fire(index, gen, &Slot::onStepComplete)) return false;
+        }
+        if (done && !wasAtEnd && (top || !jump) && !Fire(index, gen, &Slot::onComplete))
+            return false;
+        if (done && top) {
+            Kill(index, true);
+            return false;
+        }
+        return true;
+    }
+
+    /// Moves a sequence's timeline to local time `to`: its tweens, then the callbacks passed.
+    /// False when the sequence died or a callback moved it elsewhere.
+    bool MoveTimeline(std::uint32_t index, double to, bool jump) {
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
+        SeqData& q = *seqs[s.pool];
+        const double from = q.local;
+        if (from == to) return true;
+        const std::uint32_t serial = ++q.serial;
+        const bool forward = to > from;
+        const std::size_t n = q.children.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            SeqChild& c = q.children[forward ? j : n - 1 - j];
+            if (!MoveChild(c, to, jump)) return false;
+            if (s.generation != gen || q.serial != serial) return false;
+        }
+        q.local = to;
+        if (jump || q.calls.empty()) return true;
+        const std::size_t m = q.calls.size();
+        for (std::size_t j = 0; j < m; ++j) {
+            SeqCall& call = q.calls[forward ? j : m - 1 - j];
+            bool crossed = forward ? !Reached(from, call.time) && Reached(to, call.time)
+                                   : Reached(from, call.time) && !Reached(to, call.time);
+            if (!crossed || !call.fn) continue;
+            Callback fn = std::move(call.fn);
+            Invoke(fn);
+            bool alive = s.generation == gen && s.state == SlotState::Alive;
+            if (alive) q.calls[forward ? j : m - 1 - j].fn = std::move(fn);
+            if (!alive || q.serial != serial) return false;
+        }
+        return true;
+    }
+
+    bool MoveChild(SeqChild& c, double to, bool jump) {
+        Slot& ch = At(c.slot);
+        Object* object = nullptr;
+        if (!Resolve(ch, object)) return true;  // its target died: the sequence plays on
+        if (!Reached(to, c.start)) {
+            if (c.played < 0) return true;
+            c.played = -1;
+            return Rewind(c.slot, object);
+        }
+        double lt = std::clamp(to - c.start, 0.0, c.span);
+        if (lt == c.played) return true;
+        c.played = lt;
+        if (!ch.started) StartValues(ch, object);
+        return ch.kind == Kind::Sequence ? PlaySequence(c.slot, lt, jump, false)
+                                         : PlayPlain(c.slot, lt, jump, false, object);
+    }
+
+    /// Puts a tween inside a sequence back to its start values, as a jump.
+    bool Rewind(std::uint32_t index, Object* object) {
+        Slot& s = At(index);
+        if (!s.started) return true;
+        if (s.kind == Kind::Sequence) {
+            s.position = 0;
+            s.atEnd = false;
+            return MoveTimeline(index, -1, true);
+        }
+        return PlayPlain(index, 0, true, false, object);
+    }
+
+    void UpdateOne(std::uint32_t index, double step) {
+        Slot& s = At(index);
+        Object* object = nullptr;
+        if (!Resolve(s, object)) {
+            Kill(index, false);
+            return;
+        }
+        if (s.delayLeft > 0) {
+            s.delayLeft -= step;
+            if (s.delayLeft > kEps) return;
+            step = std::max(0.0, -s.delayLeft);
+            s.delayLeft = 0;
+        }
+        if (!s.started)
+            StartValues(s, object);
+        else if (step <= 0)
+            return;
+        double pos = s.position + step;
+        if (s.kind == Kind::Sequence)
+            PlaySequence(index, pos, false, true);
+        else
+            PlayPlain(index, pos, false, true, object);
+    }
+
+    void Update(float dt, float unscaledDt) {
+        if (updating || shuttingDown) return;
+        Guard guard(*this);
+        updating = true;
+        const std::size_t n = active.size();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry e = active[i];
+            Slot& s = At(e.index);
+            if (s.generation != e.generation || s.state != SlotState::Alive || s.parent != kNone)
+                continue;
+            if (!s.paused) UpdateOne(e.index, s.unscaled ? unscaledDt : dt);
+            if (s.generation == e.generation && s.state == SlotState::Alive && s.parent == kNone)
+                active[kept++] = e;
+        }
+        active.erase(active.begin() + static_cast<std::ptrdiff_t>(kept),
+                     active.begin() + static_cast<std::ptrdiff_t>(n));
+        updating = false;
+    }
+
+    // Control --------------------------------------------------------------------------------
+
+    void GoTo(std::uint32_t index, double seconds, bool andPlay) {
+        Guard guard(*this);
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
+        Object* object = nullptr;
+        if (!Resolve(s, object)) {
+            Kill(index, false);
+            return;
+        }
+        s.delayLeft = 0;
+        if (!s.started) StartValues(s, object);
+        double pos = std::max(0.0, seconds);
+        bool alive = s.kind == Kind::Sequence ? PlaySequence(index, pos, true, true)
+                                              : PlayPlain(index, pos, true, true, object);
+        if (alive && s.generation == gen) s.paused = !andPlay;
+    }
+
+    void KillOne(std::uint32_t index, bool complete) {
+        Guard guard(*this);
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
+        if (complete && s.loops >= 0) GoTo(index, Total(s), false);
+        if (s.generation == gen && s.state == SlotState::Alive) Kill(index, true);
+    }
+
+    template <class Match>
+    int KillWhere(bool complete, Match&& match) {
+        Guard guard(*this);
+        int killed = 0;
+        const std::size_t n = active.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry e = active[i];
+            Slot& s = At(e.index);
+            if (s.generation != e.generation || s.state != SlotState::Alive || s.parent != kNone ||
+                !match(s))
+                continue;
+            KillOne(e.index, complete);
+            ++killed;
+        }
+        return killed;
+    }
+
+    template <class Match>
+    int CountWhere(Match&& match) const {
+        int found = 0;
+        for (const Entry& e : active) {
+            const Slot& s = At(e.index);
+            if (s.generation == e.generation && s.state == SlotState::Alive && s.parent == kNone &&
+                match(s))
+                ++found;
+        }
+        return found;
+    }
+
+    // Sequences ------------------------------------------------------------------------------
+
+    enum class Place { Append, Join, Insert };
+
+    /// The sequence a handle names if it may still be built, else nullptr (with a warning).
+    Slot* BuildableSequence(const detail::TweenHandle& h) {
+        Slot* s = Find(h);
+        if (!s || s->kind != Kind::Sequence) return nullptr;
+        if (s->started || s->parent != kNone) {
+            Warn("a sequence cannot change once it has started or sits in another sequence");
+            return nullptr;
+        }
+        return s;
+    }
+
+    void Add(const detail::TweenHandle& seqHandle, const detail::TweenHandle& childHandle,
+             Place place, double at) {
+        Guard guard(*this);
+        Slot* seq = BuildableSequence(seqHandle);
+        if (!seq) return;
+        Slot* child = Of(childHandle) == this ? Find(childHandle) : nullptr;
+        if (!child) {
+            Warn("only an active tween of the same library can join a sequence");
+            return;
+        }
+        if (child == seq || child->parent != kNone || child->started) {
+            Warn("a tween joins a sequence once, before it has played");
+            return;
+        }
+        if (child->loops < 0) {
+            Warn("an endless tween plays once inside a sequence");
+            child->loops = 1;
+        }
+        SeqData& q = *seqs[seq->pool];
+        double start = place == Place::Append ? q.appendAt
+                       : place == Place::Join ? q.lastPlaced
+                                              : std::max(0.0, at);
+        q.lastPlaced = start;
+        double span = Total(*child);
+        SeqChild c{childHandle.index, start + child->delayLeft, span, -1};
+        child->delayLeft = 0;
+        child->parent = seqHandle.index;
+        child->paused = false;
+        q.children.push_back(c);
+        q.appendAt = std::max(q.appendAt, c.start + c.span);
+        seq->duration = static_cast<float>(std::max<double>(seq->duration, q.appendAt));
+    }
+
+    void AddInterval(const detail::TweenHandle& seqHandle, float seconds) {
+        Guard guard(*this);
+        Slot* seq = BuildableSequence(seqHandle);
+        if (!seq || !(seconds > 0)) return;
+        SeqData& q = *seqs[seq->pool];
+        q.appendAt += seconds;
+        seq->duration = static_cast<float>(std::max<double>(seq->duration, q.appendAt));
+    }
+
+    void AddCallback(const detail::TweenHandle& seqHandle, double at, Callback fn, bool append) {
+        Guard guard(*this);
+        Slot* seq = BuildableSequence(seqHandle);
+        if (!seq) return;
+        SeqData& q = *seqs[seq->pool];
+        if (append) at = q.appendAt;
+        at = std::max(0.0, at);
+        auto it = std::upper_bound(q.calls.begin(), q.calls.end(), at,
+                                   [](double t, const SeqCall& c) { return t < c.time; });
+        q.calls.insert(it, SeqCall{at, std::move(fn)});
+        seq->duration = static_cast<float>(std::max<double>(seq->duration, at));
+    }
+};
+
+// TweenManager ---------------------------------------------------------------------------------
+
+TweenManager::TweenManager(Log* log, std::uint32_t seed)
+    : m_Impl(std::make_unique<Impl>(*this, log, seed)) {}
+
+TweenManager::~TweenManager() = default;
+
+void TweenManager::Update(float dt, float unscaledDt) {
+    m_Impl->Update(dt, unscaledDt);
+}
+
+void TweenManager::SetSeed(std::uint32_t seed) {
+    m_Impl->random.SetSeed(seed);
+}
+
+namespace {
+Slot& NewTransformTween(TweenManager::Impl& m, std::uint32_t& index, Kind kind, Sink sink,
+                        Transform& t, float duration) {
+    index = m.NewTop(kind, duration);
+    Slot& s = m.At(index);
+    s.sink = sink;
+    s.sinkObject = t.GetHandle();
+    s.target = t.GetHandle();
+    return s;
+}
+}  // namespace
+
+Tween TweenManager::MoveTo(Transform& t, Vec3 to, float duration) {
+    std::uint32_t i;
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::Position, t, duration).end = detail::Pack(to);
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Tween TweenManager::MoveLocalTo(Transform& t, Vec3 to, float duration) {
+    std::uint32_t i;
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalPosition, t, duration).end =
+        detail::Pack(to);
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Tween TweenManager::ScaleTo(Transform& t, Vec3 to, float duration) {
+    std::uint32_t i;
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalScale, t, duration).end =
+        detail::Pack(to);
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Tween TweenManager::ScaleTo(Transform& t, float to, float duration) {
+    return ScaleTo(t, Vec3(to), duration);
+}
+
+namespace {
+detail::TweenHandle MakeRotation(TweenManager::Impl& m, Transform& t, Sink sink, Packed end,
+                                 bool isQuat, RotateMode mode, float duration) {
+    std::uint32_t i;
+    Slot& s = NewTransformTween(m, i, Kind::Rotation, sink, t, duration);
+    s.end = end;
+    s.endIsQuat = isQuat;
+    s.rotateMode = isQuat ? RotateMode::Shortest : mode;
+    return m.HandleOf(i);
+}
+}  // namespace
+
+Tween TweenManager::RotateTo(Transform& t, Vec3 euler, float duration, RotateMode mode) {
+    return Tween(
+        MakeRotation(*m_Impl, t, Sink::Rotation, detail::Pack(euler), false, mode, duration));
+}
+
+Tween TweenManager::RotateTo(Transform& t, Quat to, float duration) {
+    return Tween(MakeRotation(*m_Impl, t, Sink::Rotation, PackQuat(to), true, RotateMode::Shortest,
+                              duration));
+}
+
+Tween TweenManager::RotateLocalTo(Transform& t, Vec3 euler, float duration, RotateMode mode) {
+    return Tween(
+        MakeRotation(*m_Impl, t, Sink::LocalRotation, detail::Pack(euler), false, mode, duration));
+}
+
+Tween TweenManager::RotateLocalTo(Transform& t, Quat to, float duration) {
+    return Tween(MakeRotation(*m_Impl, t, Sink::LocalRotation, PackQuat(to), true,
+                              RotateMode::Shortest, duration));
+}
+
+Tween TweenManager::JumpTo(Transform& t, Vec3 to, float height, int jumps, float duration,
+                           bool snapping) {
+    std::uint32_t i;
+    Slot& s = NewTransformTween(*m_Impl, i, Kind::Jump, Sink::Position, t, duration);
+    s.end = detail::Pack(to);
+    s.aux.x = height;
+    s.count = std::max(0, jumps);
+    s.snapping = snapping;
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Tween TweenManager::JumpLocalTo(Transform& t, Vec3 to, float height, int jumps, float duration,
+                                bool snapping) {
+    Tween tw = JumpTo(t, to, height, jumps, duration, snapping);
+    m_Impl->At(tw.m_Handle.index).sink = Sink::LocalPosition;
+    return tw;
+}
+
+namespace {
+detail::TweenHandle MakeShake(TweenManager::Impl& m, Transform& t, Sink sink, float duration,
+                              Vec3 strength, int vibrato, float randomness, bool fadeOut) {
+    std::uint32_t i;
+    Slot& s = NewTransformTween(m, i, Kind::Shake, sink, t, duration);
+    s.aux = {strength.x, strength.y, strength.z, std::clamp(randomness, 0.0f, 180.0f)};
+    s.count = std::max(0, vibrato);
+    s.fadeOut = fadeOut;
+    s.ease = Ease::Linear;
+    return m.HandleOf(i);
+}
+}  // namespace
+
+Tween TweenManager::ShakePosition(Transform& t, float duration, Vec3 strength, int vibrato,
+                                  float randomness, bool fadeOut) {
+    return Tween(MakeShake(*m_Impl, t, Sink::LocalPosition, duration, strength, vibrato, randomness,
+                           fadeOut));
+}
+Tween TweenManager::ShakePosition(Transform& t, float duration, float strength, int vibrato,
+                                  float randomness, bool fadeOut) {
+    return ShakePosition(t, duration, Vec3(strength), vibrato, randomness, fadeOut);
+}
+Tween TweenManager::ShakeRotation(Transform& t, float duration, Vec3 strength, int vibrato,
+                                  float randomness, bool fadeOut) {
+    return Tween(MakeShake(*m_Impl, t, Sink::LocalRotation, duration, strength, vibrato, randomness,
+                           fadeOut));
+}
+Tween TweenManager::ShakeRotation(Transform& t, float duration, float strength, int vibrato,
+                                  float randomness, bool fadeOut) {
+    return ShakeRotation(t, duration, Vec3(strength), vibrato, randomness, fadeOut);
+}
+Tween TweenManager::ShakeScale(Transform& t, float duration, Vec3 strength, int vibrato,
+                               float randomness, bool fadeOut) {
+    return Tween(
+        MakeShake(*m_Impl, t, Sink::LocalScale, duration, strength, vibrato, randomness, fadeOut));
+}
+Tween TweenManager::ShakeScale(Transform& t, float duration, float strength, int vibrato,
+                               float randomness, bool fadeOut) {
+    return ShakeScale(t, duration, Vec3(strength), vibrato, randomness, fadeOut);
+}
+
+Tween TweenManager::FloatTo(float& value, float to, float duration, ObjectRef target) {
+    std::uint32_t i = m_Impl->NewTop(Kind::Value, duration);
+    Slot& s = m_Impl->At(i);
+    s.sink = Sink::FloatRef;
+    s.floatRef = &value;
+    s.end = detail::Pack(to);
+    s.target = target.GetHandle();
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Tween TweenManager::MakeValue(ValueKind kind, detail::PackedGetter get, detail::PackedSetter set,
+                              const detail::Packed& to, float duration, ObjectRef target) {
+    std::uint32_t i = m_Impl->NewTop(Kind::Value, duration);
+    Slot& s = m_Impl->At(i);
+    s.sink = Sink::Setter;
+    switch (kind) {
+        case ValueKind::Float:
+            s.valueType = ValueType::Scalar;
+            break;
+        case ValueKind::Vec2:
+            s.valueType = ValueType::Vec2;
+            break;
+        case ValueKind::Vec3:
+            s.valueType = ValueType::Vec3;
+            break;
+        case ValueKind::Color:
+            s.valueType = ValueType::Color;
+            break;
+        case ValueKind::Alpha:
+            s.valueType = ValueType::Alpha;
+            break;
+    }
+    s.getter = std::move(get);
+    s.setter = std::move(set);
+    s.end = to;
+    s.target = target.GetHandle();
+    return Tween(m_Impl->HandleOf(i));
+}
+
+Sequence TweenManager::NewSequence() {
+    std::uint32_t i = m_Impl->NewTop(Kind::Sequence, 0);
+    Slot& s = m_Impl->At(i);
+    s.ease = Ease::Linear;
+    s.pool = m_Impl->AllocSeq();
+    return Sequence(m_Impl->HandleOf(i));
+}
+
+int TweenManager::KillAll(bool complete) {
+    return m_Impl->KillWhere(complete, [](const Slot&) { return true; });
+}
+
+int TweenManager::KillTarget(ObjectRef target, bool complete) {
+    Handle h = target.GetHandle();
+    if (!handles::Resolve(h)) return 0;
+    return m_Impl->KillWhere(complete, [h](const Slot& s) { return s.target == h; });
+}
+
+int TweenManager::KillId(std::int64_t id, bool complete) {
+    return m_Impl->KillWhere(complete, [id](const Slot& s) { return s.hasIntId && s.intId == id; });
+}
+
+int TweenManager::KillId(std::string_view id, bool complete) {
+    return m_Impl->KillWhere(complete, [id](const Slot& s) { return s.hasStrId && s.strId == id; });
+}
+
+bool TweenManager::IsTweeningId(std::int64_t id) const {
+    return m_Impl->CountWhere([id](const Slot& s) { return s.hasIntId && s.intId == id; }) > 0;
+}
+
+bool TweenManager::IsTweeningId(std::string_view id) const {
+    return m_Impl->CountWhere([id](const Slot& s) { return s.hasStrId && s.strId == id; }) > 0;
+}
+
+bool TweenManager::IsTweeningTarget(ObjectRef target) const {
+    Handle h = target.GetHandle();
+    if (!handles::Resolve(h)) return false;
+    return m_Impl->CountWhere([h](const Slot& s) { return s.target == h; }) > 0;
+}
+
+int TweenManager::PlayingCount() const {
+    return m_Impl->CountWhere([](const Slot& s) { return !s.paused; });
+}
+
+int TweenManager::ActiveCount() const {
+    return m_Impl->CountWhere([](const Slot&) { return true; });
+}
+
+// Handles --------------------------------------------------------------------------------------
+
+namespace {
+
+using Impl = TweenManager::Impl;
+
+/// The live tween behind a handle, whether or not it sits in a sequence.
+Slot* Live(const detail::TweenHandle& h, Impl** impl = nullptr) {
+    Impl* m = Impl::Of(h);
+    if (!m) return nullptr;
+    if (impl) *impl = m;
+    return m->Find(h);
+}
+
+/// The live tween if its handle may change it: not inside a sequence.
+Slot* Own(const detail::TweenHandle& h, Impl** impl = nullptr) {
+    Slot* s = Live(h, impl);
+    return s && s->parent == kNone ? s : nullptr;
+}
+
+}  // namespace
+
+bool Tween::IsActive() const {
+    return Live(m_Handle) != nullptr;
+}
+
+bool Tween::IsPlaying() const {
+    Slot* s = Own(m_Handle);
+    return s && !s->paused;
+}
+
+float Tween::Elapsed() const {
+    Slot* s = Live(m_Handle);
+    return s ? static_cast<float>(s->position) : 0.0f;
+}
+
+float Tween::Duration(bool includeLoops) const {
+    Slot* s = Live(m_Handle);
+    if (!s) return 0;
+    return includeLoops ? static_cast<float>(Total(*s)) : s->duration;
+}
+
+int Tween::CompletedLoops() const {
+    Slot* s = Live(m_Handle);
+    return s ? static_cast<int>(LoopsDone(*s)) : 0;
+}
+
+Tween& Tween::SetEase(Ease ease) {
+    return SetEase(ease, EaseShape{});
+}
+
+Tween& Tween::SetEase(Ease ease, EaseShape shape) {
+    if (Slot* s = Own(m_Handle)) {
+        s->ease = ease;
+        s->shape = shape;
+    }
+    return *this;
+}
+
+Tween& Tween::SetLoops(int count, LoopType type) {
+    if (Slot* s = Own(m_Handle)) {
+        s->loops = count == 0 ? 1 : std::max(count, -1);
+        s->loopType = type;
+    }
+    return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+    if (Slot* s = Own(m_Handle); s && !s->started) s->delayLeft = seconds > 0 ? seconds : 0;
+    return *this;
+}
+
+Tween& Tween::SetRelative(bool relative) {
+    if (Slot* s = Own(m_Handle); s && !s->started) s->relative = relative;
+    return *this;
+}
+
+Tween& Tween::SetSnapping(bool snapping) {
+    if (Slot* s = Own(m_Handle)) s->snapping = snapping;
+    return *this;
+}
+
+Tween& Tween::SetUnscaledTime(bool unscaled) {
+    if (Slot* s = Own(m_Handle)) s->unscaled = unscaled;
+    return *this;
+}
+
+Tween& Tween::SetId(std::int64_t id) {
+    if (Slot* s = Own(m_Handle)) {
+        s->intId = id;
+        s->hasIntId = true;
+    }
+    return *this;
+}
+
+Tween& Tween::SetId(std::string_view id) {
+    if (Slot* s = Own(m_Handle)) {
+        s->strId.assign(id);
+        s->hasStrId = true;
+    }
+    return *this;
+}
+
+Tween& Tween::SetTarget(ObjectRef target) {
+    if (Slot* s = Own(m_Handle)) s->target = target.GetHandle();
+    return *this;
+}
+
+namespace {
+void SetFrom(const detail::TweenHandle& h, const Packed& v, bool scalar, ValueType type) {
+    Impl* m = nullptr;
+    Slot* s = Own(h, &m);
+    if (!s || s->started) return;
+    bool fits = s->kind == Kind::Value &&
+                (s->valueType == type || (scalar && s->valueType == ValueType::Alpha));
+    if (!fits) {
+        m->Warn("From value does not match the tween's value");
+        return;
+    }
+    s->start = s->valueType == ValueType::Alpha ? Packed{0, 0, 0, v.x} : v;
+    s->hasFrom = true;
+}
+}  // namespace
+
+Tween& Tween::From(float value) {
+    SetFrom(m_Handle, detail::Pack(value), true, ValueType::Scalar);
+    return *this;
+}
+Tween& Tween::From(Vec2 value) {
+    SetFrom(m_Handle, detail::Pack(value), false, ValueType::Vec2);
+    return *this;
+}
+Tween& Tween::From(Vec3 value) {
+    SetFrom(m_Handle, detail::Pack(value), false, ValueType::Vec3);
+    return *this;
+}
+Tween& Tween::From(Color value) {
+    SetFrom(m_Handle, detail::Pack(value), false, ValueType::Color);
+    return *this;
+}
+
+Tween& Tween::OnComplete(Callback fn) {
+    if (Slot* s = Own(m_Handle)) s->onComplete = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnKill(Callback fn) {
+    if (Slot* s = Own(m_Handle)) s->onKill = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnUpdate(Callback fn) {
+    if (Slot* s = Own(m_Handle)) s->onUpdate = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnStepComplete(Callback fn) {
+    if (Slot* s = Own(m_Handle)) s->onStepComplete = std::move(fn);
+    return *this;
+}
+
+void Tween::Pause() {
+    if (Slot* s = Own(m_Handle)) s->paused = true;
+}
+
+void Tween::Play() {
+    if (Slot* s = Own(m_Handle)) s->paused = false;
+}
+
+void Tween::GoTo(float seconds, bool andPlay) {
+    Impl* m = nullptr;
+    if (Own(m_Handle, &m)) m->GoTo(m_Handle.index, seconds, andPlay);
+}
+
+void Tween::Complete() {
+    Impl* m = nullptr;
+    Slot* s = Own(m_Handle, &m);
+    if (s && s->loops >= 0) m->GoTo(m_Handle.index, Total(*s), false);
+}
+
+void Tween::Kill(bool complete) {
+    Impl* m = nullptr;
+    if (Own(m_Handle, &m)) m->KillOne(m_Handle.index, complete);
+}
+
+Sequence& Sequence::Append(Tween tween) {
+    if (Impl* m = Impl::Of(m_Handle)) m->Add(m_Handle, tween.m_Handle, Impl::Place::Append, 0);
+    return *this;
+}
+
+Sequence& Sequence::Join(Tween tween) {
+    if (Impl* m = Impl::Of(m_Handle)) m->Add(m_Handle, tween.m_Handle, Impl::Place::Join, 0);
+    return *this;
+}
+
+Sequence& Sequence::Insert(float seconds, Tween tween) {
+    if (Impl* m = Impl::Of(m_Handle))
+        m->Add(m_Handle, tween.m_Handle, Impl::Place::Insert, seconds);
+    return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (Impl* m = Impl::Of(m_Handle)) m->AddInterval(m_Handle, seconds);
+    return *this;
+}
+
+Sequence& Sequence::AppendCallback(Callback fn) {
+    if (Impl* m = Impl::Of(m_Handle)) m->AddCallback(m_Handle, 0, std::move(fn), true);
+    return *this;
+}
+
+Sequence& Sequence::InsertCallback(float seconds, Callback fn) {
+    if (Impl* m = Impl::Of(m_Handle)) m->AddCallback(m_Handle, seconds, std::move(fn), false);
+    return *this;
+}
+
+// The world's library --------------------------------------------------------------------------
+
+namespace {
+
+// Owns a world's library from inside the world's asset store, so that the world tears it down.
+class LibraryHolder final : public Asset {
+    DW_ASSET(LibraryHolder, "engine.TweenLibrary")
+
+public:
+    explicit LibraryHolder(World& world)
+        : m_World(world), m_Manager(&world.GetLog(), world.GetRandom().Seed() ^ 0x9e3779b9u) {
+        m_World.AddSystem(&m_Manager);
+        m_World.Services().Set<TweenManager>(&m_Manager);
+    }
+    ~LibraryHolder() override {
+        if (m_World.Services().Get<TweenManager>() == &m_Manager)
+            m_World.Services().Set<TweenManager>(nullptr);
+        m_World.RemoveSystem(&m_Manager);
+    }
+    TweenManager& Manager() { return m_Manager; }
+
+private:
+    World& m_World;
+    TweenManager m_Manager;
+};
+
+}  // namespace
+
+TweenManager& Tweens(World& world) {
+    if (auto* m = world.Services().Get<TweenManager>()) return *m;
+    auto holder = std::make_unique<LibraryHolder>(world);
+    TweenManager& m = holder->Manager();
+    world.AddAsset(std::move(holder));
+    return m;
+}
+
+}  // namespace engine::tween
