@@ -14,7 +14,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
-#include "engine/core/Asset.h"
 #include "engine/core/Contact.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -38,6 +37,8 @@ constexpr int kAllGroups = kBodyGroup | kStaticGroup;
 
 // Shapes thinner than this would make the narrow phase misbehave.
 constexpr float kMinSize = 1e-4f;
+// Give left along frozen axes, per unit of mass (see Rebuild).
+constexpr float kFrozenGive = 1e-3f;
 // A ray this long stands in for an unbounded one.
 constexpr float kLongRay = 1e6f;
 
@@ -125,19 +126,6 @@ int Depth(const SceneObject& o) {
         ++d;
     return d;
 }
-
-// Owns a physics world made on first use: the world keeps it with its runtime objects and frees
-// it after its scenes, so every collider's teardown still finds it.
-class PhysicsWorldHolder final : public Asset {
-    DW_ASSET(PhysicsWorldHolder, "engine.PhysicsWorld")
-
-public:
-    explicit PhysicsWorldHolder(World& world) : physics(std::make_unique<PhysicsWorld>(world)) {
-        SetName("PhysicsWorld");
-        SetPath("runtime/PhysicsWorld");
-    }
-    std::unique_ptr<PhysicsWorld> physics;
-};
 
 }  // namespace
 
@@ -557,12 +545,18 @@ struct PhysicsImpl {
             // setMassProps marks a massless body static; a kinematic one must not be.
             b.setCollisionFlags(flags);
             b.updateInertiaTensor();
-            b.setLinearFactor(ToBt(Mask(cfg.constraints, RigidbodyConstraints::FreezePositionX)));
+            // Bullet's solver drops every contact whose bodies both have no linear give, so a body
+            // with a frozen position would never feel a kinematic or static collider. A frozen
+            // axis therefore keeps a sliver of give (the body weighs a thousand times its mass
+            // along it), and each step puts the frozen coordinates back exactly.
+            Vec3 free = Mask(cfg.constraints, RigidbodyConstraints::FreezePositionX);
+            float sliver = std::min(1.0f, kFrozenGive * std::max(cfg.mass, 1e-6f));
+            b.setLinearFactor(ToBt(glm::mix(Vec3(sliver), Vec3(1), free)));
             b.setAngularFactor(ToBt(Mask(cfg.constraints, RigidbodyConstraints::FreezeRotationX)));
             b.setFlags(BT_DISABLE_WORLD_GRAVITY);  // no gyroscopic term: frozen axes stay frozen
             b.setGravity(cfg.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
             b.setDamping(0, 0);
-            b.setLinearVelocity(v * b.getLinearFactor());
+            b.setLinearVelocity(v * ToBt(free));
             b.setAngularVelocity(w * b.getAngularFactor());
             dynamics->addRigidBody(&b, kBodyGroup, e.solid.compound ? kAllGroups : 0);
             b.forceActivationState(DISABLE_DEACTIVATION);
@@ -688,6 +682,7 @@ struct PhysicsImpl {
                 if (f.mask[i] == 0) o[i] = f.origin[i];
             pose.setOrigin(o);
             f.e->rigid->setCenterOfMassTransform(pose);
+            f.e->rigid->setLinearVelocity(f.e->rigid->getLinearVelocity() * ToBt(f.mask));
         }
         WriteBack();
         Report(Gather());
@@ -970,7 +965,7 @@ PhysicsWorld::~PhysicsWorld() {
     World& world = m_Impl->world;
     m_Impl.reset();
     world.RemoveSystem(this);
-    if (world.Services().Get<PhysicsWorld>() == this) world.Services().Set<PhysicsWorld>(nullptr);
+    world.Services().Remove<PhysicsWorld>(this);
 }
 
 World& PhysicsWorld::GetWorld() const {
@@ -1110,10 +1105,8 @@ PhysicsWorld* FindPhysics(World& world) {
 
 PhysicsWorld& PhysicsOf(World& world) {
     if (PhysicsWorld* physics = FindPhysics(world)) return *physics;
-    auto holder = std::make_unique<PhysicsWorldHolder>(world);
-    PhysicsWorld& physics = *holder->physics;
-    world.AddAsset(std::move(holder));
-    return physics;
+    // The world's own services go after its scenes, so every collider's teardown still finds it.
+    return world.Services().Emplace<PhysicsWorld>(world);
 }
 
 void RegisterPhysicsTypes(TypeRegistry& types) {

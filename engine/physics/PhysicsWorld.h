@@ -1,11 +1,10 @@
 #pragma once
 // PhysicsWorld: the rigid-body simulation of one engine::World (over Bullet, single precision).
 //
-// Reaching it: `PhysicsOf(world)` returns the world's physics, making it on first use; colliders
-// and bodies call it when they are enabled, so a scene with physics components needs nothing
-// else. The physics world is then owned by the world (kept in its store of runtime objects, see
-// PhysicsOf) and lives exactly as long as it. A caller may also construct one itself before any
-// collider exists, to own it or to set it up; there is at most one per world.
+// Reaching it: `PhysicsOf(world)` returns the world's physics, making it on first use as a service
+// owned by the world (destroyed with it, after its scenes); colliders and bodies call it when they
+// are enabled, so a scene with physics components needs nothing else. A caller may instead
+// construct one itself before any collider exists and own it; there is one per world at a time.
 //
 // One fixed step (WorldSystem::FixedStep, after the physics-step hooks):
 //   1. sync: bodies and colliders that came, went, changed or were re-parented are rebuilt;

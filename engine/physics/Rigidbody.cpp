@@ -118,14 +118,14 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     btRigidBody* b = Live();
     switch (mode) {
         case ForceMode::Force:
-            if (b) b->applyCentralForce(ToBt(force));
+            if (b) b->applyCentralForce(ToBt(force * AxisMask()));
             break;
         case ForceMode::Acceleration:
             m_PendingAcceleration += force;
             break;
         case ForceMode::Impulse:
             if (b)
-                b->applyCentralImpulse(ToBt(force));
+                b->applyCentralImpulse(ToBt(force * AxisMask()));
             else
                 m_Velocity += force / m_Mass * AxisMask();
             break;
@@ -145,14 +145,18 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
         AddForce(force, mode);
         return;
     }
-    btVector3 arm = ToBt(worldPosition) - b->getWorldTransform().getOrigin();
-    // The mass-free modes act as the equivalent mass-weighted push.
+    Vec3 arm = worldPosition - FromBt(b->getWorldTransform().getOrigin());
+    // The mass-free modes act as the equivalent mass-weighted push. The turn comes from the whole
+    // push even along frozen axes: a pinned body pivots about its centre of mass.
     float mass = mode == ForceMode::VelocityChange || mode == ForceMode::Acceleration ? m_Mass : 1;
-    btVector3 f = ToBt(force * mass);
-    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
-        b->applyForce(f, arm);
-    else
-        b->applyImpulse(f, arm);
+    Vec3 f = force * mass;
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) {
+        b->applyCentralForce(ToBt(f * AxisMask()));
+        b->applyTorque(ToBt(glm::cross(arm, f)));
+    } else {
+        b->applyCentralImpulse(ToBt(f * AxisMask()));
+        b->applyTorqueImpulse(ToBt(glm::cross(arm, f)));
+    }
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {

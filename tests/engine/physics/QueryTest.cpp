@@ -1,0 +1,200 @@
+// Raycasts and sphere overlaps, how the physics world is reached and owned, and the serialized
+// fields of the physics types.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/TypeRegistry.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+namespace {
+
+using engine::Collider;
+using engine::QueryTriggers;
+using engine::Ref;
+using engine::SceneObject;
+using phystest::PhysicsTest;
+using phystest::Vec3;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class QueryTest : public PhysicsTest {
+protected:
+    // Along +x from the origin: a unit box at x = 3, a trigger box at x = 1.5, a unit box at x = 6.
+    void SetUp() override {
+        near = Object("Near", {3, 0, 0}, "Near");
+        nearBox = Box(near);
+        zone = Object("Zone", {1.5f, 0, 0}, "Zone");
+        zoneBox = Box(zone);
+        zoneBox->SetIsTrigger(true);
+        far = Object("Far", {6, 0, 0}, "Far");
+        farBox = Box(far);
+    }
+    SceneObject *near = nullptr, *zone = nullptr, *far = nullptr;
+    engine::BoxCollider *nearBox = nullptr, *zoneBox = nullptr, *farBox = nullptr;
+};
+
+TEST_F(QueryTest, RaycastFindsTheNearestColliderWithinReach) {
+    auto hit = physics.Raycast({0, 0, 0}, {2, 0, 0});  // the direction need not be unit length
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), nearBox);
+    EXPECT_EQ(hit->object, Ref<SceneObject>(near));
+    EXPECT_EQ(hit->body, nullptr);
+    EXPECT_NEAR(hit->distance, 2.5f, 1e-4);
+    EXPECT_NEAR(hit->point.x, 2.5f, 1e-4);
+    EXPECT_NEAR(hit->normal.x, -1, 1e-4);
+
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}, 2.4f));
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 1, 0}));
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 0}));
+
+    auto trigger = physics.Raycast({0, 0, 0}, {1, 0, 0}, 100, QueryTriggers::Collide);
+    ASSERT_TRUE(trigger);
+    EXPECT_EQ(trigger->collider.Get(), zoneBox);
+
+    // A ray starting inside a collider passes out of it to the next one.
+    auto fromInside = physics.Raycast({3, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(fromInside);
+    EXPECT_EQ(fromInside->collider.Get(), farBox);
+}
+
+TEST_F(QueryTest, QueriesSeeTheSceneAsItIsNow) {
+    // Moved, disabled and newly added colliders count at once, without waiting for a step.
+    near->GetTransform()->SetPosition({3, 5, 0});
+    auto hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), farBox);
+    farBox->SetEnabled(false);
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {1, 0, 0}));
+    SceneObject* body = Object("Body", {4, 0, 0}, "Body");
+    auto* sphere = Sphere(body);
+    auto* rb = Kinematic(body);
+    hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), sphere);
+    EXPECT_EQ(hit->body.Get(), rb);
+    EXPECT_NEAR(hit->distance, 3.5f, 1e-4);
+}
+
+TEST_F(QueryTest, RaycastNamesTheColliderOfABodyThatWasHit) {
+    SceneObject* body = Object("Body", {0, 10, 0}, "Body");
+    Box(body);
+    auto* rb = Kinematic(body);
+    SceneObject* arm = Object("Arm", {3, 10, 0}, "Arm", body->GetTransform());
+    auto* armSphere = Sphere(arm);
+    auto hit = physics.Raycast({3, 20, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), armSphere);
+    EXPECT_EQ(hit->object, Ref<SceneObject>(arm));
+    EXPECT_EQ(hit->body.Get(), rb);
+    EXPECT_NEAR(hit->point.y, 10.5f, 1e-4);
+}
+
+TEST_F(QueryTest, OverlapSphereListsCollidersInTheOrderTheyWereEnabled) {
+    auto refs = [](std::vector<Ref<Collider>> v) {
+        std::vector<Collider*> out;
+        for (auto& r : v)
+            out.push_back(r.Get());
+        return out;
+    };
+    EXPECT_THAT(refs(physics.OverlapSphere({4.5f, 0, 0}, 2.2f)), ElementsAre(nearBox, farBox));
+    EXPECT_THAT(refs(physics.OverlapSphere({2, 0, 0}, 1.2f, QueryTriggers::Collide)),
+                ElementsAre(nearBox, zoneBox));
+    EXPECT_THAT(refs(physics.OverlapSphere({2, 0, 0}, 1.2f)), ElementsAre(nearBox));
+    EXPECT_THAT(refs(physics.OverlapSphere({0, 5, 0}, 1)), IsEmpty());
+}
+
+TEST(PhysicsOwnership, TheWorldMakesOnePhysicsWorldOnFirstUseAndFreesItWithItself) {
+    auto world = std::make_unique<engine::World>();
+    EXPECT_EQ(engine::FindPhysics(*world), nullptr);
+    SceneObject* o = world->CreateObject("Ball");
+    o->AddComponent<engine::SphereCollider>();
+    engine::PhysicsWorld* physics = engine::FindPhysics(*world);
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(&engine::PhysicsOf(*world), physics);
+    o->AddComponent<engine::Rigidbody>();
+    world->StepSeconds(phystest::kStep);
+    world.reset();  // the sanitizer build checks that nothing leaks or is read after this
+}
+
+TEST(PhysicsOwnership, APhysicsWorldMadeByTheCallerServesTheWorldUntilItGoes) {
+    engine::World world;
+    std::vector<std::string> log;
+    {
+        engine::PhysicsWorld own(world);
+        own.SetGravity({0, 0, 0});
+        EXPECT_EQ(&engine::PhysicsOf(world), &own);
+        SceneObject* a = world.CreateObject("A");
+        a->AddComponent<engine::BoxCollider>();
+        a->AddComponent<engine::Rigidbody>();
+        a->AddComponent<phystest::Recorder>(&log, "a");
+        SceneObject* b = world.CreateObject("B");
+        b->SetTag("B");
+        b->AddComponent<engine::BoxCollider>();
+        world.StepSeconds(phystest::kStep);
+        EXPECT_THAT(log, ElementsAre("a.ContactBegin:B"));
+        EXPECT_EQ(a->GetTransform()->Position().y, 0);  // no gravity in this one
+    }
+    EXPECT_EQ(engine::FindPhysics(world), nullptr);
+    world.StepSeconds(phystest::kStep);  // bodies left without a physics world just sit
+    EXPECT_EQ(log.size(), 1u);
+}
+
+/// Collects the names of the fields a component visits.
+class FieldNames final : public engine::FieldVisitor {
+public:
+    std::vector<std::string> names;
+    void Value(std::string_view n, bool&) override { names.emplace_back(n); }
+    void Value(std::string_view n, int&) override { names.emplace_back(n); }
+    void Value(std::string_view n, int64_t&) override { names.emplace_back(n); }
+    void Value(std::string_view n, float&) override { names.emplace_back(n); }
+    void Value(std::string_view n, double&) override { names.emplace_back(n); }
+    void Value(std::string_view n, std::string&) override { names.emplace_back(n); }
+    void Value(std::string_view n, engine::Vec2&) override { names.emplace_back(n); }
+    void Value(std::string_view n, engine::Vec3&) override { names.emplace_back(n); }
+    void Value(std::string_view n, engine::Vec4&) override { names.emplace_back(n); }
+    void Value(std::string_view n, engine::Quat&) override { names.emplace_back(n); }
+    void Value(std::string_view n, engine::Color&) override { names.emplace_back(n); }
+    void Reference(std::string_view n, engine::Handle&, const engine::RefType&) override {
+        names.emplace_back(n);
+    }
+    size_t BeginList(std::string_view n, size_t size) override {
+        names.emplace_back(n);
+        return size;
+    }
+    void EndList() override {}
+    bool BeginStruct(std::string_view n) override {
+        names.emplace_back(n);
+        return true;
+    }
+    void EndStruct() override {}
+};
+
+TEST(PhysicsTypes, AreRegisteredByNameWithTheirSerializedFields) {
+    engine::TypeRegistry types;
+    engine::RegisterPhysicsTypes(types);
+    struct Case {
+        const char* type;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"Rigidbody",
+         {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "constraints",
+          "automaticCenterOfMass", "centerOfMass"}},
+        {"BoxCollider", {"isTrigger", "center", "size"}},
+        {"SphereCollider", {"isTrigger", "center", "radius"}},
+        {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
+        {"CylinderCollider", {"isTrigger", "center", "radius", "height", "direction"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto component = types.CreateComponent(c.type);
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->TypeName(), c.type);
+        FieldNames names;
+        component->Visit(names);
+        EXPECT_EQ(names.names, c.fields);
+    }
+}
+
+}  // namespace
