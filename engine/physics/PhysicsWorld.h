@@ -9,8 +9,8 @@
 // One fixed step (WorldSystem::FixedStep, after the physics-step hooks):
 //   1. sync: bodies and colliders that came, went, changed or were re-parented are rebuilt;
 //      every node written since the last step moves its body or static collider to match
-//   2. drag, then one Bullet step of exactly dt (no sub-steps; same scene, same result, bit for
-//   bit)
+//   2. drag, then one Bullet step of exactly dt (no sub-steps: the same scene gives the same
+//      result, bit for bit)
 //   3. dynamic bodies write their pose to their nodes (parents before children)
 //   4. contact and trigger reports, to the components of both sides (Contact.h)
 //
@@ -18,21 +18,21 @@
 // dynamic or kinematic, against any other collider, static ones included; colliders of one body
 // never pair with each other. A pair with a trigger reports as a trigger, otherwise as a contact.
 //
-// The contact rule (a collider pair, checked once per step on the poses the step started from):
-// - the narrow phase keeps, for every pair of nearby shapes, points with their distance apart
-//   (negative when overlapping), up to 0.02 apart;
-// - a pair that was not touching starts touching when a point has distance <= kTouchDistance (0:
-//   overlapping or exactly in contact);
-// - a touching pair stays touching while a point has distance <= kKeepTouchingDistance (0.01);
-//   the band between the two keeps a grazing or resting contact from flickering;
-// - a pair also stops touching when either collider or body is disabled, destroyed, re-parented
-//   to another body, or its object deactivated; that end is reported at the next step.
-// Reports per step: begin on the step a pair starts touching, stay on every later step while it
-// touches, end on the first step it does not. Pairs go in a fixed order (the order their
-// colliders were enabled in); all begins and stays of a step come before its ends. Each report
-// goes to the first collider's side, then the other's; on each side to the collider's object and,
-// if the collider belongs to a body on an ancestor, to that object too; there to every enabled
-// component in execution order. A hook that throws is logged and the reports go on.
+// The contact rule: two colliders touch when
+// - they were not touching: Bullet's narrow phase holds a point between them with distance
+//   <= kTouchDistance (0): they overlap or meet exactly;
+// - they were touching: the same, or else their exact distance apart (measured by GJK between
+//   the two shapes) is <= kKeepTouchingDistance (0.01 world units). The band keeps a grazing or
+//   resting contact from flickering; moving 0.01 apart ends it.
+// Both are checked once per step, on the poses the step started from (those the sync gave). A pair
+// also stops touching when either collider or body is disabled, destroyed, moved to another body,
+// or its object deactivated; that end is reported at the next step. Reports per step: begin on the
+// step a pair starts touching, stay on every later step while it touches, end on the first step it
+// does not. Pairs go in a fixed order (the order their colliders were enabled in); all begins and
+// stays of a step come before its ends. Each report goes to the first collider's side, then the
+// other's; on each side to the collider's object and, if the collider belongs to a body on an
+// ancestor, to that object too; there to every enabled component in execution order. A hook that
+// throws is logged and the reports go on.
 //
 // Queries sync first, so they see the scene as it is now.
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/engine/physics/PhysicsTestSupport.h"
@@ -372,6 +373,77 @@ TEST_F(ContactTest, ReportsRunThroughTheFrameLoopAfterThePhysicsStepHooks) {
     ball->AddComponent<Mover>()->log = &lines;
     Frame();
     EXPECT_THAT(Take(), ElementsAre("move", "wall.ContactBegin:Ball", "ball.ContactBegin:Wall"));
+}
+
+// Swings its object around the group's origin each frame, like the disc pair's controller.
+class Swing : public engine::Component {
+    DW_COMPONENT(Swing, "Test.Swing")
+
+public:
+    float degreesPerSecond = 180;
+    void OnFrame() override {
+        engine::Transform* t = GetTransform();
+        t->RotateAround(t->Parent()->Position(), {0, 1, 0},
+                        degreesPerSecond * GetWorld().GetTime().DeltaTime());
+    }
+};
+
+/// A contact flag as the discs keep it: set on begin and stay, cleared on end.
+class Flag : public engine::Component {
+    DW_COMPONENT(Flag, "Test.Flag")
+
+public:
+    bool inside = false;
+    int rises = 0;
+    void OnContactBegin(const Contact&) override { Set(true); }
+    void OnContactStay(const Contact&) override { Set(true); }
+    void OnContactEnd(const Contact&) override { Set(false); }
+
+private:
+    void Set(bool v) {
+        rises += v && !inside;
+        inside = v;
+    }
+};
+
+TEST_F(ContactTest, ASwungDiscTouchesACapsuleOnceAndLeavesItTippedWhereItStood) {
+    // A kinematic disc swung around its group at 60 frames a second crosses a capsule that has a
+    // frozen position and no gravity, twice round.
+    SceneObject* group = Object("Group", {0, 0.5f, 0});
+    SceneObject* disc = Object("Disc", {1.5f, 0.5f, 0}, "Disc", group->GetTransform());
+    auto* shape = disc->AddComponent<engine::CylinderCollider>();
+    shape->SetRadius(0.5f);
+    shape->SetHeight(0.2f);
+    Kinematic(disc);
+    disc->AddComponent<Swing>();
+    Flag* flag = disc->AddComponent<Flag>();
+    SceneObject* capsule = Object("Capsule", {0, 1, 1.5f}, "Capsule");
+    auto* cap = capsule->AddComponent<engine::CapsuleCollider>();
+    cap->SetRadius(0.25f);
+    cap->SetHeight(2);
+    auto* body = Dynamic(capsule, false);
+    body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
+    body->SetCenterOfMass({0, 0, 0});
+    body->SetAngularDrag(5);
+    Record(capsule, "capsule");
+
+    int framesInside = 0;
+    float tipped = 0;
+    for (int f = 0; f < 240; ++f) {
+        w.StepSeconds(1.0 / 60);
+        framesInside += flag->inside;
+        tipped = std::max(tipped, engine::math::Angle(phystest::Quat(1, 0, 0, 0),
+                                                      capsule->GetTransform()->Rotation()));
+    }
+    std::vector<std::string> got = Take();
+    std::erase(got, "capsule.ContactStay:Disc");
+    EXPECT_THAT(got, ElementsAre("capsule.ContactBegin:Disc", "capsule.ContactEnd:Disc",
+                                 "capsule.ContactBegin:Disc", "capsule.ContactEnd:Disc"));
+    EXPECT_EQ(flag->rises, 2);
+    EXPECT_GT(framesInside, 10);
+    EXPECT_FALSE(flag->inside);
+    EXPECT_EQ(capsule->GetTransform()->Position(), Vec3(0, 1, 1.5f));
+    EXPECT_GT(tipped, 1.0f);
 }
 
 }  // namespace

@@ -52,10 +52,19 @@ TEST_F(QueryTest, RaycastFindsTheNearestColliderWithinReach) {
     ASSERT_TRUE(trigger);
     EXPECT_EQ(trigger->collider.Get(), zoneBox);
 
-    // A ray starting inside a collider passes out of it to the next one.
+    // A ray starting inside a collider passes out of it to the next one, whatever its shape.
     auto fromInside = physics.Raycast({3, 0, 0}, {1, 0, 0});
     ASSERT_TRUE(fromInside);
     EXPECT_EQ(fromInside->collider.Get(), farBox);
+    SceneObject* round = Object("Round", {4.2f, 0, 0});
+    auto* capsule = round->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    auto* sphere = Sphere(Object("Ball", {4.2f, 0, 3}));
+    auto inCapsule = physics.Raycast({4.2f, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(inCapsule);
+    EXPECT_EQ(inCapsule->collider.Get(), farBox);
+    EXPECT_FALSE(physics.Raycast({4.2f, 0, 3}, {1, 0, 0}));
+    EXPECT_EQ(physics.Raycast({2, 0, 3}, {1, 0, 0})->collider.Get(), sphere);
 }
 
 TEST_F(QueryTest, QueriesSeeTheSceneAsItIsNow) {
