@@ -1,0 +1,383 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/gl/Meshes.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiRect.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr size_t kMaxCachedTexts = 512;
+
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    gl_Position = uMvp * vec4(aPos, 1.0);
+    vNormal = mat3(uModel) * aNormal;
+    vUv = aNormal.xy;
+}
+)";
+
+// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text).
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform int uMode;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    if (uMode == 0) {
+        vec3 n = normalize(vNormal);
+        float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
+        fragColor = vec4(uColor.rgb * light, uColor.a);
+    } else if (uMode == 1) {
+        fragColor = uColor;
+    } else {
+        fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+    }
+}
+)";
+
+glm::mat4 ModelMatrix(const Transform& t) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.Position());
+    m *= glm::mat4_cast(t.Rotation());
+    return glm::scale(m, t.LossyScale());
+}
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(World& world, int width, int height,
+                                               std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(world));
+    r->m_Width = width;
+    r->m_Height = height;
+    if (!r->Init(error)) return nullptr;
+    world.AddSystem(r.get());
+    return r;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    const char* missing = nullptr;
+    if (!m_Gl.Load(&missing)) {
+        error = std::string("OpenGL entry point missing: ") + missing;
+        return false;
+    }
+    auto compile = [&](GLenum kind, const char* src) -> unsigned {
+        unsigned s = m_Gl.CreateShader(kind);
+        m_Gl.ShaderSource(s, 1, &src, nullptr);
+        m_Gl.CompileShader(s);
+        int ok = 0;
+        m_Gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            m_Gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+            error = std::string("shader does not compile: ") + log;
+            return 0;
+        }
+        return s;
+    };
+    unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+    if (!vs || !fs) return false;
+    m_Program = m_Gl.CreateProgram();
+    m_Gl.AttachShader(m_Program, vs);
+    m_Gl.AttachShader(m_Program, fs);
+    m_Gl.LinkProgram(m_Program);
+    m_Gl.DeleteShader(vs);
+    m_Gl.DeleteShader(fs);
+    int linked = 0;
+    m_Gl.GetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        error = "shader program does not link";
+        return false;
+    }
+    m_LocMvp = m_Gl.GetUniformLocation(m_Program, "uMvp");
+    m_LocModel = m_Gl.GetUniformLocation(m_Program, "uModel");
+    m_LocColor = m_Gl.GetUniformLocation(m_Program, "uColor");
+    m_LocMode = m_Gl.GetUniformLocation(m_Program, "uMode");
+    m_LocTex = m_Gl.GetUniformLocation(m_Program, "uTex");
+
+    auto upload = [&](Mesh& mesh, const std::vector<float>& v, GLenum usage) {
+        if (!mesh.vao) {
+            m_Gl.GenVertexArrays(1, &mesh.vao);
+            m_Gl.GenBuffers(1, &mesh.vbo);
+        }
+        m_Gl.BindVertexArray(mesh.vao);
+        m_Gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+        m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)),
+                        v.data(), usage);
+        m_Gl.EnableVertexAttribArray(0);
+        m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        m_Gl.EnableVertexAttribArray(1);
+        m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                 reinterpret_cast<void*>(3 * sizeof(float)));
+        mesh.count = static_cast<int>(v.size() / 6);
+    };
+    for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+                            PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
+        upload(m_Meshes[p], gl::BuildMesh(p), GL_STATIC_DRAW);
+    upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
+
+    m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
+    if (!m_TtfReady)
+        m_World.GetLog().Warning("GlRenderer: text disabled: " + std::string(TTF_GetError()));
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    m_World.RemoveSystem(this);
+    for (auto& [key, t] : m_Texts)
+        glDeleteTextures(1, &t.texture);
+    for (auto& [size, font] : m_Fonts)
+        TTF_CloseFont(font);
+    for (auto& [p, m] : m_Meshes) {
+        m_Gl.DeleteBuffers(1, &m.vbo);
+        m_Gl.DeleteVertexArrays(1, &m.vao);
+    }
+    if (m_Dynamic.vao) {
+        m_Gl.DeleteBuffers(1, &m_Dynamic.vbo);
+        m_Gl.DeleteVertexArrays(1, &m_Dynamic.vao);
+    }
+    if (m_Program) m_Gl.DeleteProgram(m_Program);
+}
+
+void GlRenderer::SetViewport(int width, int height) {
+    m_Width = width;
+    m_Height = height;
+}
+
+void GlRenderer::Render() {
+    glViewport(0, 0, m_Width, m_Height);
+    Camera* camera = Camera::FindMain(m_World);
+    Color bg = camera ? camera->Background : Color{0.1f, 0.1f, 0.12f, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_Gl.UseProgram(m_Program);
+    m_Gl.Uniform1i(m_LocTex, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (camera) {
+        camera->SetPixelSize(m_Width, m_Height);
+        DrawScene(*camera);
+    }
+    DrawCanvases();
+}
+
+void GlRenderer::DrawScene(Camera& camera) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+    m_Gl.Uniform1i(m_LocMode, 0);
+    for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
+        const Mesh& mesh = m_Meshes[r->Mesh];
+        glm::mat4 model = ModelMatrix(*r->GetTransform());
+        glm::mat4 mvp = viewProj * model;
+        Color c = r->GetColor();
+        Material* mat = r->SharedMaterial();
+        m_Gl.Uniform1i(m_LocMode, mat && mat->Unlit ? 1 : 0);
+        m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(model));
+        m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
+        m_Gl.BindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    }
+    DrawLines(viewProj, camera);
+    DrawParticles(viewProj, camera);
+}
+
+void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, Color c, int mode) {
+    if (v.empty()) return;
+    glm::mat4 identity(1.0f);
+    m_Gl.Uniform1i(m_LocMode, mode);
+    m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(identity));
+    m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
+    m_Gl.BindVertexArray(m_Dynamic.vao);
+    m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_Dynamic.vbo);
+    m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                    GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(v.size() / 6));
+}
+
+void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
+    Vec3 eye = camera.GetTransform()->Position();
+    for (LineRenderer* line : m_World.FindObjectsOfType<LineRenderer>()) {
+        std::vector<Vec3> pts = line->WorldPoints();
+        std::vector<float> v;
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            Vec3 a = pts[i], b = pts[i + 1];
+            Vec3 side = glm::cross(b - a, eye - a);
+            if (glm::length(side) < 1e-6f) continue;
+            float t0 = float(i) / float(pts.size() - 1), t1 = float(i + 1) / float(pts.size() - 1);
+            float w0 = math::LerpUnclamped(line->StartWidth, line->EndWidth, t0) * 0.5f;
+            float w1 = math::LerpUnclamped(line->StartWidth, line->EndWidth, t1) * 0.5f;
+            side = glm::normalize(side);
+            Vec3 q[4] = {a - side * w0, a + side * w0, b + side * w1, b - side * w1};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                v.insert(v.end(), {q[k].x, q[k].y, q[k].z, 0, 1, 0});
+        }
+        DrawDynamic(v, viewProj, line->StartColor, 1);
+    }
+}
+
+void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
+    Vec3 right = camera.GetTransform()->Right(), up = camera.GetTransform()->Up();
+    glDepthMask(GL_FALSE);
+    for (ParticleSystem* ps : m_World.FindObjectsOfType<ParticleSystem>()) {
+        if (ps->Particles().empty()) continue;
+        std::vector<float> v;
+        for (const Particle& p : ps->Particles()) {
+            float s = p.size * 0.5f;
+            Vec3 q[4] = {p.position - right * s - up * s, p.position + right * s - up * s,
+                         p.position + right * s + up * s, p.position - right * s + up * s};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                v.insert(v.end(), {q[k].x, q[k].y, q[k].z, 0, 1, 0});
+        }
+        DrawDynamic(v, viewProj, ps->StartColor, 1);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawCanvases() {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : m_World.FindObjectsOfType<Canvas>())
+        if (c->IsRootCanvas()) roots.push_back(c);
+    // Camera canvases below overlays, then by sorting order; ties keep hierarchy order.
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+        bool ca = a->RenderMode() == CanvasRenderMode::ScreenSpaceCamera;
+        bool cb = b->RenderMode() == CanvasRenderMode::ScreenSpaceCamera;
+        if (ca != cb) return ca;
+        return a->SortingOrder() < b->SortingOrder();
+    });
+    glDisable(GL_DEPTH_TEST);
+    glm::mat4 proj = glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
+    for (Canvas* c : roots)
+        DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)));
+}
+
+void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale) {
+    if (!node.ActiveInHierarchy()) return;
+    UiRect* rect = node.GetComponent<UiRect>();
+    if (rect) {
+        Rect r = rect->ScreenRect(Vec2(m_Width, m_Height));
+        for (auto& comp : node.Components()) {
+            auto* g = dynamic_cast<UiGraphic*>(comp.get());
+            if (!g || !g->IsActiveAndEnabled()) continue;
+            Color color = g->Color();
+            if (auto* sel = node.GetComponentInParent<UiSelectable>();
+                sel && sel->TargetGraphic() == g)
+                color = Multiply(color, sel->CurrentTint());
+            if (auto* text = dynamic_cast<Text*>(g)) {
+                if (text->GetText().empty()) continue;
+                int px = std::max(6, int(float(text->FontSize()) * scale + 0.5f));
+                const TextTexture* t = TextureFor(text->GetText(), px);
+                if (!t) continue;
+                float w = float(t->width), h = float(t->height);
+                int a = static_cast<int>(text->Alignment());  // rows: upper, middle, lower
+                float x = r.x, y = r.YMax() - h;
+                if (a % 3 == 1) x = r.x + (r.width - w) / 2;
+                if (a % 3 == 2) x = r.XMax() - w;
+                if (a / 3 == 1) y = r.y + (r.height - h) / 2;
+                if (a / 3 == 2) y = r.y;
+                DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
+            } else if (color.a > 0) {
+                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
+            }
+        }
+    }
+    for (Transform* child : node.GetTransform()->Children())
+        DrawCanvasNode(*child->GetSceneObject(), proj, scale);
+}
+
+void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
+                          unsigned texture) {
+    // Texture rows run top to bottom, so v is 0 at the top edge.
+    std::vector<float> v = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
+                            x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
+    if (texture) {
+        m_Gl.ActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    DrawDynamic(v, proj, c, texture ? 2 : 1);
+}
+
+TTF_Font* GlRenderer::FontFor(int pixelSize) {
+    if (!m_TtfReady) return nullptr;
+    auto it = m_Fonts.find(pixelSize);
+    if (it != m_Fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(kFontPath, pixelSize);
+    if (!font) m_World.GetLog().Warning(std::string("GlRenderer: no font: ") + TTF_GetError());
+    m_Fonts[pixelSize] = font;
+    return font;
+}
+
+const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px) {
+    auto key = std::make_pair(text, px);
+    if (auto it = m_Texts.find(key); it != m_Texts.end()) return &it->second;
+    TTF_Font* font = FontFor(px);
+    if (!font) return nullptr;
+    if (m_Texts.size() >= kMaxCachedTexts) {
+        for (auto& [k, t] : m_Texts)
+            glDeleteTextures(1, &t.texture);
+        m_Texts.clear();
+    }
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!raw) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return nullptr;
+    TextTexture t;
+    t.width = s->w;
+    t.height = s->h;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s->w, s->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SDL_FreeSurface(s);
+    return &(m_Texts[key] = t);
+}
+
+bool GlRenderer::SaveScreenshot(const std::filesystem::path& path) {
+    std::vector<unsigned char> pixels(size_t(m_Width) * size_t(m_Height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; PNG rows top-down.
+    std::vector<unsigned char> flipped(pixels.size());
+    size_t row = size_t(m_Width) * 4;
+    for (int y = 0; y < m_Height; ++y)
+        std::copy_n(pixels.begin() + long(size_t(y) * row), row,
+                    flipped.begin() + long(size_t(m_Height - 1 - y) * row));
+    return stbi_write_png(path.c_str(), m_Width, m_Height, 4, flipped.data(), int(row)) != 0;
+}
+
+}  // namespace engine
