@@ -1,9 +1,18 @@
 #include "game/GameTypes.h"
 
 #include "_ZantrelSDK_Slim/KitTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderTypes.h"
 #include "game/flow/GameManager.h"
+#include "game/gameplay/CameraBehaviour.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CapsulePlaceholder.h"
+#include "game/gameplay/DealyedActivation.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/PigeonMovement.h"
+#include "game/gameplay/SimpleRotatorV2.h"
+#include "game/gameplay/ThemeHandler.h"
+#include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -12,4 +21,14 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<eventHandler>();
     types.RegisterComponent<CapsulePlaceholder>();
     types.RegisterAsset<GameConfig>();
+    // The scenery's materials, meshes and trigger volumes.
+    engine::RegisterRenderTypes(types);
+    engine::RegisterPhysicsTypes(types);
+    types.RegisterComponent<CameraBehaviour>();
+    types.RegisterComponent<CameraFollow>();
+    types.RegisterComponent<PigeonMovement>();
+    types.RegisterComponent<TreeSwinger>();
+    types.RegisterComponent<SimpleRotatorV2>();
+    types.RegisterComponent<ThemeHandler>();
+    types.RegisterComponent<DealyedActivation>();
 }

@@ -51,12 +51,12 @@ engine::Color GamePlayVariablesEditor::ThemeNextColorAt(int i_Theme) const {
     return c ? *c : engine::Color::White();
 }
 
-engine::Asset* GamePlayVariablesEditor::ThemeActiveMaterialAt(int i_Theme) const {
+engine::Material* GamePlayVariablesEditor::ThemeActiveMaterialAt(int i_Theme) const {
     auto* m = EntryAt(ThemeActiveMaterial, i_Theme, "GamePlay.ThemeActiveMaterial");
     return m ? m->Get() : nullptr;
 }
 
-engine::Asset* GamePlayVariablesEditor::ThemeNextColorMaterialAt(int i_Theme) const {
+engine::Material* GamePlayVariablesEditor::ThemeNextColorMaterialAt(int i_Theme) const {
     auto* m = EntryAt(ThemeNextColorMaterial, i_Theme, "GamePlay.ThemeNextColorMaterial");
     return m ? m->Get() : nullptr;
 }

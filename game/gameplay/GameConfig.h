@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
 #include "engine/math/Math.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Template.h"
 
 struct DebugVariablesEditor {
@@ -50,16 +51,17 @@ struct GamePlayVariablesEditor {
     /// Per theme (index 0, 1, 2).
     std::vector<engine::Color> ThemeActiveColor;
     std::vector<engine::Color> ThemeNextColor;
-    // Materials are plain assets until the render module gives them a type of their own.
-    std::vector<engine::Ref<engine::Asset>> ThemeActiveMaterial;
-    std::vector<engine::Ref<engine::Asset>> ThemeNextColorMaterial;
+    /// Per theme: scenery marked "active" and "next" takes these; a touched capsule's marker
+    /// takes the "next" one.
+    std::vector<engine::Ref<engine::Material>> ThemeActiveMaterial;
+    std::vector<engine::Ref<engine::Material>> ThemeNextColorMaterial;
 
     /// The theme's colours; white after an error line when the theme has no entry.
     engine::Color ThemeActiveColorAt(int i_Theme) const;
     engine::Color ThemeNextColorAt(int i_Theme) const;
     /// The theme's materials; null after an error line when the theme has no entry.
-    engine::Asset* ThemeActiveMaterialAt(int i_Theme) const;
-    engine::Asset* ThemeNextColorMaterialAt(int i_Theme) const;
+    engine::Material* ThemeActiveMaterialAt(int i_Theme) const;
+    engine::Material* ThemeNextColorMaterialAt(int i_Theme) const;
 
     void Visit(engine::FieldVisitor& v);
 };
