@@ -6,20 +6,40 @@
 #include "game/flow/GameManager.h"
 #include "game/gameplay/CameraBehaviour.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/CapsulePlaceholder.h"
+#include "game/gameplay/CapsulePool.h"
 #include "game/gameplay/DealyedActivation.h"
+#include "game/gameplay/FeverItemHandler.h"
+#include "game/gameplay/FeverItemSpawner.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/ObjectPooler.h"
 #include "game/gameplay/PigeonMovement.h"
+#include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/SimpleRotatorV2.h"
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
+#include "game/screens/HUDManager.h"
+#include "game/screens/InputManager.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
     types.RegisterComponent<ZantrelSDKSlim::GameManager>();
     types.RegisterComponent<eventHandler>();
     types.RegisterComponent<CapsulePlaceholder>();
+    types.RegisterComponent<PlayerHandler>();
+    types.RegisterComponent<CapsuleContoller>();
+    types.RegisterComponent<levelCreate>();
+    types.RegisterComponent<ObjectPooler>();
+    types.RegisterComponent<LevelManager>();
+    types.RegisterComponent<CapsulePool>();
+    types.RegisterComponent<FeverItemSpawner>();
+    types.RegisterComponent<FeverItemHandler>();
+    types.RegisterComponent<ZantrelSDKSlim::InputManager>();
+    types.RegisterComponent<ZantrelSDKSlim::HUDManager>();
     types.RegisterAsset<GameConfig>();
     // The scenery's materials, meshes and trigger volumes.
     engine::RegisterRenderTypes(types);

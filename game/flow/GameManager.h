@@ -13,7 +13,8 @@
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "game/flow/ThemeTargets.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Graphics.h"
 #include "game/gameplay/eventHandler.h"
 
 namespace ZantrelSDKSlim {
@@ -63,14 +64,14 @@ private:
     void ClearLevel();
     void BuildLevel(int i_CurrentLevel);
 
-    std::vector<engine::Ref<IColorTarget>> m_PlayerRenderers;
+    std::vector<engine::Ref<engine::MeshRenderer>> m_PlayerRenderers;
     /// Not read by the game.
-    std::vector<engine::Ref<IColorTarget>> m_PlayerInnerCircleRenderers;
-    std::vector<engine::Ref<IColorTarget>> m_ActiveColorImages;
+    std::vector<engine::Ref<engine::MeshRenderer>> m_PlayerInnerCircleRenderers;
+    std::vector<engine::Ref<engine::Image>> m_ActiveColorImages;
     /// Paired by index with m_ActiveColorImages.
-    std::vector<engine::Ref<IColorTarget>> m_NextColorImages;
-    engine::Ref<ITextLabel> m_CurrentLevelText;
-    engine::Ref<ITextLabel> m_NextLevelText;
+    std::vector<engine::Ref<engine::Image>> m_NextColorImages;
+    engine::Ref<engine::Text> m_CurrentLevelText;
+    engine::Ref<engine::Text> m_NextLevelText;
     /// The instance of the current level's template.
     engine::Ref<engine::SceneObject> m_CurrentLevel;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The game's level session in a world built in code: the lifecycle rig of the kit suite with the
-// game's GameManager, the real content folder behind a scene loader, and recording stand-ins for
-// the disc pair, the themed renderers and images, and the two level labels.
+// game's GameManager, the real content folder behind a scene loader, a recording stand-in for the
+// disc pair, and the themed renderers, images and level labels.
 
 #include <functional>
 #include <map>
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Graphics.h"
 #include "game/GameTypes.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/ThemeTargets.h"
 #include "game/gameplay/eventHandler.h"
 #include "tests/kit/game_manager/LifecycleTestSupport.h"
 
@@ -29,29 +30,6 @@ class RecordingPair : public eventHandler {
 public:
     int Resets = 0;
     void ResetVariables() override { ++Resets; }
-};
-
-class RecordingColor : public IColorTarget {
-    DW_COMPONENT(RecordingColor, "Test.RecordingColor")
-
-public:
-    engine::Color Color = engine::Color::Clear();
-    void SetColor(engine::Color i_Color) override { Color = i_Color; }
-};
-
-class RecordingLabel : public ITextLabel {
-    DW_COMPONENT(RecordingLabel, "Test.RecordingLabel")
-
-public:
-    engine::Color Color = engine::Color::Clear();
-    std::string Text;
-    /// Runs on every text write, after it.
-    std::function<void()> OnText;
-    void SetColor(engine::Color i_Color) override { Color = i_Color; }
-    void SetText(std::string i_Text) override {
-        Text = std::move(i_Text);
-        if (OnText) OnText();
-    }
 };
 
 /// A started game scene at a chosen stored level and scene theme.
@@ -71,12 +49,12 @@ public:
                                  {"m_ActiveColorImages", nlohmann::json::array()},
                                  {"m_NextColorImages", nlohmann::json::array()}};
         for (const char* disc : {"Disc_1", "Disc_2"})
-            renderers.push_back(Color(disc, fields["m_PlayerRenderers"]));
+            renderers.push_back(Listed<engine::MeshRenderer>(disc, fields["m_PlayerRenderers"]));
         for (int i = 0; i < kImages; ++i) {
-            activeImages.push_back(
-                Color("ActiveImage_" + std::to_string(i), fields["m_ActiveColorImages"]));
-            nextImages.push_back(
-                Color("NextImage_" + std::to_string(i), fields["m_NextColorImages"]));
+            activeImages.push_back(Listed<engine::Image>("ActiveImage_" + std::to_string(i),
+                                                         fields["m_ActiveColorImages"]));
+            nextImages.push_back(Listed<engine::Image>("NextImage_" + std::to_string(i),
+                                                       fields["m_NextColorImages"]));
         }
         currentText = Label("CurrentLevelText", fields);
         nextText = Label("NextLevelText", fields);
@@ -117,22 +95,24 @@ public:
 
     RecordingPair* pair = nullptr;
     std::vector<engine::SceneObject*> environments;
-    std::vector<RecordingColor*> renderers, activeImages, nextImages;
-    RecordingLabel* currentText = nullptr;
-    RecordingLabel* nextText = nullptr;
+    std::vector<engine::MeshRenderer*> renderers;
+    std::vector<engine::Image*> activeImages, nextImages;
+    engine::Text* currentText = nullptr;
+    engine::Text* nextText = nullptr;
 
 private:
-    RecordingColor* Color(const std::string& name, nlohmann::json& list) {
+    template <class T>
+    T* Listed(const std::string& name, nlohmann::json& list) {
         engine::SceneObject* object = world.CreateObject(name);
         m_Ids[name] = object;
         list.push_back({{"ref", name}});
-        return lifecycle_test::Place<RecordingColor>(object);
+        return lifecycle_test::Place<T>(object);
     }
-    RecordingLabel* Label(const std::string& name, nlohmann::json& fields) {
+    engine::Text* Label(const std::string& name, nlohmann::json& fields) {
         engine::SceneObject* object = world.CreateObject(name);
         m_Ids[name] = object;
         fields["m_" + name] = {{"ref", name}};
-        return lifecycle_test::Place<RecordingLabel>(object);
+        return lifecycle_test::Place<engine::Text>(object);
     }
 
     std::map<std::string, engine::SceneObject*> m_Ids;

@@ -20,8 +20,8 @@ TEST(GameSession, ANewPlayerStartsAtLevelOneAndTheFirstLevelWaitsForTheTap) {
 
     EXPECT_EQ(rig.storage->CurrentLevel(), 1);
     EXPECT_EQ(rig.LevelInScene(), "Level01(Clone)");
-    EXPECT_EQ(rig.currentText->Text, "1");
-    EXPECT_EQ(rig.nextText->Text, "2");
+    EXPECT_EQ(rig.currentText->GetText(), "1");
+    EXPECT_EQ(rig.nextText->GetText(), "2");
     EXPECT_EQ(rig.game->ThemeIndex, 1);
     EXPECT_EQ(rig.pair->Resets, 0) << "the first entrance waits for LevelStarted";
     EXPECT_EQ(rig.game->CapsuleCount, 0) << "the capsules count themselves in when they start";
@@ -41,8 +41,8 @@ TEST(GameSession, AReturningPlayerResumesAtTheFurthestLevel) {
     rig.Start();
     EXPECT_EQ(rig.storage->CurrentLevel(), 6);
     EXPECT_EQ(rig.LevelInScene(), "Level06(Clone)");
-    EXPECT_EQ(rig.currentText->Text, "6");
-    EXPECT_EQ(rig.nextText->Text, "7");
+    EXPECT_EQ(rig.currentText->GetText(), "6");
+    EXPECT_EQ(rig.nextText->GetText(), "7");
 }
 
 // Templates repeat every 14 levels.
@@ -105,14 +105,14 @@ TEST(GameSession, TheThemeColoursTheDiscsImagesAndLabels) {
     const GamePlayVariablesEditor& play = GameConfig::Instance()->GamePlay;
     const engine::Color active = play.ThemeActiveColor.at(1), next = play.ThemeNextColor.at(1);
     ASSERT_NE(active, next);
-    for (RecordingColor* disc : rig.renderers)
-        EXPECT_EQ(disc->Color, next);
+    for (engine::MeshRenderer* disc : rig.renderers)
+        EXPECT_EQ(disc->GetColor(), next);
     for (int i = 0; i < GameFlowWorld::kImages; ++i) {
-        EXPECT_EQ(rig.activeImages[i]->Color, active);
-        EXPECT_EQ(rig.nextImages[i]->Color, next);
+        EXPECT_EQ(rig.activeImages[i]->Color(), active);
+        EXPECT_EQ(rig.nextImages[i]->Color(), next);
     }
-    EXPECT_EQ(rig.currentText->Color, active);
-    EXPECT_EQ(rig.nextText->Color, next);
+    EXPECT_EQ(rig.currentText->Color(), active);
+    EXPECT_EQ(rig.nextText->Color(), next);
 }
 
 // Completion advances the stored level only after the completion was reported, logged and
@@ -137,7 +137,7 @@ TEST(GameSession, CompletionIsReportedForTheLevelPlayedThenAdvancesTheStoredLeve
     rig.game->ResetLevel();
     rig.Frame();
     EXPECT_EQ(rig.LevelInScene(), "Level04(Clone)");
-    EXPECT_EQ(rig.currentText->Text, "4");
+    EXPECT_EQ(rig.currentText->GetText(), "4");
 }
 
 TEST(GameSession, TheHubsSimulatedCompletionMovesToTheNextLevel) {
@@ -178,7 +178,7 @@ TEST(GameSession, OnLevelLoadedIsRaisedBeforeTheNewLevelIsBuilt) {
     int seenCapsules = -1;
     engine::EventToken token = GameManagerBase::OnLevelLoaded().AddCallback([&] {
         seenLevel = rig.LevelInScene();
-        seenLabel = rig.currentText->Text;
+        seenLabel = rig.currentText->GetText();
         seenCapsules = rig.game->CapsuleCount;
     });
     rig.game->ResetLevel();
@@ -190,20 +190,40 @@ TEST(GameSession, OnLevelLoadedIsRaisedBeforeTheNewLevelIsBuilt) {
     EXPECT_EQ(rig.LevelInScene(), "Level04(Clone)");
 }
 
+// Reads both level labels when a level template's copy is created.
+class LabelProbe : public engine::Component {
+    DW_COMPONENT(LabelProbe, "Test.LabelProbe")
+
+public:
+    static inline std::vector<std::string> seen;
+    static inline engine::Text* current = nullptr;
+    static inline engine::Text* next = nullptr;
+    void OnCreated() override {
+        seen.push_back(current->GetText());
+        seen.push_back(next->GetText());
+    }
+};
+
 // The labels show the level about to be played before its template exists.
 TEST(GameSession, TheLabelsAreWrittenBeforeTheTemplateIsInstantiated) {
     GameFlowWorld rig;
+    rig.world.Types().RegisterComponent<LabelProbe>();
     rig.StoreHighScoreLevel(3);
     rig.Start();
-    rig.game->LevelCompleted();
+    auto probed = std::make_unique<engine::Template>();
+    probed->SetRoot(std::make_shared<const nlohmann::json>(
+        nlohmann::json{{"name", "Level04"}, {"components", {{{"type", "Test.LabelProbe"}}}}}));
+    probed->SetRootName("Level04");
+    auto* level4 = static_cast<engine::Template*>(rig.world.AddAsset(std::move(probed)));
+    GameConfig::Instance()->Levels.LevelList.at(4).LevelGO = level4;
+    LabelProbe::seen.clear();
+    LabelProbe::current = rig.currentText;
+    LabelProbe::next = rig.nextText;
 
-    std::vector<std::string> levelWhenWritten;
-    rig.currentText->OnText = [&] { levelWhenWritten.push_back(rig.LevelInScene()); };
-    rig.nextText->OnText = [&] { levelWhenWritten.push_back(rig.LevelInScene()); };
+    rig.game->LevelCompleted();
     rig.game->ResetLevel();
-    EXPECT_EQ(levelWhenWritten, (std::vector<std::string>{"Level03(Clone)", "Level03(Clone)"}));
-    EXPECT_EQ(rig.currentText->Text, "4");
-    EXPECT_EQ(rig.nextText->Text, "5");
+    EXPECT_EQ(LabelProbe::seen, (std::vector<std::string>{"4", "5"}));
+    EXPECT_EQ(rig.LevelInScene(), "Level04(Clone)");
 }
 
 // Every load clears the fever items and the old level, and zeroes the counters before the new

@@ -1,0 +1,58 @@
+#include "game/screens/HUDManager.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Controls.h"
+#include "game/gameplay/eventHandler.h"
+#include "game/screens/InputManager.h"
+
+namespace ZantrelSDKSlim {
+
+namespace {
+
+// A direct child of that name first, then the first match in the children's subtrees.
+engine::Transform* FindDeepChild(engine::Transform& parent, std::string_view name) {
+    for (engine::Transform* child : parent.Children())
+        if (child->GetSceneObject()->Name() == name) return child;
+    for (engine::Transform* child : parent.Children())
+        if (engine::Transform* found = FindDeepChild(*child, name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+void HUDManager::InputDown() {
+    if (InputManager* input = Singleton<InputManager>::Instance())
+        if (eventHandler* pair = input->eventHandlerSC.Get()) pair->SwitchDestination();
+}
+
+void HUDManager::InputUp() {
+    Singleton<InputManager>::Instance();
+}
+
+void HUDManager::SetRefs() {
+    engine::Transform* input = FindDeepChild(*GetTransform(), k_InputButtonName);
+    InputButton = input ? input->GetSceneObject()->GetComponent<engine::Button>() : nullptr;
+}
+
+void HUDManager::OnEnabled() {
+    Singleton<HUDManager>::OnEnabled();
+    if (engine::Button* button = InputButton.Get()) {
+        button->PointerDownEvent().Add(this, &HUDManager::InputDown);
+        button->PointerUpEvent().Add(this, &HUDManager::InputUp);
+    }
+}
+
+void HUDManager::OnDisabled() {
+    if (engine::Button* button = InputButton.Get()) {
+        button->PointerDownEvent().Remove(this, &HUDManager::InputDown);
+        button->PointerUpEvent().Remove(this, &HUDManager::InputUp);
+    }
+}
+
+void HUDManager::Visit(engine::FieldVisitor& v) {
+    Singleton<HUDManager>::Visit(v);
+    engine::Field(v, "InputButton", InputButton);
+}
+
+}  // namespace ZantrelSDKSlim
