@@ -16,6 +16,9 @@ public:
     void OnCreated() override;
     void Visit(engine::FieldVisitor& v) override;
 
+    engine::MeshRenderer* Renderer() const { return m_MyRenderer.Get(); }
+    bool IsNextMaterial() const { return m_IsNextMaterial; }
+
 private:
     engine::Ref<engine::MeshRenderer> m_MyRenderer;
     /// True: the theme's "next" material; false: its "active" one.
