@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/game/gameplay/PlayTestSupport.h"
+
+namespace play_test {
+namespace {
+
+using State = eventHandler::eStates;
+using ZantrelSDKSlim::eGameState;
+
+constexpr float kEps = 1e-3f;
+
+void ExpectNear(engine::Vec3 a, engine::Vec3 b, float eps = kEps) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// Entrance until 1 s, the second disc out over 0.5 s with the swing already on, the bar fitted
+// at 1.5 s; nothing that comes earlier counts as a tap.
+TEST(DiscPair, EntranceThenSecondDiscOutThenBarFitted) {
+    PlayWorld rig;
+    rig.Prefs().SetInt("HighScoreLevel", 2);
+    rig.Start();
+    rig.Frames(3);
+    EXPECT_FALSE(rig.pair->IsSettled) << "the first level waits for the welcome tap";
+
+    rig.game->LevelStarted();  // t = 0
+    EXPECT_EQ(rig.pair->State(), State::levelStart);
+    ExpectNear(rig.group->Position(), {0, 1, 0});
+    ExpectNear(rig.first->LocalPosition(), {0, 0, 0});
+    ExpectNear(rig.second->LocalPosition(), {0, 0, 0});
+    const engine::Vec3 barScale = rig.bar->LocalScale();
+
+    rig.Frames(FramesOf(1.0) - 1);
+    rig.pair->SwitchDestination();
+    EXPECT_FALSE(rig.pair->IsSettled);
+    EXPECT_FALSE(rig.pair->IsGameOver) << "a tap during the entrance is ignored";
+
+    rig.Frame();  // t = 1
+    EXPECT_TRUE(rig.pair->IsSettled);
+    EXPECT_FALSE(rig.pair->FirstRotating) << "the second disc swings first";
+    ExpectNear(rig.group->Position(), {0, 0.1f, 0});
+    EXPECT_EQ(rig.pair->StartCapsuleCount(), 1);
+    EXPECT_EQ(rig.slider->MaxValue(), 1.0f);
+    EXPECT_LT(rig.Gap(), 0.5f) << "the second disc has only begun to move out";
+
+    rig.Frames(FramesOf(0.5) - 1);
+    EXPECT_NEAR(rig.Gap(), rig.Config().GamePlay.DiscDistance, kEps);
+    EXPECT_EQ(rig.bar->LocalScale(), barScale) << "the bar waits for 1.5 s";
+
+    rig.Frame();  // t = 1.5
+    const float bar = rig.Config().GamePlay.DiscDistance - 0.4f;
+    ExpectNear(rig.bar->LocalScale(), {0.1f, 0.1f, bar});
+    EXPECT_NEAR(rig.pair->Distance(), bar, kEps);
+    ExpectNear(rig.bar->Position(), (rig.first->Position() + rig.second->Position()) / 2.0f);
+    ExpectNear(rig.bar->Forward(), glm::normalize(rig.first->Position() - rig.second->Position()));
+}
+
+// A positive turn about +y is clockwise seen from above: the second disc turns about -y
+// (counter-clockwise), the first about +y (clockwise), at RotateSpeed degrees per second.
+TEST(DiscPair, EachDiscSwingsInItsOwnSenseRoundThePivot) {
+    PlayWorld rig;
+    rig.StartPlaying();
+    // From the pair laid along +x with the first disc as pivot, the second leaves +x towards +z.
+    EXPECT_GT(rig.second->Position().z, rig.first->Position().z);
+    EXPECT_LT(rig.second->Position().x, rig.first->Position().x + 1.0f);
+
+    const float step = glm::radians(rig.Config().GamePlay.RotateSpeed / 60.0f);
+    struct Case {
+        const char* what;
+        bool firstRotating;
+        float sense;
+    };
+    const Case cases[] = {{"the second disc turns counter-clockwise", false, +1},
+                          {"the first disc turns clockwise", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (rig.pair->FirstRotating != c.firstRotating) {
+            // A tap while the swinging disc touches something swaps the roles; nothing moves.
+            (c.firstRotating ? rig.secondHandler : rig.firstHandler)->IsInside = true;
+            const engine::Vec3 a = rig.first->Position(), b = rig.second->Position();
+            rig.pair->SwitchDestination();
+            ASSERT_EQ(rig.pair->FirstRotating, c.firstRotating);
+            EXPECT_FALSE(rig.pair->IsGameOver);
+            ExpectNear(rig.first->Position(), a);
+            ExpectNear(rig.second->Position(), b);
+        }
+        engine::Transform* swinging = rig.pair->SwingingDisc();
+        engine::Transform* pivot = rig.pair->PivotDisc();
+        const engine::Vec3 pivotAt = pivot->Position(), before = swinging->Position();
+        const float gap = rig.Gap();
+        rig.Frame();
+        ExpectNear(pivot->Position(), pivotAt);
+        EXPECT_NEAR(rig.Gap(), gap, kEps) << "the gap stays what it was";
+        EXPECT_NEAR(TurnSeenFromAbove(pivotAt, before, swinging->Position()),
+                    c.sense * gap * gap * std::sin(step), 1e-4f);
+        // The line is drawn after the swing, from the discs where they now stand.
+        ExpectNear(rig.line->GetPosition(0), rig.first->Position());
+        ExpectNear(rig.line->GetPosition(1), rig.second->Position());
+        EXPECT_TRUE(rig.line->UseWorldSpace);
+    }
+}
+
+// Taps are ignored while the pair is not playing; each case leaves the pair as it was.
+TEST(DiscPair, TapsOutsidePlayChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(PlayWorld&)> arrange;
+    };
+    const Case cases[] = {
+        {"during the entrance",
+         [](PlayWorld& rig) {
+             rig.Prefs().SetInt("HighScoreLevel", 2);
+             rig.Start();
+             rig.game->LevelStarted();
+             rig.Frames(30);
+         }},
+        {"after the level was lost",
+         [](PlayWorld& rig) {
+             rig.StartPlaying();
+             rig.pair->SwitchDestination();
+             rig.Frames(30);
+             rig.pair->IsGameOver = false;  // only IsSettled stands in the way now
+         }},
+        {"after the level was completed",
+         [](PlayWorld& rig) {
+             rig.StartPlaying();
+             rig.game->CapsuleCount = 0;
+             rig.Frames(FramesOf(1.5));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayWorld rig;
+        c.arrange(rig);
+        const bool rotating = rig.pair->FirstRotating, over = rig.pair->IsGameOver;
+        const State state = rig.pair->State();
+        rig.pair->SwitchDestination();
+        EXPECT_EQ(rig.pair->FirstRotating, rotating);
+        EXPECT_EQ(rig.pair->IsGameOver, over);
+        EXPECT_EQ(rig.pair->State(), state);
+    }
+}
+
+// A tap with the swinging disc touching nothing loses: the camera shakes, the pivot slides onto
+// the disc that missed, and one second later the failure is reported; 0.6 s after that the same
+// level is loaded in the same theme and its entrance begins at once.
+TEST(DiscPair, AMissedTapLosesAndReplaysTheSameLevelInItsTheme) {
+    PlayWorld rig;
+    rig.game->ThemeIndex = 0;
+    rig.StartPlaying(4);
+    ASSERT_EQ(rig.game->ThemeIndex, 1) << "level 4 moves the theme on when it is first loaded";
+    lifecycle_test::EventRecorder events(rig.journal);
+    rig.journal.Take();
+
+    const engine::Vec3 missed = rig.second->Position();
+    rig.pair->SwitchDestination();  // T
+    EXPECT_TRUE(rig.pair->IsGameOver);
+    EXPECT_FALSE(rig.pair->IsSettled);
+    EXPECT_EQ(rig.pair->State(), State::levelFail);
+    EXPECT_TRUE(rig.Tweens().IsTweeningTarget(rig.camera->GetTransform()));
+    EXPECT_TRUE(rig.endParticle->ActiveSelf());
+    ExpectNear(rig.endParticle->GetTransform()->Position(), missed);
+    EXPECT_FALSE(rig.confetti->ActiveSelf());
+    EXPECT_NEAR(rig.bar->Position().y, 5.0f, kEps) << "the bar is lifted out of sight";
+
+    rig.Frames(FramesOf(0.3));
+    ExpectNear(rig.first->Position(), missed);
+    rig.Frames(FramesOf(1.0) - FramesOf(0.3) - 1);
+    EXPECT_EQ(rig.journal.Take(), Lines{});
+    rig.Frame();  // T + 1
+    EXPECT_EQ(rig.journal.Take(), (Lines{"analytics.LevelFailed@4", "OnLevelFailedNoContinue@4"}));
+    EXPECT_EQ(rig.game->GameState, eGameState::GameOver);
+
+    rig.Frames(FramesOf(0.6) - 1);
+    EXPECT_EQ(rig.journal.Take(), Lines{});
+    rig.Frame();  // T + 1.6
+    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@4", "analytics.LevelLoaded@4",
+                                         "OnLevelLoaded@4", "analytics.LevelStarted@4"}));
+    EXPECT_EQ(rig.storage->CurrentLevel(), 4);
+    EXPECT_EQ(rig.game->ThemeIndex, 1) << "a lost level is replayed in its own theme";
+    EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
+    EXPECT_FALSE(rig.pair->IsGameOver);
+    EXPECT_FALSE(rig.endParticle->ActiveSelf());
+
+    rig.Frames(FramesOf(1.0));
+    EXPECT_TRUE(rig.pair->IsSettled) << "the next entrance needs no welcome tap";
+}
+
+// The course of level 1 lies on the first swing: the level ends without a tap once the third
+// capsule is touched. The HUD counts down to 0, the bar reads 0 of 3 when the pair settles and 3
+// of 3 at the end; one second later the level is completed, 0.6 s after that the next is loaded.
+TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
+    PlayWorld rig;
+    rig.Start();
+    ASSERT_EQ(rig.CourseInScene(), "Arc(Clone)");
+    lifecycle_test::EventRecorder events(rig.journal);
+    rig.game->LevelStarted();
+    rig.journal.Take();
+
+    std::vector<std::string> counts;
+    float settledValue = -1;
+    engine::Vec3 swingingBefore{};
+    const int frames = rig.FramesUntil([&] {
+        if (counts.empty() || counts.back() != rig.count->GetText())
+            counts.push_back(rig.count->GetText());
+        EXPECT_EQ(rig.countShadow->GetText(), rig.count->GetText());
+        if (settledValue < 0 && rig.pair->IsSettled) settledValue = rig.slider->Value();
+        if (rig.pair->State() == State::levelComplete) return true;
+        swingingBefore = rig.second->Position();
+        return false;
+    });
+    ASSERT_GT(frames, 0) << "the swing never reached the last capsule";
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1", "0"}));
+    EXPECT_EQ(settledValue, 0.0f);
+    EXPECT_EQ(rig.slider->Value(), 3.0f);
+    EXPECT_EQ(rig.slider->MaxValue(), 3.0f);
+    EXPECT_FALSE(rig.pair->IsSettled);
+    EXPECT_FALSE(rig.pair->IsGameOver);
+    // The success check comes before the swing: the disc that touched the last capsule stays.
+    ExpectNear(rig.second->Position(), swingingBefore);
+    EXPECT_TRUE(rig.confetti->ActiveSelf());
+    EXPECT_TRUE(rig.endParticle->ActiveSelf());
+    EXPECT_TRUE(rig.endParticle->GetComponent<engine::ParticleSystem>()->IsPlaying());
+    ExpectNear(rig.endParticle->GetTransform()->Position(), rig.second->Position());
+
+    rig.Frames(FramesOf(1.0) - 1);
+    ExpectNear(rig.first->Position(), rig.second->Position());  // the pivot jumped onto it
+    EXPECT_EQ(rig.journal.Take(), Lines{});
+    rig.Frame();  // T + 1
+    EXPECT_EQ(rig.journal.Take(), (Lines{"analytics.LevelCompleted@1", "OnLevelCompleted@1"}));
+    EXPECT_EQ(rig.storage->CurrentLevel(), 2);
+
+    rig.Frames(FramesOf(0.6) - 1);
+    EXPECT_EQ(rig.journal.Take(), Lines{});
+    rig.Frame();
+    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@2", "analytics.LevelLoaded@2",
+                                         "OnLevelLoaded@2", "analytics.LevelStarted@2"}));
+    EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
+    rig.Frame();
+    EXPECT_EQ(rig.count->GetText(), "1");
+}
+
+}  // namespace
+}  // namespace play_test
