@@ -19,6 +19,14 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seconds", o.seconds, "Stop after S simulated seconds")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--levels", o.levels, "Stop after N level ends, won or lost")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--script", o.script,
+                   "Play the input script FILE: lines '<seconds> <action>', '#' comments");
+    app.add_flag("--autoplay", o.autoplay, "Let the bot play");
+    app.add_flag("--validate-content", o.validateContent,
+                 "Check every scene, template and settings asset, let the bot play every level, "
+                 "and exit 1 on any failure");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

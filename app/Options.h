@@ -17,6 +17,11 @@ struct RunOptions {
     int fps = 60;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
+    /// Stop after this many level ends, won or lost.
+    std::optional<int> levels;
+    std::string script;
+    bool autoplay = false;
+    bool validateContent = false;
 };
 
 /// Parses argv; on --help or an error prints to the terminal and returns the exit code to use.

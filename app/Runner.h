@@ -1,7 +1,30 @@
 #pragma once
 // Runs the game: builds the world, loads the first scene, steps frames until a stop condition or
 // a quit, and prints the one-line summary.
+//
+// One run frame: the stop conditions (--frames, --seconds on the run's clock; --levels on the
+// level ends so far), the script's actions due by the end of the frame, the bot's look at the
+// scene, then the world's frame. While a script has the application paused the run's clock goes
+// on and the world is not stepped.
+
+#include <cstdint>
+#include <string>
 
 #include "app/Options.h"
 
-int RunGame(const RunOptions& options);
+struct RunSummary {
+    int levelsWon = 0;
+    int levelsLost = 0;
+    /// Frames the world ran.
+    int64_t frames = 0;
+    /// The game's unscaled clock at the end.
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+};
+
+/// "summary: levels won W, lost L, frames F, simulated S s, wall T s".
+std::string FormatSummary(const RunSummary& summary);
+
+/// The exit code: 0 after a run, 1 when the scene cannot be loaded or content validation fails,
+/// 2 for unusable arguments (a script that does not parse, a folder that cannot be used).
+int RunGame(const RunOptions& options, RunSummary* summary = nullptr);

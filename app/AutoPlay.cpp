@@ -1,0 +1,344 @@
+#include "app/AutoPlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+#include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
+#include "app/GameHost.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UiEventSystem.h"
+#include "game/flow/GameManager.h"
+#include "game/gameplay/CapsuleContoller.h"
+#include "game/gameplay/FeverItemHandler.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
+#include "game/screens/HUDManager.h"
+
+using engine::Vec2;
+using engine::Vec3;
+using ZantrelSDKSlim::GameManager;
+
+namespace {
+
+constexpr int kUnreachable = 1 << 20;
+/// The disc must overlap a capsule at least this deep for a tap.
+constexpr float kDeep = 0.06f;
+/// A swing counts as reaching a capsule when it overlaps it this deep.
+constexpr float kReachMargin = 0.1f;
+/// Overlap with the next capsule that the bot is happy to take without waiting for better.
+constexpr float kComfortableMargin = 0.15f;
+/// Frames a contact end may take to be reported (a frame without a physics step in between).
+constexpr int kEndFrames = 3;
+/// The welcome screen gets a tap at most this often.
+constexpr int kWelcomeTapFrames = 30;
+
+Vec2 Flat(Vec3 p) {
+    return {p.x, p.z};
+}
+
+float Distance(Vec2 a, Vec2 b) {
+    return glm::length(a - b);
+}
+
+uint64_t Key(const engine::Object& o) {
+    engine::Handle h = o.GetHandle();
+    return (uint64_t(h.index) << 32) | h.generation;
+}
+
+}  // namespace
+
+AutoPlay::AutoPlay(GameHost& host) : m_Host(host) {}
+
+void AutoPlay::BeforeFrame() {
+    ++m_Frame;
+    engine::World& world = m_Host.World();
+    if (!m_Game) m_Game = world.FindObjectOfType<GameManager>();
+    GameManager* game = m_Game.Get();
+    if (!game) return;
+    if (game->m_IsFirstStart) {
+        TapWelcome();
+        return;
+    }
+    eventHandler* pair = game->EventHandlerSC.Get();
+    if (!pair) return;
+    Play(*pair);
+}
+
+void AutoPlay::TapWelcome() {
+    if (m_Frame - m_LastWelcomeTap < kWelcomeTapFrames) return;
+    engine::World& world = m_Host.World();
+    for (auto* screen : world.FindObjectsOfType<ZantrelSDKSlim::MenuManagerV1::MenuScreenBase>())
+        if (screen->ClassName() == "Screen_Welcome") {
+            m_LastWelcomeTap = m_Frame;
+            Tap();
+            return;
+        }
+}
+
+void AutoPlay::Tap() {
+    m_Host.Input().Tap(m_Host.Input().ScreenSize() * 0.5f);
+    ++m_Taps;
+}
+
+bool AutoPlay::CentreTargetsInput() const {
+    auto* hud = m_Host.World().FindObjectOfType<ZantrelSDKSlim::HUDManager>();
+    if (!hud || !hud->InputButton) return true;
+    const engine::UiSelectable* target = m_Host.Ui().TargetAt(m_Host.Input().ScreenSize() * 0.5f);
+    return target == hud->InputButton.Get();
+}
+
+AutoPlay::Shape AutoPlay::ShapeOf(const engine::Collider& c) const {
+    const engine::Transform* t = c.GetTransform();
+    engine::ColliderShape s = c.Shape(t->LossyScale());
+    Vec3 centre = t->TransformPoint(c.Center());
+    Shape out;
+    out.centre = Flat(centre);
+    out.y = centre.y;
+    using Kind = engine::ColliderShape::Kind;
+    switch (s.kind) {
+        case Kind::Sphere:
+            out.inner = out.outer = out.halfHeight = s.radius;
+            break;
+        case Kind::Capsule:
+        case Kind::Cylinder:
+            if (s.axis == 1) {
+                out.inner = out.outer = s.radius;
+                out.halfHeight = s.height / 2;
+            } else {
+                out.inner = s.radius;
+                out.outer = std::max(s.radius, s.height / 2);
+                out.halfHeight = s.radius;
+            }
+            break;
+        case Kind::Box:
+            out.inner = std::min(s.halfExtents.x, s.halfExtents.z);
+            out.outer = std::hypot(s.halfExtents.x, s.halfExtents.z);
+            out.halfHeight = s.halfExtents.y;
+            break;
+    }
+    return out;
+}
+
+std::optional<AutoPlay::Shape> AutoPlay::DiscShape(const engine::Transform& disc) const {
+    auto* c = disc.GetSceneObject()->GetComponentInChildren<engine::Collider>();
+    if (!c) return std::nullopt;
+    return ShapeOf(*c);
+}
+
+void AutoPlay::CollectBodies(eventHandler& pair) {
+    engine::World& world = m_Host.World();
+    engine::Transform* discs[2] = {pair.FirstDisc(), pair.SecondDisc()};
+    m_Bodies.clear();
+    m_CapsuleIndex.clear();
+    for (engine::Collider* c : world.FindObjectsOfType<engine::Collider>()) {
+        if (c->IsTrigger()) continue;
+        const engine::Transform* t = c->GetTransform();
+        if ((discs[0] && t->IsChildOf(discs[0])) || (discs[1] && t->IsChildOf(discs[1]))) continue;
+        Body b;
+        b.collider = c;
+        auto* capsule = c->GetSceneObject()->GetComponentInParent<CapsuleContoller>();
+        b.capsule = capsule != nullptr;
+        b.untouched = capsule && !capsule->isColored;
+        b.moving = c->GetSceneObject()->GetComponentInParent<FeverItemHandler>() != nullptr;
+        b.shape = ShapeOf(*c);
+        if (b.capsule) m_CapsuleIndex.push_back(static_cast<int>(m_Bodies.size()));
+        m_Bodies.push_back(std::move(b));
+    }
+}
+
+void AutoPlay::RecordNear(const Shape& d, int index) {
+    for (const Body& b : m_Bodies) {
+        if (std::abs(b.shape.y - d.y) > b.shape.halfHeight + d.halfHeight + 0.02f) continue;
+        if (Distance(b.shape.centre, d.centre) < d.outer + b.shape.outer + 0.05f)
+            m_LastNear[index][Key(*b.collider.Get())] = m_Frame;
+    }
+}
+
+bool AutoPlay::RecentlyNearButNotDeep(int index, Vec2 at, const Shape& d) const {
+    for (const Body& b : m_Bodies) {
+        auto it = m_LastNear[index].find(Key(*b.collider.Get()));
+        if (it == m_LastNear[index].end() || m_Frame - it->second > kEndFrames) continue;
+        if (Distance(b.shape.centre, at) > d.inner + b.shape.inner - kDeep) return true;
+    }
+    return false;
+}
+
+bool AutoPlay::SafeSpot(Vec2 at, const Shape& d) const {
+    bool onCapsule = false;
+    for (const Body& b : m_Bodies) {
+        if (std::abs(b.shape.y - d.y) > b.shape.halfHeight + d.halfHeight + 0.02f) continue;
+        float dist = Distance(b.shape.centre, at);
+        bool deep = dist <= d.inner + b.shape.inner - kDeep;
+        float clear = b.moving ? 0.5f : 0.05f;
+        bool apart = dist >= d.outer + b.shape.outer + clear;
+        if (deep) {
+            if (b.moving) return false;
+            onCapsule = onCapsule || b.capsule;
+        } else if (!apart) {
+            return false;
+        }
+    }
+    return onCapsule;
+}
+
+void AutoPlay::ComputeSwingsLeft(float gap, float discRadius) {
+    const size_t n = m_CapsuleIndex.size();
+    m_SwingsLeft.assign(n, kUnreachable);
+    std::deque<size_t> queue;
+    for (size_t i = 0; i < n; ++i)
+        if (m_Bodies[m_CapsuleIndex[i]].untouched) {
+            m_SwingsLeft[i] = 0;
+            queue.push_back(i);
+        }
+    while (!queue.empty()) {
+        size_t i = queue.front();
+        queue.pop_front();
+        const Shape& target = m_Bodies[m_CapsuleIndex[i]].shape;
+        for (size_t j = 0; j < n; ++j) {
+            if (m_SwingsLeft[j] != kUnreachable) continue;
+            const Shape& from = m_Bodies[m_CapsuleIndex[j]].shape;
+            float reach = discRadius + target.inner - kReachMargin;
+            if (std::abs(Distance(from.centre, target.centre) - gap) <= reach) {
+                m_SwingsLeft[j] = m_SwingsLeft[i] + 1;
+                queue.push_back(j);
+            }
+        }
+    }
+}
+
+int AutoPlay::SwingsFrom(Vec2 pivot, float gap, float discRadius, float* margin) const {
+    int best = kUnreachable;
+    float bestMargin = -1;
+    for (size_t i = 0; i < m_CapsuleIndex.size(); ++i) {
+        if (m_SwingsLeft[i] == kUnreachable) continue;
+        const Shape& c = m_Bodies[m_CapsuleIndex[i]].shape;
+        float m = discRadius + c.inner - kReachMargin - std::abs(Distance(pivot, c.centre) - gap);
+        if (m < 0) continue;
+        int swings = 1 + m_SwingsLeft[i];
+        if (swings < best || (swings == best && m > bestMargin)) {
+            best = swings;
+            bestMargin = m;
+        }
+    }
+    if (margin) *margin = bestMargin;
+    return best;
+}
+
+void AutoPlay::Play(eventHandler& pair) {
+    engine::Transform* discs[2] = {pair.FirstDisc(), pair.SecondDisc()};
+    if (!discs[0] || !discs[1]) return;
+    GameManager* game = m_Game.Get();
+
+    // The body list follows the level: rebuilt when one of its colliders went or an item came.
+    bool stale = m_Bodies.empty();
+    for (const Body& b : m_Bodies)
+        if (!b.collider) {
+            stale = true;
+            break;
+        }
+    size_t items = 0;
+    for (const Body& b : m_Bodies)
+        items += b.moving;
+    if (!stale && game && game->FeverItemList.size() != items) stale = true;
+    if (stale) {
+        CollectBodies(pair);
+        m_HasPlan = false;
+    } else {
+        for (Body& b : m_Bodies) {
+            if (b.moving) b.shape = ShapeOf(*b.collider.Get());
+            if (b.capsule && b.untouched) {
+                auto* capsule =
+                    b.collider->GetSceneObject()->GetComponentInParent<CapsuleContoller>();
+                b.untouched = capsule && !capsule->isColored;
+            }
+        }
+    }
+
+    std::optional<Shape> discShape[2] = {DiscShape(*discs[0]), DiscShape(*discs[1])};
+    if (!discShape[0] || !discShape[1]) return;
+    for (int i = 0; i < 2; ++i)
+        RecordNear(*discShape[i], i);
+
+    if (!pair.IsSettled || pair.IsGameOver || pair.IsFeverModePositionSettling()) {
+        m_HasPlan = false;
+        return;
+    }
+    const int swingIndex = pair.FirstRotating ? 0 : 1;
+    const engine::Transform& swinging = *discs[swingIndex];
+    const engine::Transform& pivot = *discs[1 - swingIndex];
+    const Shape& disc = *discShape[swingIndex];
+    const Vec3 pivotPos = pivot.Position();
+    const Vec3 swingPos = swinging.Position();
+    const float gap = Distance(Flat(swingPos), Flat(pivotPos));
+    const int capsulesLeft = game ? game->CapsuleCount : 0;
+    if (capsulesLeft <= 0) return;
+
+    // While the gap changes (the entrance) no plan holds and no tap is wise.
+    const bool gapSteady = std::abs(gap - m_LastGap) < 1e-4f;
+    m_LastGap = gap;
+    if (!gapSteady) {
+        m_HasPlan = false;
+        return;
+    }
+    const bool planValid = m_HasPlan && pair.FirstRotating == m_PlanFirstRotating &&
+                           glm::length(pivotPos - m_PlanPivot) < 1e-4f &&
+                           capsulesLeft == m_PlanCapsuleCount && m_Frame <= m_PlanUntil;
+    if (!planValid) {
+        m_HasPlan = true;
+        m_PlanFirstRotating = pair.FirstRotating;
+        m_PlanPivot = pivotPos;
+        m_PlanCapsuleCount = capsulesLeft;
+        m_Plan = Plan{};
+
+        ComputeSwingsLeft(gap, disc.inner);
+        m_Plan.swingsAtPivot = SwingsFrom(Flat(pivotPos), gap, disc.inner, nullptr);
+        const float step = pair.RotationSpeed() * m_Host.World().GetTime().DeltaTime();
+        if (step <= 0) return;
+        const int revolution = static_cast<int>(std::ceil(360.0f / step)) + 1;
+        m_PlanUntil = m_Frame + revolution;
+        const Vec3 axis = pair.FirstRotating ? engine::math::kUp : -engine::math::kUp;
+        struct Spot {
+            int frame;
+            int swings;
+            float margin;
+        };
+        std::vector<Spot> spots;
+        int bestSwings = kUnreachable;
+        float bestMargin = -1;
+        for (int k = 0; k < revolution; ++k) {
+            Vec3 at = pivotPos + engine::math::AngleAxis(step * k, axis) * (swingPos - pivotPos);
+            if (!SafeSpot(Flat(at), disc)) continue;
+            float margin = 0;
+            int swings = SwingsFrom(Flat(at), gap, disc.inner, &margin);
+            if (swings >= m_Plan.swingsAtPivot) continue;
+            spots.push_back({k, swings, margin});
+            if (swings < bestSwings || (swings == bestSwings && margin > bestMargin)) {
+                bestSwings = swings;
+                bestMargin = margin;
+            }
+        }
+        for (const Spot& s : spots)
+            if (s.swings == bestSwings && s.margin >= std::min(bestMargin, kComfortableMargin)) {
+                m_Plan.tapFrame = m_Frame + s.frame;
+                break;
+            }
+    }
+
+    if (m_Plan.tapFrame != m_Frame) return;
+    auto* handler = swinging.GetSceneObject()->GetComponent<PlayerHandler>();
+    const bool safe = handler && handler->IsInside && SafeSpot(Flat(swingPos), disc) &&
+                      !RecentlyNearButNotDeep(swingIndex, Flat(swingPos), disc) &&
+                      CentreTargetsInput();
+    if (safe) {
+        Tap();
+    } else {
+        // Look again from here next frame.
+        m_HasPlan = false;
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// AutoPlay: the bot of headless runs. It plays through the same input a player has: a tap at the
+// screen centre, which reaches the HUD's "Input" button (or, before the first level, the welcome
+// screen).
+//
+// Before each frame it looks at the scene and decides whether that frame gets a tap:
+// - Before the first level starts it taps the welcome screen while the screen is up.
+// - While the pair plays, it taps only when the swinging disc touches a capsule and making that
+//   disc the pivot brings the pair closer to the capsules not yet touched. "Closer" counts
+//   swings: from a pivot, the other disc's circle (the current gap) reaches some capsules; a
+//   reached capsule not yet touched is one swing away, a touched one is one swing plus its own
+//   distance, found by a breadth-first walk over capsules one gap apart. Along the coming
+//   revolution it picks the earliest spot with the fewest swings left and a comfortable overlap
+//   with the next capsule, and taps when the disc gets there.
+// - A tap must never miss: the disc must overlap a capsule by a margin, so that the contact still
+//   holds at the tap, and no other collider may be at the edge of its contact or have been near
+//   it in the last frames, whose contact end would clear the flag in the same step.
+// The bot reads the scene only (poses, colliders, the controller's flags, capsule flags); what it
+// does to the game is the tap.
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+
+class GameHost;
+class eventHandler;
+namespace ZantrelSDKSlim {
+class GameManager;
+}
+namespace engine {
+class Collider;
+class Transform;
+}  // namespace engine
+
+class AutoPlay {
+public:
+    explicit AutoPlay(GameHost& host);
+
+    /// Looks at the scene before a frame and injects that frame's tap, if any.
+    void BeforeFrame();
+    int Taps() const { return m_Taps; }
+
+private:
+    struct Shape {
+        engine::Vec2 centre{0, 0};  // x, z
+        float y = 0;
+        float halfHeight = 0;
+        float inner = 0;  // the largest circle inside the cross-section
+        float outer = 0;  // the smallest circle around it
+    };
+    struct Body {
+        engine::Ref<engine::Collider> collider;
+        bool capsule = false;
+        bool untouched = false;
+        bool moving = false;  // fever items: tweened and spun
+        Shape shape;
+    };
+    struct Plan {
+        int64_t tapFrame = -1;  // -1: no tap planned this revolution
+        int swingsAtPivot = 0;
+    };
+
+    void TapWelcome();
+    void Play(eventHandler& pair);
+    void CollectBodies(eventHandler& pair);
+    Shape ShapeOf(const engine::Collider& c) const;
+    /// Disc shape of a disc's node.
+    std::optional<Shape> DiscShape(const engine::Transform& disc) const;
+    /// Swings needed from a pivot at `pivot` to touch an untouched capsule (large when none);
+    /// `margin` gets the overlap of the circle with the capsule that gives the count.
+    int SwingsFrom(engine::Vec2 pivot, float gap, float discRadius, float* margin) const;
+    void ComputeSwingsLeft(float gap, float discRadius);
+    /// The disc at `at` overlaps a capsule by the margin and no collider is at its contact edge.
+    bool SafeSpot(engine::Vec2 at, const Shape& disc) const;
+    void RecordNear(const Shape& shape, int discIndex);
+    bool RecentlyNearButNotDeep(int discIndex, engine::Vec2 at, const Shape& disc) const;
+    bool CentreTargetsInput() const;
+    void Tap();
+
+    GameHost& m_Host;
+    engine::Ref<ZantrelSDKSlim::GameManager> m_Game;
+    int m_Taps = 0;
+    int64_t m_Frame = 0;
+    int64_t m_LastWelcomeTap = -1000;
+
+    std::vector<Body> m_Bodies;
+    std::vector<int> m_CapsuleIndex;  // into m_Bodies
+    std::vector<int> m_SwingsLeft;    // per capsule of m_CapsuleIndex
+    // Per disc (0 first, 1 second): collider handle -> last frame it was near.
+    std::unordered_map<uint64_t, int64_t> m_LastNear[2];
+
+    // What the current plan was made for.
+    Plan m_Plan;
+    bool m_HasPlan = false;
+    engine::Vec3 m_PlanPivot{0, 0, 0};
+    int64_t m_PlanUntil = 0;
+    float m_LastGap = -1;
+    int m_PlanCapsuleCount = -1;
+    bool m_PlanFirstRotating = false;
+};

@@ -1,0 +1,561 @@
+#include "app/ContentValidator.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
+#include "app/AutoPlay.h"
+#include "app/GameHost.h"
+#include "app/LevelTally.h"
+#include "engine/core/Asset.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Controls.h"
+#include "game/flow/GameManager.h"
+#include "game/gameplay/CapsuleContoller.h"
+#include "game/gameplay/FeverItemHandler.h"
+#include "game/gameplay/FeverItemSpawner.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/ObjectPooler.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
+#include "game/screens/HUDManager.h"
+
+namespace fs = std::filesystem;
+using ZantrelSDKSlim::GameManager;
+
+namespace {
+
+constexpr const char* kGameScene = "Game";
+constexpr const char* kScreens[] = {"Screen_Welcome", "Screen_LevelCompleted",
+                                    "Screen_LevelFailed"};
+/// Clearance kept between colliders that must not touch at the start.
+constexpr float kClearance = 0.05f;
+
+/// A new folder under the system temp folder, removed with its contents.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        m_Path = fs::temp_directory_path() /
+                 ("discwalk-validate-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter++) + "-" + std::to_string(std::random_device{}()));
+        fs::create_directories(m_Path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_Path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
+};
+
+/// A host in its own data folder whose log is kept for the checks.
+struct ScratchHost {
+    explicit ScratchHost(const ValidationOptions& o, bool echo = false)
+        : log(std::make_shared<engine::CaptureSink>()) {
+        HostSettings s;
+        s.contentDir = o.contentDir;
+        s.dataDir = folder.Path();
+        s.seed = o.seed;
+        s.sinks.push_back(log);
+        if (echo) s.sinks.push_back(std::make_shared<engine::StderrSink>());
+        host = std::make_unique<GameHost>(s);
+    }
+    /// Error lines logged so far.
+    std::vector<std::string> Errors() const {
+        std::vector<std::string> out;
+        for (const auto& line : log->Lines())
+            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+        return out;
+    }
+
+    TempFolder folder;
+    std::shared_ptr<engine::CaptureSink> log;
+    std::unique_ptr<GameHost> host;
+};
+
+/// Collects the reference fields of an object that point at nothing, by their field paths.
+class NullReferenceFinder final : public engine::FieldVisitor {
+public:
+    std::vector<std::string> nulls;
+
+    void Value(std::string_view n, bool&) override { Name(n); }
+    void Value(std::string_view n, int&) override { Name(n); }
+    void Value(std::string_view n, int64_t&) override { Name(n); }
+    void Value(std::string_view n, float&) override { Name(n); }
+    void Value(std::string_view n, double&) override { Name(n); }
+    void Value(std::string_view n, std::string&) override { Name(n); }
+    void Value(std::string_view n, engine::Vec2&) override { Name(n); }
+    void Value(std::string_view n, engine::Vec3&) override { Name(n); }
+    void Value(std::string_view n, engine::Vec4&) override { Name(n); }
+    void Value(std::string_view n, engine::Quat&) override { Name(n); }
+    void Value(std::string_view n, engine::Color&) override { Name(n); }
+    void Reference(std::string_view n, engine::Handle& target, const engine::RefType&) override {
+        std::string path = Path(Name(n));
+        if (!engine::handles::Resolve(target)) nulls.push_back(path);
+    }
+    size_t BeginList(std::string_view n, size_t size) override {
+        m_Frames.push_back({Name(n), true, 0});
+        return size;
+    }
+    void EndList() override { m_Frames.pop_back(); }
+    bool BeginStruct(std::string_view n) override {
+        m_Frames.push_back({Name(n), false, 0});
+        return true;
+    }
+    void EndStruct() override { m_Frames.pop_back(); }
+
+private:
+    struct Frame {
+        std::string name;
+        bool list;
+        size_t next;
+    };
+    std::string Name(std::string_view n) {
+        if (n.empty() && !m_Frames.empty() && m_Frames.back().list)
+            return "[" + std::to_string(m_Frames.back().next++) + "]";
+        return std::string(n);
+    }
+    std::string Path(const std::string& leaf) const {
+        std::string out;
+        for (const Frame& f : m_Frames)
+            out += (f.name.starts_with("[") || out.empty() ? "" : ".") + f.name;
+        return out + (leaf.starts_with("[") || out.empty() ? "" : ".") + leaf;
+    }
+    std::vector<Frame> m_Frames;
+};
+
+/// Reference fields that may stay empty: those no operation reads, the hub's managers this game
+/// has no use for, and the ones code fills at run time.
+bool MayBeEmpty(std::string_view type, const std::string& field) {
+    static const std::set<std::string, std::less<>> anyType = {
+        "m_ParentRenderer", "m_Material", "m_nextMaterial", "m_Screen",
+        "m_TargetGraphic",  "m_FillRect", "m_HandleRect"};
+    std::string head = field.substr(0, field.find_first_of(".["));
+    if (anyType.contains(head)) return true;
+    if (type == "ZantrelSDKSlim.Managers")
+        return head == "Ads" || head == "HapticManager" || head == "InteractionManager";
+    if (type == "LineRenderer") return head == "m_Material";
+    if (type == "ZantrelSDKSlim.MenuManagerV1.MenuScreensRefs") return head == "ScreensList";
+    if (type == "ZantrelSDKSlim.MenuManager") return head == "MenuScreensRefs";
+    return false;
+}
+
+std::string ObjectPath(const engine::SceneObject& o) {
+    std::string path = o.Name();
+    for (const engine::Transform* t = o.GetTransform()->Parent(); t; t = t->Parent())
+        path = t->GetSceneObject()->Name() + "/" + path;
+    return path;
+}
+
+struct Horizontal {
+    engine::Vec2 centre;
+    float radius;  // the smallest circle around the cross-section
+    float low, high;
+};
+
+Horizontal Footprint(const engine::Collider& c) {
+    const engine::Transform* t = c.GetTransform();
+    engine::ColliderShape s = c.Shape(t->LossyScale());
+    engine::Vec3 centre = t->TransformPoint(c.Center());
+    float radius = s.radius, half = s.height / 2;
+    using Kind = engine::ColliderShape::Kind;
+    if (s.kind == Kind::Sphere) {
+        half = s.radius;
+    } else if (s.kind == Kind::Box) {
+        radius = std::hypot(s.halfExtents.x, s.halfExtents.z);
+        half = s.halfExtents.y;
+    } else if (s.axis != 1) {
+        radius = std::max(s.radius, s.height / 2);
+        half = s.radius;
+    }
+    return {{centre.x, centre.z}, radius, centre.y - half, centre.y + half};
+}
+
+class Validator {
+public:
+    Validator(const ValidationOptions& o, std::ostream& out) : m_Options(o), m_Out(out) {}
+
+    std::vector<std::string> Run() {
+        LoadEverything();
+        CheckConfiguration();
+        CheckGameScene();
+        for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
+            CheckLevelTemplate(entry);
+        PlayEveryLevel();
+        if (m_Problems.empty())
+            m_Out << "content: ok\n";
+        else
+            m_Out << "content: " << m_Problems.size() << " problem(s)\n";
+        return m_Problems;
+    }
+
+private:
+    void Problem(const std::string& text) {
+        m_Problems.push_back(text);
+        m_Out << "problem: " << text << "\n";
+    }
+    void ProblemsFromLog(const ScratchHost& h, const std::string& what) {
+        for (const std::string& e : h.Errors())
+            Problem(what + ": " + e);
+    }
+
+    // 1. Every file loads. -------------------------------------------------------------------
+
+    void LoadEverything() {
+        std::vector<std::string> scenes, templates, assets;
+        for (const auto& entry : fs::recursive_directory_iterator(m_Options.contentDir)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+            std::string rel = fs::relative(entry.path(), m_Options.contentDir).generic_string();
+            std::ifstream in(entry.path());
+            nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+            if (doc.is_discarded() || !doc.is_object()) {
+                Problem(rel + ": not a JSON object");
+                continue;
+            }
+            if (rel.starts_with("scenes/"))
+                scenes.push_back(entry.path().stem().string());
+            else if (doc.contains("objects"))
+                templates.push_back(rel);
+            else if (doc.contains("type"))
+                assets.push_back(rel);
+            else
+                Problem(rel + ": neither a scene, a template nor an asset");
+        }
+        std::sort(scenes.begin(), scenes.end());
+        std::sort(templates.begin(), templates.end());
+        std::sort(assets.begin(), assets.end());
+
+        for (const std::string& scene : scenes) {
+            ScratchHost h(m_Options);
+            if (!h.host->LoadScene(scene)) Problem("scene '" + scene + "' does not load");
+            // Start hooks and the first frame run the scene's own set-up.
+            h.host->Step(engine::TicksFromSeconds(1.0 / m_Options.fps));
+            ProblemsFromLog(h, "scene '" + scene + "'");
+        }
+        ScratchHost h(m_Options);
+        for (const std::string& rel : assets)
+            if (!h.host->Loader().LoadAsset(rel)) Problem(rel + ": does not load");
+        for (const std::string& rel : templates) {
+            auto* t = h.host->Loader().Load<engine::Template>(rel);
+            if (!t) {
+                Problem(rel + ": does not load as a template");
+                continue;
+            }
+            engine::SceneObject* copy = engine::Instantiate(*t);
+            if (!copy)
+                Problem(rel + ": cannot be instantiated");
+            else
+                h.host->World().DestroyImmediate(copy);
+        }
+        ProblemsFromLog(h, "content files");
+        m_Out << "files: " << scenes.size() << " scene(s), " << templates.size() << " template(s), "
+              << assets.size() << " asset(s) loaded\n";
+    }
+
+    // 2. What the game relies on. ------------------------------------------------------------
+
+    void CheckConfiguration() {
+        ScratchHost h(m_Options);
+        GameConfig* config = GameConfig::Instance();
+        if (!config) {
+            Problem("resources/GameConfig.json: no GameConfig");
+            return;
+        }
+        for (const std::string& s : config->ShortLists())
+            Problem("GameConfig: " + s);
+        const GamePlayVariablesEditor& g = config->GamePlay;
+        for (int theme = 0; theme < GameConfig::k_ThemeCount; ++theme) {
+            if (theme < static_cast<int>(g.ThemeActiveMaterial.size()) &&
+                !g.ThemeActiveMaterial[theme])
+                Problem("GameConfig: ThemeActiveMaterial[" + std::to_string(theme) + "] is empty");
+            if (theme < static_cast<int>(g.ThemeNextColorMaterial.size()) &&
+                !g.ThemeNextColorMaterial[theme])
+                Problem("GameConfig: ThemeNextColorMaterial[" + std::to_string(theme) +
+                        "] is empty");
+        }
+        if (g.RotateSpeed <= 0) Problem("GameConfig: RotateSpeed must be above 0");
+        if (g.DiscDistance <= 0.4f) Problem("GameConfig: DiscDistance must be above 0.4");
+        if (g.DiscDistance > eventHandler::k_RestGap + 1e-4f)
+            Problem("GameConfig: DiscDistance above the rest gap " +
+                    std::to_string(eventHandler::k_RestGap) +
+                    ": a fever run would leave the pair narrower than the courses expect");
+        if (g.BirdMovementRandomEndSpeed <= g.BirdMovementRandomStartSpeed)
+            Problem("GameConfig: BirdMovementRandomEndSpeed must be above the start speed");
+        m_DiscDistance = g.DiscDistance;
+        for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
+            if (entry < static_cast<int>(config->Levels.LevelList.size()))
+                m_LevelPaths.push_back(config->Levels.LevelList[entry].LevelGO
+                                           ? config->Levels.LevelList[entry].LevelGO->Path()
+                                           : std::string());
+        ProblemsFromLog(h, "GameConfig");
+    }
+
+    void CheckGameScene() {
+        ScratchHost h(m_Options);
+        engine::World& world = h.host->World();
+        if (!h.host->LoadScene(kGameScene)) return;  // reported by the file pass
+        h.host->Step(engine::TicksFromSeconds(1.0 / m_Options.fps));
+
+        world.ActiveScene().ForEachObject([&](engine::SceneObject& o) {
+            for (const auto& c : o.Components()) {
+                NullReferenceFinder finder;
+                c->Visit(finder);
+                for (const std::string& field : finder.nulls)
+                    if (!MayBeEmpty(c->TypeName(), field))
+                        Problem("Game scene: '" + ObjectPath(o) + "' " +
+                                std::string(c->TypeName()) + "." + field + " is not set");
+            }
+        });
+
+        auto* game = world.FindObjectOfType<GameManager>(true);
+        if (!game) {
+            Problem("Game scene: no ZantrelSDKSlim.GameManager");
+            return;
+        }
+        if (game->Environments.size() != GameManager::k_ThemeCount)
+            Problem("Game scene: GameManager.Environments holds " +
+                    std::to_string(game->Environments.size()) + " scenery roots, not " +
+                    std::to_string(GameManager::k_ThemeCount));
+        eventHandler* pair = game->EventHandlerSC.Get();
+        if (!pair) {
+            Problem("Game scene: GameManager.EventHandlerSC is not set");
+        } else {
+            for (engine::Transform* disc : {pair->FirstDisc(), pair->SecondDisc()}) {
+                if (!disc) continue;
+                auto* body = disc->GetSceneObject()->GetComponent<engine::Rigidbody>();
+                if (!body || !body->IsKinematic())
+                    Problem("Game scene: disc '" + disc->Name() + "' needs a kinematic body");
+                if (!disc->GetSceneObject()->GetComponent<PlayerHandler>())
+                    Problem("Game scene: disc '" + disc->Name() + "' has no PlayerHandler");
+                if (auto* c = disc->GetSceneObject()->GetComponentInChildren<engine::Collider>())
+                    m_DiscRadius = std::max(m_DiscRadius, Footprint(*c).radius);
+                else
+                    Problem("Game scene: disc '" + disc->Name() + "' has no collider");
+            }
+        }
+        auto* menus = world.FindObjectOfType<ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs>(true);
+        for (const char* screen : kScreens)
+            if (!menus || !menus->MenuScreenList.Find(screen))
+                Problem(std::string("Game scene: no screen \"") + screen + "\" is registered");
+        auto* hud = world.FindObjectOfType<ZantrelSDKSlim::HUDManager>(true);
+        if (!hud || !hud->InputButton)
+            Problem("Game scene: the HUD has no input button");
+        else if (hud->InputButton->Name() != ZantrelSDKSlim::HUDManager::k_InputButtonName)
+            Problem("Game scene: the HUD's input button is named '" + hud->InputButton->Name() +
+                    "', not \"Input\"");
+        auto* pooler = world.FindObjectOfType<ObjectPooler>(true);
+        if (!pooler)
+            Problem("Game scene: no ObjectPooler");
+        else if (pooler->pool.tag != ObjectPooler::k_SplashTag || pooler->pool.size < 1 ||
+                 !pooler->pool.template_)
+            Problem(
+                "Game scene: the ObjectPooler's pool must be \"splash\" with a template and "
+                "a size of at least 1");
+        ProblemsFromLog(h, "Game scene");
+    }
+
+    void CheckLevelTemplate(int entry) {
+        if (entry >= static_cast<int>(m_LevelPaths.size()) || m_LevelPaths[entry].empty()) return;
+        const std::string& rel = m_LevelPaths[entry];
+        ScratchHost h(m_Options);
+        auto* t = h.host->Loader().Load<engine::Template>(rel);
+        if (!t) return;  // reported by the file pass
+        engine::SceneObject* level = engine::Instantiate(*t);
+        if (!level) return;
+
+        int count = 0;
+        for (levelCreate* lc : level->GetComponentsInChildren<levelCreate>(true))
+            count += lc->Count;
+        auto capsules = level->GetComponentsInChildren<CapsuleContoller>(true);
+        if (count != static_cast<int>(capsules.size()))
+            Problem(rel + ": Count says " + std::to_string(count) + " but the level holds " +
+                    std::to_string(capsules.size()) + " capsules");
+        if (capsules.empty()) Problem(rel + ": no capsules");
+
+        auto spawners = level->GetComponentsInChildren<FeverItemSpawner>(true);
+        if (spawners.size() > 1) Problem(rel + ": more than one fever spawner");
+        for (FeverItemSpawner* s : spawners) {
+            const engine::Template* item = s->m_FeverTemplate.Get();
+            if (!item) {
+                Problem(rel + ": the fever spawner has no item template");
+                continue;
+            }
+            const nlohmann::json& root = *item->Root();
+            if (root.value("tag", std::string()) != PlayerHandler::k_FeverItemTag)
+                Problem(rel + ": the fever item template's root is not tagged \"FeverItem\"");
+        }
+
+        std::vector<std::pair<std::string, Horizontal>> feet;
+        for (engine::Collider* c : level->GetComponentsInChildren<engine::Collider>(true)) {
+            const bool capsule = c->GetSceneObject()->GetComponentInParent<CapsuleContoller>();
+            const bool spawner = c->GetSceneObject()->GetComponentInParent<FeverItemSpawner>();
+            if (!capsule && !spawner) {
+                Problem(rel + ": collider on '" + ObjectPath(*c->GetSceneObject()) +
+                        "' is neither a capsule nor the fever spawner");
+                continue;
+            }
+            if (capsule) {
+                auto* body = c->AttachedRigidbody();
+                if (!body || body->IsKinematic() || body->UseGravity() ||
+                    (body->Constraints() & engine::RigidbodyConstraints::FreezePosition) !=
+                        engine::RigidbodyConstraints::FreezePosition)
+                    Problem(rel + ": capsule '" + ObjectPath(*c->GetSceneObject()) +
+                            "' must be a dynamic body with no gravity and its position frozen");
+            }
+            feet.push_back({ObjectPath(*c->GetSceneObject()), Footprint(*c)});
+        }
+        // Nothing touches at the start, and nothing stands where the first disc lands.
+        for (size_t i = 0; i < feet.size(); ++i) {
+            const Horizontal& a = feet[i].second;
+            if (glm::length(a.centre) < a.radius + m_DiscRadius + kClearance)
+                Problem(rel + ": '" + feet[i].first + "' stands on the discs' start point");
+            if (a.low <= 0) Problem(rel + ": '" + feet[i].first + "' reaches the ground");
+            for (size_t j = i + 1; j < feet.size(); ++j) {
+                const Horizontal& b = feet[j].second;
+                bool levels = a.low < b.high && b.low < a.high;
+                if (levels && glm::length(a.centre - b.centre) < a.radius + b.radius + kClearance)
+                    Problem(rel + ": '" + feet[i].first + "' and '" + feet[j].first +
+                            "' are too close");
+            }
+        }
+        m_LevelInfo[entry] = {static_cast<int>(capsules.size()), !spawners.empty(), level->Name()};
+        ProblemsFromLog(h, rel);
+    }
+
+    // 3. The bot plays every level. ----------------------------------------------------------
+
+    void PlayEveryLevel() {
+        for (int level = 1; level <= GameConfig::k_LevelCount; ++level) {
+            LevelRun run = PlayLevelWithBot(m_Options, level);
+            char line[256];
+            std::snprintf(line, sizeof line, "level %2d (%s): capsules %d, fever spawner %s, ",
+                          level, run.templateName.c_str(), run.capsules,
+                          run.feverSpawner ? "yes" : "no");
+            std::string text = line;
+            if (run.won) {
+                std::snprintf(line, sizeof line, "bot %.2f s, %d taps", run.seconds, run.taps);
+                text += line;
+            } else {
+                text += "NOT FINISHED: " + run.failure;
+            }
+            m_Out << text << "\n";
+            if (!run.won) Problem("level " + std::to_string(level) + ": " + run.failure);
+        }
+    }
+
+    struct LevelInfo {
+        int capsules = 0;
+        bool spawner = false;
+        std::string name;
+    };
+
+    const ValidationOptions& m_Options;
+    std::ostream& m_Out;
+    std::vector<std::string> m_Problems;
+    std::vector<std::string> m_LevelPaths;
+    std::map<int, LevelInfo> m_LevelInfo;
+    float m_DiscDistance = 0;
+    float m_DiscRadius = 0;
+};
+
+}  // namespace
+
+LevelRun PlayLevelWithBot(const ValidationOptions& o, int level) {
+    LevelRun run;
+    run.level = level;
+    ScratchHost h(o);
+    GameHost& host = *h.host;
+    engine::World& world = host.World();
+    host.Prefs().SetInt("HighScoreLevel", level);
+
+    LevelTally tally;
+    double startedAt = -1, endedAt = -1;
+    auto started = ZantrelSDKSlim::GameManagerV1::GameManagerBase::OnLevelStarted().AddCallback(
+        [&] { startedAt = world.GetTime().UnscaledTime(); });
+    tally.OnLevelEnded = [&](bool) { endedAt = world.GetTime().UnscaledTime(); };
+
+    AutoPlay bot(host);
+    if (!host.LoadScene(kGameScene)) {
+        run.failure = "the Game scene does not load";
+        ZantrelSDKSlim::GameManagerV1::GameManagerBase::OnLevelStarted().Remove(started);
+        return run;
+    }
+    const engine::Ticks frame = engine::TicksFromSeconds(1.0 / o.fps);
+    bool counted = false;
+    while (tally.Ended() == 0 && world.GetTime().UnscaledTime() < o.levelTimeout) {
+        bot.BeforeFrame();
+        host.Step(frame);
+        if (!counted) {
+            // The level's template is built at the first load; count before anything is touched.
+            counted = true;
+            for (auto* lc : world.FindObjectsOfType<levelCreate>())
+                run.templateName = lc->GetSceneObject()->Name();
+            run.capsules = static_cast<int>(world.FindObjectsOfType<CapsuleContoller>().size());
+            run.feverSpawner = !world.FindObjectsOfType<FeverItemSpawner>().empty();
+            if (run.templateName.ends_with("(Clone)"))
+                run.templateName.resize(run.templateName.size() - 7);
+        }
+    }
+    ZantrelSDKSlim::GameManagerV1::GameManagerBase::OnLevelStarted().Remove(started);
+    run.taps = bot.Taps();
+    if (tally.Won() > 0) {
+        run.won = true;
+        run.seconds = endedAt - (startedAt < 0 ? 0 : startedAt);
+    } else if (tally.Lost() > 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "lost at %.2f s after %d taps", endedAt - startedAt,
+                      bot.Taps());
+        run.failure = text;
+    } else if (startedAt < 0) {
+        run.failure = "the level never started";
+    } else {
+        char text[96];
+        std::snprintf(text, sizeof text, "not finished after %.0f s (%d taps)", o.levelTimeout,
+                      bot.Taps());
+        run.failure = text;
+    }
+    for (const std::string& e : h.Errors())
+        if (run.failure.empty()) run.failure = "error logged: " + e;
+    if (!run.failure.empty()) run.won = false;
+    return run;
+}
+
+std::vector<std::string> ValidateContent(const ValidationOptions& o, std::ostream& out) {
+    return Validator(o, out).Run();
+}
+
+int ValidateContent(const fs::path& contentDir, uint32_t seed, int fps) {
+    ValidationOptions o;
+    o.contentDir = contentDir;
+    o.seed = seed;
+    o.fps = fps;
+    return ValidateContent(o, std::cout).empty() ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// GameHost: one world set up the way the game runs in it: every type registered, the content
+// loader, the preference store in the data folder, input, the interface's pointer dispatch, the
+// physics and tween systems. The runner, the content validator, the benchmarks and the app tests
+// all build their worlds through it, so they all play the same game.
+//
+// Everything but the world itself is a service the world owns; the host only keeps the world.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace engine {
+class Input;
+class PrefStore;
+class SceneLoader;
+class UiEventSystem;
+}  // namespace engine
+
+struct HostSettings {
+    std::filesystem::path contentDir;
+    std::filesystem::path dataDir;
+    uint32_t seed = 0;
+    bool editor = false;
+    /// Added to the world's log before anything logs.
+    std::vector<std::shared_ptr<engine::LogSink>> sinks;
+};
+
+class GameHost {
+public:
+    /// The data folder must exist.
+    explicit GameHost(const HostSettings& settings);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    engine::World& World() { return *m_World; }
+    engine::Input& Input() { return *m_Input; }
+    engine::UiEventSystem& Ui() { return *m_Ui; }
+    engine::PrefStore& Prefs() { return *m_Prefs; }
+    engine::SceneLoader& Loader() { return *m_Loader; }
+
+    /// Loads a scene at once; false (after the loader's error line) when it failed.
+    bool LoadScene(const std::string& name);
+    void Step(engine::Ticks frame) { m_World->Step(frame); }
+    /// The application's quit hooks, once; the destructor runs them if nobody did. Kit state
+    /// that lives for the process (kept-object keys) is forgotten there, so the next world of
+    /// the same process starts clean.
+    void NotifyQuit();
+
+private:
+    std::unique_ptr<engine::World> m_World;
+    engine::Input* m_Input = nullptr;
+    engine::UiEventSystem* m_Ui = nullptr;
+    engine::PrefStore* m_Prefs = nullptr;
+    engine::SceneLoader* m_Loader = nullptr;
+    bool m_QuitNotified = false;
+};
+
+/// The folder the build's content was taken from (DISCWALK_CONTENT overrides it).
+std::filesystem::path DefaultContentDir();
+/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk.
+std::filesystem::path DefaultDataDir();
+/// Registers every component and asset type the game's content uses.
+void RegisterAllTypes(engine::TypeRegistry& types);
