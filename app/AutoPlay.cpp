@@ -5,7 +5,6 @@
 #include <deque>
 #include <limits>
 
-#include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
 #include "app/GameHost.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -35,6 +34,8 @@ constexpr float kReachMargin = 0.1f;
 constexpr float kComfortableMargin = 0.15f;
 /// Frames a contact end may take to be reported (a frame without a physics step in between).
 constexpr int kEndFrames = 3;
+/// The screen the first level waits on, by its object's name.
+constexpr std::string_view kWelcomeScreen = "Screen_Welcome";
 /// The welcome screen gets a tap at most this often.
 constexpr int kWelcomeTapFrames = 30;
 
@@ -72,13 +73,13 @@ void AutoPlay::BeforeFrame() {
 
 void AutoPlay::TapWelcome() {
     if (m_Frame - m_LastWelcomeTap < kWelcomeTapFrames) return;
-    engine::World& world = m_Host.World();
-    for (auto* screen : world.FindObjectsOfType<ZantrelSDKSlim::MenuManagerV1::MenuScreenBase>())
-        if (screen->ClassName() == "Screen_Welcome") {
-            m_LastWelcomeTap = m_Frame;
-            Tap();
-            return;
-        }
+    bool shown = false;
+    m_Host.World().ActiveScene().ForEachObject([&](engine::SceneObject& o) {
+        shown = shown || (o.Name() == kWelcomeScreen && o.ActiveInHierarchy());
+    });
+    if (!shown) return;
+    m_LastWelcomeTap = m_Frame;
+    Tap();
 }
 
 void AutoPlay::Tap() {

@@ -17,8 +17,6 @@
 
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
-#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
-#include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
 #include "app/AutoPlay.h"
 #include "app/GameHost.h"
 #include "app/LevelTally.h"
@@ -361,10 +359,11 @@ private:
                     Problem("Game scene: disc '" + disc->Name() + "' has no collider");
             }
         }
-        auto* menus = world.FindObjectOfType<ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs>(true);
+        std::set<std::string> names;
+        world.ActiveScene().ForEachObject([&](engine::SceneObject& o) { names.insert(o.Name()); });
         for (const char* screen : kScreens)
-            if (!menus || !menus->MenuScreenList.Find(screen))
-                Problem(std::string("Game scene: no screen \"") + screen + "\" is registered");
+            if (!names.contains(screen))
+                Problem(std::string("Game scene: no screen \"") + screen + "\"");
         auto* hud = world.FindObjectOfType<ZantrelSDKSlim::HUDManager>(true);
         if (!hud || !hud->InputButton)
             Problem("Game scene: the HUD has no input button");
