@@ -5,6 +5,12 @@
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/core/TestingButtons.h"
+#include "_ZantrelSDK_Slim/menus/Animators.h"
+#include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/menus/ImageToggle.h"
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
+#include "_ZantrelSDK_Slim/menus/SplashScreenManager.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/settings/PluginsVersion.h"
@@ -21,6 +27,16 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<StorageManager>();
     types.RegisterComponent<RemoteSettingsManager>();
     types.RegisterComponent<AnalyticsManager>();
+    types.RegisterComponent<MenuManager>();
+    types.RegisterComponent<MenuManagerV1::MenuScreensRefs>();
+    types.RegisterComponent<ExtendedButton>();
+    types.RegisterComponent<ImageToggle>();
+    types.RegisterComponent<AnchorMover>();
+    types.RegisterComponent<Mover>();
+    types.RegisterComponent<Rotator>();
+    types.RegisterComponent<Scaler>();
+    types.RegisterComponent<TextBlinker>();
+    types.RegisterComponent<SplashScreenManager>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

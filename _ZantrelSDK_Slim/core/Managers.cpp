@@ -2,6 +2,7 @@
 
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/SplashScreenManager.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
@@ -19,6 +20,7 @@ void ManagersBase::OnAwakeEvent() {
 void ManagersBase::Reset() {
     // One line per reference, in this order, each added with its manager's header:
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager, HapticManager.
+    FillIfNone(SplashScreen);
     FillIfNone(Analytics);
     FillIfNone(RemoteSettings);
     FillIfNone(Storage);
@@ -49,6 +51,7 @@ void ManagersBase::Visit(engine::FieldVisitor& v) {
     engine::Field(v, "IsHapticEnabled", IsHapticEnabled);
     // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager and HapticManager are
     // visited here, in this order, as their managers join the kit.
+    engine::Field(v, "SplashScreen", SplashScreen);
     engine::Field(v, "Analytics", Analytics);
     engine::Field(v, "RemoteSettings", RemoteSettings);
     engine::Field(v, "Storage", Storage);

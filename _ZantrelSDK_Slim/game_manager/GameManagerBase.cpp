@@ -7,6 +7,7 @@
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
 
 namespace ZantrelSDKSlim::GameManagerV1 {
 
@@ -195,8 +196,9 @@ void GameManagerBase::Reset() {
 }
 
 void GameManagerBase::StopAllTweens() {
-    // Kills every running tween without completing it once the tween library is wired in; until
-    // then no tween can be running.
+    // A world that never made a tween has nothing to stop; asking Tweens() would make a library.
+    if (auto* tweens = GetWorld().Services().Get<engine::tween::TweenManager>())
+        tweens->KillAll(false);
 }
 
 void GameManagerBase::LogLine(std::string_view text) const {
