@@ -36,9 +36,7 @@ float Elastic(float t, float amplitude, float period, bool out) {
 
 }  // namespace
 
-float Evaluate(Ease ease, float t, const EaseShape& shape) {
-    if (!(t > 0)) return 0;
-    if (t >= 1) return 1;
+float detail::EvaluateCurve(Ease ease, float t, const EaseShape& shape) {
     const float s = shape.overshoot;
     switch (ease) {
         case Ease::Linear:

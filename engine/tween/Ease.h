@@ -59,8 +59,35 @@ struct EaseShape {
     float period = 0;
 };
 
-/// Eased progress at linear progress `t`; t <= 0 gives 0 and t >= 1 gives 1 exactly.
-float Evaluate(Ease ease, float t, const EaseShape& shape = {});
+namespace detail {
+/// Every curve, out of line.
+float EvaluateCurve(Ease ease, float t, const EaseShape& shape);
+}  // namespace detail
+
+/// Eased progress at linear progress `t`; t <= 0 gives 0 and t >= 1 gives 1 exactly. The
+/// polynomial curves are inline: they are what most tweens use, every frame.
+inline float Evaluate(Ease ease, float t, const EaseShape& shape = {}) {
+    if (!(t > 0)) return 0;
+    if (t >= 1) return 1;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic: {
+            float u = 1 - t;
+            return 1 - u * u * u;
+        }
+        default:
+            return detail::EvaluateCurve(ease, t, shape);
+    }
+}
 
 /// "OutQuad" and so on; used by logs and content.
 std::string_view EaseName(Ease ease);

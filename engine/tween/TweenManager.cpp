@@ -21,7 +21,9 @@ constexpr std::uint32_t kChunkSize = 256;
 // A frame that passes more loop ends than this fires no more step callbacks for the rest.
 constexpr std::int64_t kMaxStepCallbacksPerUpdate = 1000;
 
-enum class SlotState : std::uint8_t { Free, Alive, Dead };
+// Alive: a tween of its own; Nested: alive inside a sequence.
+enum class SlotState : std::uint8_t { Free, Alive, Nested, Dead };
+enum class Fast : std::uint8_t { No, Value, Sequence };
 enum class Kind : std::uint8_t { Value, Rotation, Jump, Shake, Sequence };
 enum class Sink : std::uint8_t {
     FloatRef,
@@ -46,47 +48,74 @@ Vec3 Xyz(const Packed& p) {
     return {p.x, p.y, p.z};
 }
 
-// Everything a slot resets when it is reused; plain data, so a reset is one assignment.
-struct SlotCore {
+// Callbacks a slot holds, so the update loop can skip them without touching the cold data.
+enum CallbackBit : std::uint8_t {
+    kHasComplete = 1,
+    kHasKill = 2,
+    kHasUpdate = 4,
+    kHasStep = 8,
+};
+
+struct SeqData;
+
+// What the update loop reads, reset whole when a slot is reused (plain data: one assignment).
+// The first cache line holds all that the short paths read (Refresh), so a frame of many simple
+// tweens streams one line per tween.
+struct alignas(64) Slot {
     SlotState state = SlotState::Free;
     Kind kind = Kind::Value;
-    Sink sink = Sink::FloatRef;
-    ValueType valueType = ValueType::Scalar;
     Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
-    RotateMode rotateMode = RotateMode::Shortest;
     bool paused = false;
     bool unscaled = false;
+    Fast fast = Fast::No;          // which short path it may take; see Refresh
+    bool flip = false;             // the current loop plays backwards
+    bool pastFirstLoop = false;    // the current loop is not the first
+    std::uint32_t generation = 1;  // kept across reuse
+    std::uint32_t parent = kNone;  // the sequence holding it
+    double position = 0;           // loops included, delay excluded
+    double loopStart = 0;          // where the current loop began, so playing on needs no division
+    double invDuration = 0;        // set when the tween starts
+    float duration = 0;
+    float startX = 0;  // value tweens: first component of start and end, for the short path
+    union {
+        float* floatRef = nullptr;
+        SeqData* seq;  // sequences
+    };
+    float endX = 0;
+    std::int32_t loops = 1;
+    // -- second line on
+    Sink sink = Sink::FloatRef;
+    ValueType valueType = ValueType::Scalar;
+    LoopType loopType = LoopType::Restart;
+    RotateMode rotateMode = RotateMode::Shortest;
+    std::uint8_t callbacks = 0;  // CallbackBit
+    bool started = false;        // start values read (a sequence: layout frozen)
+    bool atEnd = false;          // at the end of its last loop
     bool relative = false;
     bool snapping = false;
-    bool started = false;  // start values read (a sequence: layout frozen)
-    bool atEnd = false;    // at the end of its last loop
     bool hasFrom = false;
     bool endIsQuat = false;
     bool fadeOut = false;
     bool hasIntId = false;
     bool hasStrId = false;
-    std::uint32_t parent = kNone;  // the sequence holding it
-    std::uint32_t pool = kNone;    // sequence data or shake points
-    std::int32_t loops = 1;
-    std::int32_t count = 0;  // jumps, or shake vibrato
-    float duration = 0;
-    EaseShape shape;
+    std::uint32_t pool = kNone;  // sequence data or shake points
+    std::int32_t count = 0;      // jumps, or shake vibrato
+    std::int64_t loopIndex = 0;
     double delayLeft = 0;
-    double position = 0;  // loops included, delay excluded
     Handle target;
     Handle sinkObject;  // the transform written to
-    float* floatRef = nullptr;
+    std::int64_t intId = 0;
+};
+static_assert(sizeof(Slot) == 128, "two cache lines per tween");
+
+// What only callbacks, setters and id look-ups need, in a parallel array.
+struct SlotCold {
     // Per kind. Value: start, end. Rotation: start quaternion; end quaternion (Shortest, aux =
     // axis and angle) or Euler angles (other modes; Euler mode: start holds angles too). Jump:
     // start, end, aux.x = height. Shake: start value (a quaternion for rotation), aux = strength
     // and randomness.
     Packed start{}, end{}, aux{};
-    std::int64_t intId = 0;
-};
-
-struct Slot : SlotCore {
-    std::uint32_t generation = 1;
+    EaseShape shape;
     std::string strId;
     Callback onComplete, onKill, onUpdate, onStepComplete;
     detail::PackedSetter setter;
@@ -105,27 +134,63 @@ struct SeqCall {
     Callback fn;
 };
 
-struct SeqData {
+struct alignas(64) SeqData {
+    // The short path reads the first cache line only: where the timeline is, how far forward
+    // only the tweens in `fast` change (the next start of a tween or callback), and the first of
+    // those tweens.
+    double local = -1;  // where the timeline was last played to; -1 before its start
+    double segmentEnd = -1;
+    // A value tween of one loop inside the segment (it cannot reach its end before the segment
+    // does), with copies of what it needs to play; else `direct` is false and it takes its own
+    // short path or the general one.
+    struct FastChild {
+        double start, span, invDuration;  // copies
+        SeqChild* entry;
+        Slot* slot;
+        float* value;
+        float from, to;
+        Ease ease;
+        bool direct;
+    };
+    static constexpr std::uint32_t kFastChildren = 4, kManyInProgress = 0xffffffffu;
+    std::uint32_t fastCount = kManyInProgress;  // kManyInProgress: no short path
+    std::uint32_t serial = 0;  // bumped by every move, so a callback's jump stops the outer one
+    FastChild fast[kFastChildren]{};
+    std::vector<std::uint32_t> inProgress;  // the same as indices into children, however many
     std::vector<SeqChild> children;
     std::vector<SeqCall> calls;  // ordered by time, ties in order of insertion
     double appendAt = 0;         // end of the tweens and intervals placed; callbacks do not move it
     double lastPlaced = 0;
-    double local = -1;         // where the timeline was last played to; -1 before its start
-    std::uint32_t serial = 0;  // bumped by every move, so a callback's jump stops the outer one
 };
+
+bool Live(const Slot& s) {
+    return s.state == SlotState::Alive || s.state == SlotState::Nested;
+}
 
 bool Reached(double at, double time) {
     return at + kEps >= time;
 }
 
-double Total(const SlotCore& s) {
+double Total(const Slot& s) {
     return s.loops < 0 ? std::numeric_limits<double>::infinity()
                        : static_cast<double>(s.duration) * s.loops;
 }
 
+// Which tweens may take the short path: values by reference and linear sequences, with no
+// target to check and no callback to run on every update. Called whenever one of these changes.
+void Refresh(Slot& s) {
+    s.flip = s.loopType == LoopType::Yoyo && (s.loopIndex & 1) != 0;
+    s.pastFirstLoop = s.loopIndex > 0;
+    const bool value = s.kind == Kind::Value && s.sink == Sink::FloatRef && !s.snapping &&
+                       s.loopType != LoopType::Incremental;
+    const bool sequence = s.kind == Kind::Sequence && s.ease == Ease::Linear;
+    const bool plain = s.started && s.target.index == 0 && !(s.callbacks & (kHasUpdate | kHasStep));
+    s.fast = !plain ? Fast::No : value ? Fast::Value : sequence ? Fast::Sequence : Fast::No;
+}
+
 // Loop index and linear progress in it at position p. A loop end (within kEps) belongs to the
 // loop it ends, so the value shown there is that loop's end value.
-void LoopAt(const SlotCore& s, double p, std::int64_t& k, double& u) {
+void LoopAt(Slot& s, double p, std::int64_t& k, double& u) {
     const double d = s.duration;
     if (d <= 0 || (s.loops >= 0 && p >= Total(s) - kEps)) {
         k = s.loops > 0 ? s.loops - 1 : 0;
@@ -139,20 +204,23 @@ void LoopAt(const SlotCore& s, double p, std::int64_t& k, double& u) {
     }
     if (s.loops == 1) {
         k = 0;
-        u = p / d;
+        u = p * s.invDuration;
         return;
     }
-    double q = std::floor(p / d);
-    double rest = p - q * d;
-    if (rest < kEps && q > 0) {
-        q -= 1;
-        rest = d;
+    double rest = p - s.loopStart;
+    if (!(rest >= (s.loopIndex > 0 ? kEps : 0.0) && rest < d + kEps)) {
+        double q = std::floor(p / d);
+        if (p - q * d < kEps && q > 0) q -= 1;
+        s.loopIndex = static_cast<std::int64_t>(q);
+        s.loopStart = q * d;
+        Refresh(s);
+        rest = p - s.loopStart;
     }
-    k = static_cast<std::int64_t>(q);
-    u = std::clamp(rest / d, 0.0, 1.0);
+    k = s.loopIndex;
+    u = std::clamp(rest * s.invDuration, 0.0, 1.0);
 }
 
-std::int64_t LoopsDone(const SlotCore& s) {
+std::int64_t LoopsDone(const Slot& s) {
     if (s.atEnd) return std::max(1, s.loops);
     if (s.duration <= 0) return 0;
     return static_cast<std::int64_t>(std::floor((s.position + kEps) / s.duration));
@@ -181,9 +249,11 @@ struct TweenManager::Impl {
     std::uint32_t registryIndex = 0, registryGeneration = 0;
 
     std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::vector<std::unique_ptr<SlotCold[]>> coldChunks;
     std::uint32_t slotCount = 0;
     std::vector<std::uint32_t> freeSlots;
     struct Entry {
+        Slot* slot;  // slots never move
         std::uint32_t index, generation;
     };
     std::vector<Entry> active;  // top-level tweens in order of making; stale entries are skipped
@@ -243,12 +313,18 @@ struct TweenManager::Impl {
     const Slot& At(std::uint32_t index) const {
         return chunks[index / kChunkSize][index % kChunkSize];
     }
+    SlotCold& Cold(std::uint32_t index) {
+        return coldChunks[index / kChunkSize][index % kChunkSize];
+    }
+    const SlotCold& Cold(std::uint32_t index) const {
+        return coldChunks[index / kChunkSize][index % kChunkSize];
+    }
 
     /// The live slot a handle names, or nullptr.
     Slot* Find(const detail::TweenHandle& h) {
         if (h.index >= slotCount) return nullptr;
         Slot& s = At(h.index);
-        return s.generation == h.generation && s.state == SlotState::Alive ? &s : nullptr;
+        return s.generation == h.generation && Live(s) ? &s : nullptr;
     }
 
     void Warn(const std::string& text) {
@@ -263,11 +339,16 @@ struct TweenManager::Impl {
             index = freeSlots.back();
             freeSlots.pop_back();
         } else {
-            if (slotCount % kChunkSize == 0) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+            if (slotCount % kChunkSize == 0) {
+                chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
+                coldChunks.push_back(std::make_unique<SlotCold[]>(kChunkSize));
+            }
             index = slotCount++;
         }
         Slot& s = At(index);
-        static_cast<SlotCore&>(s) = SlotCore{};
+        const std::uint32_t generation = s.generation;
+        s = Slot{};
+        s.generation = generation;
         s.state = SlotState::Alive;
         return index;
     }
@@ -278,7 +359,7 @@ struct TweenManager::Impl {
         s.kind = kind;
         s.duration = duration > 0 ? duration : 0;  // NaN too
         s.ease = owner.m_DefaultEase;
-        active.push_back({index, s.generation});
+        active.push_back({&s, index, s.generation});
         return index;
     }
 
@@ -300,6 +381,9 @@ struct TweenManager::Impl {
         q.lastPlaced = 0;
         q.local = -1;
         q.serial = 0;
+        q.segmentEnd = -1;
+        q.inProgress.clear();
+        q.fastCount = SeqData::kManyInProgress;
         return i;
     }
 
@@ -319,19 +403,20 @@ struct TweenManager::Impl {
         s.state = SlotState::Dead;
         if (++s.generation == 0) s.generation = 1;
         if (s.kind == Kind::Sequence)
-            for (const SeqChild& c : seqs[s.pool]->children)
+            for (const SeqChild& c : s.seq->children)
                 MarkDead(c.slot);
     }
 
     void RunKillCallbacks(std::uint32_t index) {
         Slot& s = At(index);
         if (s.kind == Kind::Sequence) {
-            SeqData& q = *seqs[s.pool];
+            SeqData& q = *s.seq;
             for (std::size_t i = 0; i < q.children.size(); ++i)
                 RunKillCallbacks(q.children[i].slot);
         }
-        if (s.onKill) {
-            Callback fn = std::move(s.onKill);
+        if (s.callbacks & kHasKill) {
+            s.callbacks &= static_cast<std::uint8_t>(~kHasKill);
+            Callback fn = std::move(Cold(index).onKill);
             Invoke(fn);
         }
     }
@@ -348,23 +433,28 @@ struct TweenManager::Impl {
     void Release(std::uint32_t index) {
         Slot& s = At(index);
         if (s.kind == Kind::Sequence && s.pool != kNone) {
-            SeqData& q = *seqs[s.pool];
+            SeqData& q = *s.seq;
             for (std::size_t i = 0; i < q.children.size(); ++i)
                 Release(q.children[i].slot);
             q.children.clear();
             q.calls.clear();
+            q.inProgress.clear();
             freeSeqs.push_back(s.pool);
         } else if (s.kind == Kind::Shake && s.pool != kNone) {
             freeShakes.push_back(s.pool);
         }
         s.pool = kNone;
-        s.onComplete.Reset();
-        s.onKill.Reset();
-        s.onUpdate.Reset();
-        s.onStepComplete.Reset();
-        s.setter.Reset();
-        s.getter.Reset();
-        s.strId.clear();
+        s.callbacks = 0;
+        SlotCold& c = Cold(index);
+        c.onComplete.Reset();
+        c.onKill.Reset();
+        c.onUpdate.Reset();
+        c.onStepComplete.Reset();
+        c.setter.Reset();
+        c.getter.Reset();
+        c.strId.clear();
+        c.start = c.end = c.aux = Packed{};
+        c.shape = EaseShape{};
         s.state = SlotState::Free;
         freeSlots.push_back(index);
     }
@@ -396,20 +486,29 @@ struct TweenManager::Impl {
 
     /// Runs one of the slot's callbacks; false when the tween died meanwhile. The callback is
     /// moved out while it runs, so it may replace itself or kill its tween safely.
-    bool Fire(std::uint32_t index, std::uint32_t generation, Callback Slot::*member) {
+    bool Fire(std::uint32_t index, std::uint32_t generation, Callback SlotCold::*member,
+              CallbackBit bit) {
         Slot& s = At(index);
-        if (!(s.*member)) return true;
-        Callback fn = std::move(s.*member);
+        if (!(s.callbacks & bit)) return true;
+        Callback fn = std::move(Cold(index).*member);
         Invoke(fn);
-        bool alive = s.generation == generation && s.state == SlotState::Alive;
-        if (alive && !(s.*member)) s.*member = std::move(fn);
+        bool alive = s.generation == generation && Live(s);
+        if (alive) {
+            Callback& slot = Cold(index).*member;
+            if (!slot) slot = std::move(fn);
+            if (slot)
+                s.callbacks |= bit;
+            else
+                s.callbacks &= static_cast<std::uint8_t>(~bit);
+            Refresh(s);
+        }
         return alive;
     }
 
     // Reading and writing values -------------------------------------------------------------
 
     /// False when the target or the written transform died; `object` is the transform.
-    static bool Resolve(const SlotCore& s, Object*& object) {
+    static bool Resolve(const Slot& s, Object*& object) {
         if (s.target.index != 0 && !handles::Resolve(s.target)) return false;
         if (s.sinkObject.index != 0) {
             object = handles::Resolve(s.sinkObject);
@@ -418,13 +517,14 @@ struct TweenManager::Impl {
         return true;
     }
 
-    static Packed Read(Slot& s, Object* object) {
+    Packed Read(std::uint32_t index, Object* object) {
+        Slot& s = At(index);
         auto* t = static_cast<Transform*>(object);
         switch (s.sink) {
             case Sink::FloatRef:
                 return {*s.floatRef, 0, 0, 0};
             case Sink::Setter:
-                return s.getter ? s.getter() : Packed{};
+                return Cold(index).getter ? Cold(index).getter() : Packed{};
             case Sink::Position:
                 return detail::Pack(t->Position());
             case Sink::LocalPosition:
@@ -439,21 +539,15 @@ struct TweenManager::Impl {
         return {};
     }
 
-    static void Write(Slot& s, Object* object, const Packed& v) {
+    void Write(std::uint32_t index, Object* object, const Packed& v) {
+        Slot& s = At(index);
         auto* t = static_cast<Transform*>(object);
         switch (s.sink) {
             case Sink::FloatRef:
                 *s.floatRef = v.x;
                 return;
             case Sink::Setter:
-                if (!s.setter) return;
-                if (s.valueType == ValueType::Alpha) {
-                    Packed c = s.getter ? s.getter() : s.start;
-                    c.w = v.w;
-                    s.setter(c);
-                } else {
-                    s.setter(v);
-                }
+                WriteThroughSetter(s, Cold(index), v);
                 return;
             case Sink::Position:
                 t->SetPosition(Xyz(v));
@@ -470,6 +564,17 @@ struct TweenManager::Impl {
             case Sink::LocalScale:
                 t->SetLocalScale(Xyz(v));
                 return;
+        }
+    }
+
+    static void WriteThroughSetter(const Slot& s, SlotCold& c, const Packed& v) {
+        if (!c.setter) return;
+        if (s.valueType == ValueType::Alpha) {
+            Packed color = c.getter ? c.getter() : c.start;
+            color.w = v.w;
+            c.setter(color);
+        } else {
+            c.setter(v);
         }
     }
 
@@ -492,19 +597,32 @@ struct TweenManager::Impl {
         return math::AngleAxis(angle, axis) * -dir;
     }
 
-    void StartValues(Slot& s, Object* object) {
+    void StartValues(std::uint32_t index, Object* object) {
+        Slot& s = At(index);
         s.started = true;
+        s.invDuration = s.duration > 0 ? 1.0 / s.duration : 0.0;
+        s.loopStart = 0;
+        s.loopIndex = 0;
+        ReadStart(index, object);
+        s.startX = Cold(index).start.x;
+        s.endX = Cold(index).end.x;
+        Refresh(s);
+    }
+
+    void ReadStart(std::uint32_t index, Object* object) {
+        Slot& s = At(index);
+        SlotCold& cv = Cold(index);
         switch (s.kind) {
             case Kind::Value:
-                if (!s.hasFrom) s.start = Read(s, object);
-                if (s.relative) s.end += s.start;
+                if (!s.hasFrom) cv.start = Read(index, object);
+                if (s.relative) cv.end += cv.start;
                 return;
             case Kind::Rotation: {
-                Quat q0 = UnpackQuat(Read(s, object));
-                Vec3 given = Xyz(s.end);
+                Quat q0 = UnpackQuat(Read(index, object));
+                Vec3 given = Xyz(cv.end);
                 switch (s.rotateMode) {
                     case RotateMode::Shortest: {
-                        Quat qe = s.endIsQuat ? UnpackQuat(s.end) : math::Euler(given);
+                        Quat qe = s.endIsQuat ? UnpackQuat(cv.end) : math::Euler(given);
                         if (s.relative) qe = q0 * qe;
                         qe = glm::normalize(qe);
                         Quat delta = glm::inverse(q0) * qe;
@@ -514,41 +632,42 @@ struct TweenManager::Impl {
                         float sinHalf = std::sqrt(std::max(0.0f, 1 - w * w));
                         Vec3 axis =
                             sinHalf > 1e-6f ? Vec3(delta.x, delta.y, delta.z) / sinHalf : math::kUp;
-                        s.start = PackQuat(q0);
-                        s.end = PackQuat(qe);
-                        s.aux = {axis.x, axis.y, axis.z, angle * math::kRadToDeg};
+                        cv.start = PackQuat(q0);
+                        cv.end = PackQuat(qe);
+                        cv.aux = {axis.x, axis.y, axis.z, angle * math::kRadToDeg};
                         return;
                     }
                     case RotateMode::Euler: {
                         Vec3 e0 = math::EulerAngles(q0);
-                        Vec3 e1 = s.endIsQuat ? math::EulerAngles(UnpackQuat(s.end)) : given;
+                        Vec3 e1 = s.endIsQuat ? math::EulerAngles(UnpackQuat(cv.end)) : given;
                         if (s.relative) e1 += e0;
-                        s.start = detail::Pack(e0);
-                        s.end = detail::Pack(e1);
+                        cv.start = detail::Pack(e0);
+                        cv.end = detail::Pack(e1);
                         return;
                     }
                     case RotateMode::LocalAxisAdd:
                     case RotateMode::WorldAxisAdd:
-                        s.start = PackQuat(q0);
-                        if (s.endIsQuat) s.end = detail::Pack(math::EulerAngles(UnpackQuat(s.end)));
+                        cv.start = PackQuat(q0);
+                        if (s.endIsQuat)
+                            cv.end = detail::Pack(math::EulerAngles(UnpackQuat(cv.end)));
                         return;
                 }
                 return;
             }
             case Kind::Jump:
-                s.start = Read(s, object);
-                if (s.relative) s.end += s.start;
+                cv.start = Read(index, object);
+                if (s.relative) cv.end += cv.start;
                 return;
             case Kind::Shake: {
-                s.start = Read(s, object);
+                cv.start = Read(index, object);
                 if (s.pool == kNone) s.pool = AllocShake();
                 std::vector<Vec3>& points = shakes[s.pool];
                 int n = std::max(2, static_cast<int>(static_cast<float>(s.count) * s.duration));
                 points.assign(static_cast<std::size_t>(n) + 1, Vec3{0});
-                Vec3 strength = Xyz(s.aux);
+                Vec3 strength = Xyz(cv.aux);
                 Vec3 dir = RandomDirection();
                 for (int i = 1; i < n; ++i) {
-                    if (i > 1) dir = Rebound(dir, s.aux.w);
+                    if (i > 1) dir = Rebound(dir, cv.aux.w);
                     float fade = s.fadeOut ? 1 - static_cast<float>(i) / static_cast<float>(n) : 1;
                     points[static_cast<std::size_t>(i)] = dir * strength * fade;
                 }
@@ -569,19 +688,19 @@ struct TweenManager::Impl {
                         points[static_cast<std::size_t>(i) + 1], f);
     }
 
-    static Quat RotationAt(const Slot& s, float amount) {
+    static Quat RotationAt(const Slot& s, const SlotCold& cv, float amount) {
         switch (s.rotateMode) {
             case RotateMode::Shortest:
-                if (amount == 1.0f) return UnpackQuat(s.end);
-                return UnpackQuat(s.start) * math::AngleAxis(s.aux.w * amount, Xyz(s.aux));
+                if (amount == 1.0f) return UnpackQuat(cv.end);
+                return UnpackQuat(cv.start) * math::AngleAxis(cv.aux.w * amount, Xyz(cv.aux));
             case RotateMode::Euler:
-                return math::Euler(Xyz(s.start) + (Xyz(s.end) - Xyz(s.start)) * amount);
+                return math::Euler(Xyz(cv.start) + (Xyz(cv.end) - Xyz(cv.start)) * amount);
             case RotateMode::LocalAxisAdd:
-                return UnpackQuat(s.start) * math::Euler(Xyz(s.end) * amount);
+                return UnpackQuat(cv.start) * math::Euler(Xyz(cv.end) * amount);
             case RotateMode::WorldAxisAdd:
-                return math::Euler(Xyz(s.end) * amount) * UnpackQuat(s.start);
+                return math::Euler(Xyz(cv.end) * amount) * UnpackQuat(cv.start);
         }
-        return UnpackQuat(s.start);
+        return UnpackQuat(cv.start);
     }
 
     static Packed Snap(Packed v) {
@@ -589,40 +708,42 @@ struct TweenManager::Impl {
     }
 
     /// Writes the value at the slot's position.
-    void Apply(Slot& s, Object* object) {
+    void Apply(std::uint32_t index, Object* object) {
+        Slot& s = At(index);
+        const SlotCold& cv = Cold(index);
         std::int64_t k;
         double u;
         LoopAt(s, s.position, k, u);
         bool backwards = s.loopType == LoopType::Yoyo && (k & 1) != 0;
-        float e = Evaluate(s.ease, static_cast<float>(backwards ? 1.0 - u : u), s.shape);
+        float e = Evaluate(s.ease, static_cast<float>(backwards ? 1.0 - u : u), cv.shape);
         float amount = e;
         if (s.loopType == LoopType::Incremental && s.kind != Kind::Shake)
             amount += static_cast<float>(k);
         switch (s.kind) {
             case Kind::Value: {
-                Packed v = amount == 1.0f ? s.end : s.start + (s.end - s.start) * amount;
+                Packed v = amount == 1.0f ? cv.end : cv.start + (cv.end - cv.start) * amount;
                 if (s.snapping) v = Snap(v);
-                Write(s, object, v);
+                Write(index, object, v);
                 return;
             }
             case Kind::Rotation:
-                Write(s, object, PackQuat(RotationAt(s, amount)));
+                Write(index, object, PackQuat(RotationAt(s, cv, amount)));
                 return;
             case Kind::Jump: {
-                Packed v = amount == 1.0f ? s.end : s.start + (s.end - s.start) * amount;
+                Packed v = amount == 1.0f ? cv.end : cv.start + (cv.end - cv.start) * amount;
                 float hops = e * static_cast<float>(s.count);
                 float f = hops - std::floor(hops);
-                v.y += s.aux.x * 4 * f * (1 - f);
+                v.y += cv.aux.x * 4 * f * (1 - f);
                 if (s.snapping) v = Snap(v);
-                Write(s, object, v);
+                Write(index, object, v);
                 return;
             }
             case Kind::Shake: {
                 Vec3 offset = ShakeOffset(s, e);
                 if (s.sink == Sink::LocalRotation)
-                    Write(s, object, PackQuat(UnpackQuat(s.start) * math::Euler(offset)));
+                    Write(index, object, PackQuat(UnpackQuat(cv.start) * math::Euler(offset)));
                 else
-                    Write(s, object, s.start + detail::Pack(offset));
+                    Write(index, object, cv.start + detail::Pack(offset));
                 return;
             }
             case Kind::Sequence:
@@ -636,29 +757,150 @@ struct TweenManager::Impl {
     /// or died.
     bool PlayPlain(std::uint32_t index, double pos, bool jump, bool top, Object* object) {
         Slot& s = At(index);
-        const std::uint32_t gen = s.generation;
+        if (!jump && s.kind == Kind::Value && !(s.callbacks & (kHasUpdate | kHasStep)) &&
+            PlayWithinLoop(index, s, pos, object))
+            return true;
         const bool finite = s.loops >= 0;
         const double total = Total(s);
         const bool done = (finite && pos >= total - kEps) || s.duration <= 0;
         if (done) pos = finite ? total : 0;
         if (pos < 0) pos = 0;
         const bool wasAtEnd = s.atEnd;
-        const std::int64_t loopsBefore = s.onStepComplete ? LoopsDone(s) : 0;
+        const std::int64_t loopsBefore = (s.callbacks & kHasStep) ? LoopsDone(s) : 0;
         s.position = pos;
         s.atEnd = done;
-        Apply(s, object);
+        Apply(index, object);
+        if (!done && (jump || !(s.callbacks & (kHasUpdate | kHasStep)))) return true;
+        return Played(index, jump, top, done && !wasAtEnd, loopsBefore);
+    }
+
+    /// How a short path went: not taken (nothing changed), taken without running any other
+    /// code, or taken with general steps that may have run callbacks.
+    enum class Short { No, Clean, Mixed };
+
+    /// The short path of a value tween (Refresh): inside its current loop, away from its ends.
+    static Short FastValueAt(Slot& s, double pos) {
+        const double rest = pos - s.loopStart;
+        if (!(rest >= (s.pastFirstLoop ? kEps : 0.0) && rest < s.duration - kEps)) return Short::No;
+        float u = static_cast<float>(rest * s.invDuration);
+        if (s.flip) u = 1 - u;
+        // u is inside 0..1 here; the two commonest curves skip the general switch.
+        float e = s.ease == Ease::OutQuad  ? u * (2 - u)
+                  : s.ease == Ease::Linear ? u
+                                           : Evaluate(s.ease, u);
+        *s.floatRef = s.startX + (s.endX - s.startX) * e;
+        s.position = pos;
+        return Short::Clean;
+    }
+
+    /// The short path of a sequence (Refresh): forward inside its current loop. Inside its
+    /// segment only the tweens in progress move; at the end of a segment the timeline moves on
+    /// its own, without the rest of a general update (a short-path sequence has no callback of
+    /// its own to run there).
+    Short FastSequenceAt(std::uint32_t index, Slot& s, double pos) {
+        const double rest = pos - s.loopStart;
+        if (!(rest >= (s.pastFirstLoop ? kEps : 0.0) && rest < s.duration - kEps) || s.flip)
+            return Short::No;
+        SeqData& q = *s.seq;
+        s.position = pos;
+        if (!(rest < q.segmentEnd) || q.fastCount == SeqData::kManyInProgress)
+            return MoveOn(index, q, rest, 0);
+        for (std::uint32_t j = 0; j < q.fastCount; ++j) {
+            const SeqData::FastChild& f = q.fast[j];
+            const double lt = rest - f.start;  // inside the tween: the segment ends before it does
+            if (f.direct) {
+                float u = static_cast<float>(lt * f.invDuration);
+                float e = f.ease == Ease::OutQuad  ? u * (2 - u)
+                          : f.ease == Ease::Linear ? u
+                                                   : Evaluate(f.ease, u);
+                *f.value = f.from + (f.to - f.from) * e;
+                f.slot->position = lt;
+                continue;
+            }
+            Slot& ch = *f.slot;
+            if (!(ch.fast == Fast::Value && FastValueAt(ch, lt) == Short::Clean))
+                return MoveOn(index, q, rest, j + 1);
+        }
+        q.local = rest;
+        return Short::Clean;
+    }
+
+    /// The short path of a sequence handing over: with `fromChild` 0 the whole timeline moves,
+    /// else the in-progress tweens from fromChild - 1 on take the general path.
+    [[gnu::noinline]] Short MoveOn(std::uint32_t index, SeqData& q, double rest,
+                                   std::uint32_t fromChild) {
+        if (fromChild == 0) {
+            MoveTimeline(index, rest, false);
+            return Short::Mixed;
+        }
+        Slot& s = At(index);
+        SyncPlayed(q);
+        const std::uint32_t gen = s.generation;
+        const std::uint32_t serial = ++q.serial;
+        for (std::uint32_t j = fromChild - 1; j < q.fastCount; ++j) {
+            if (!MoveChild(*q.fast[j].entry, rest, false)) return Short::Mixed;
+            if (s.generation != gen || q.serial != serial) return Short::Mixed;
+        }
+        q.local = rest;
+        return Short::Mixed;
+    }
+
+    /// The short path moves value tweens without noting it in their entries; their position is
+    /// the same number.
+    static void SyncPlayed(SeqData& q) {
+        if (q.fastCount == SeqData::kManyInProgress) return;
+        for (std::uint32_t j = 0; j < q.fastCount; ++j)
+            if (q.fast[j].slot->kind == Kind::Value && q.fast[j].entry->played >= 0)
+                q.fast[j].entry->played = q.fast[j].slot->position;
+    }
+
+    /// A value tween playing on inside its current loop: most tweens in most frames. False, with
+    /// nothing changed, when the general path has to decide.
+    bool PlayWithinLoop(std::uint32_t index, Slot& s, double pos, Object* object) {
+        const double d = s.duration;
+        if (!(pos > 0) || !(d > 0)) return false;
+        double rest;
+        if (s.loops == 1) {
+            if (pos >= d - kEps) return false;
+            rest = pos;
+        } else {
+            if (s.loops > 0 && pos >= Total(s) - kEps) return false;
+            rest = pos - s.loopStart;
+            if (!(rest >= (s.loopIndex > 0 ? kEps : 0.0) && rest < d)) return false;
+        }
+        float u = static_cast<float>(rest * s.invDuration);
+        if (s.loopType == LoopType::Yoyo && (s.loopIndex & 1) != 0) u = 1 - u;
+        const SlotCold& cv = Cold(index);
+        float amount = Evaluate(s.ease, u, cv.shape);
+        if (s.loopType == LoopType::Incremental) amount += static_cast<float>(s.loopIndex);
+        Packed v = cv.start + (cv.end - cv.start) * amount;
+        if (s.snapping) v = Snap(v);
+        s.position = pos;
+        s.atEnd = false;
+        if (s.sink == Sink::FloatRef)
+            *s.floatRef = v.x;
+        else
+            Write(index, object, v);
+        return true;
+    }
+
+    /// The callbacks after a tween moved (update, step, complete) and its end at the end.
+    bool Played(std::uint32_t index, bool jump, bool top, bool reachedEnd,
+                std::int64_t loopsBefore) {
+        Slot& s = At(index);
+        const std::uint32_t gen = s.generation;
         if (!jump) {
-            if (s.onUpdate && !Fire(index, gen, &Slot::onUpdate)) return false;
-            if (s.onStepComplete) {
+            if (!Fire(index, gen, &SlotCold::onUpdate, kHasUpdate)) return false;
+            if (s.callbacks & kHasStep) {
                 std::int64_t passed =
                     std::min(LoopsDone(s) - loopsBefore, kMaxStepCallbacksPerUpdate);
                 for (std::int64_t i = 0; i < passed; ++i)
-                    if (!Fire(index, gen, &Slot::onStepComplete)) return false;
+                    if (!Fire(index, gen, &SlotCold::onStepComplete, kHasStep)) return false;
             }
         }
-        if (done && !wasAtEnd && (top || !jump) && !Fire(index, gen, &Slot::onComplete))
+        if (reachedEnd && (top || !jump) && !Fire(index, gen, &SlotCold::onComplete, kHasComplete))
             return false;
-        if (done && top) {
+        if (s.atEnd && top) {
             Kill(index, true);
             return false;
         }
@@ -666,9 +908,10 @@ struct TweenManager::Impl {
     }
 
     /// Local timeline time for linear progress u of loop k: yoyo and the sequence's ease.
-    static double MapLocal(const SlotCore& s, std::int64_t k, double u) {
+    double MapLocal(std::uint32_t index, std::int64_t k, double u) const {
+        const Slot& s = At(index);
         if (s.loopType == LoopType::Yoyo && (k & 1) != 0) u = 1 - u;
-        if (s.ease != Ease::Linear) u = Evaluate(s.ease, static_cast<float>(u), s.shape);
+        if (s.ease != Ease::Linear) u = Evaluate(s.ease, static_cast<float>(u), Cold(index).shape);
         return u * s.duration;
     }
 
@@ -694,24 +937,26 @@ struct TweenManager::Impl {
             LoopAt(s, prev, k0, u0);
             LoopAt(s, pos, k1, u1);
             if (jump || k1 <= k0) {
-                if (!MoveTimeline(index, MapLocal(s, k1, u1), jump)) return false;
+                if (!MoveTimeline(index, MapLocal(index, k1, u1), jump)) return false;
             } else {
-                if (!MoveTimeline(index, MapLocal(s, k0, 1), false)) return false;
+                if (!MoveTimeline(index, MapLocal(index, k0, 1), false)) return false;
                 std::int64_t from = std::max(k0 + 1, k1 - 1);  // at most one whole loop per update
                 for (std::int64_t k = from; k <= k1; ++k) {
                     if (s.loopType != LoopType::Yoyo && !MoveTimeline(index, -1, true))
                         return false;
-                    if (!MoveTimeline(index, MapLocal(s, k, k == k1 ? u1 : 1), false)) return false;
+                    if (!MoveTimeline(index, MapLocal(index, k, k == k1 ? u1 : 1), false))
+                        return false;
                 }
             }
         }
         if (!jump) {
-            if (s.onUpdate && !Fire(index, gen, &Slot::onUpdate)) return false;
+            if (!Fire(index, gen, &SlotCold::onUpdate, kHasUpdate)) return false;
             std::int64_t steps = std::min(LoopsDone(s) - loopsBefore, kMaxStepCallbacksPerUpdate);
-            for (std::int64_t i = 0; i < steps; ++i)
-                if (!Fire(index, gen, &Slot::onStepComplete)) return false;
+            for (std::int64_t i = 0; i < steps && (s.callbacks & kHasStep); ++i)
+                if (!Fire(index, gen, &SlotCold::onStepComplete, kHasStep)) return false;
         }
-        if (done && !wasAtEnd && (top || !jump) && !Fire(index, gen, &Slot::onComplete))
+        if (done && !wasAtEnd && (top || !jump) &&
+            !Fire(index, gen, &SlotCold::onComplete, kHasComplete))
             return false;
         if (done && top) {
             Kill(index, true);
@@ -725,55 +970,132 @@ struct TweenManager::Impl {
     bool MoveTimeline(std::uint32_t index, double to, bool jump) {
         Slot& s = At(index);
         const std::uint32_t gen = s.generation;
-        SeqData& q = *seqs[s.pool];
+        SeqData& q = *s.seq;
+        SyncPlayed(q);
         const double from = q.local;
         if (from == to) return true;
         const std::uint32_t serial = ++q.serial;
         const bool forward = to > from;
+        if (!jump && forward && to < q.segmentEnd) {
+            for (std::size_t j = 0; j < q.inProgress.size(); ++j) {
+                if (!MoveChild(q.children[q.inProgress[j]], to, false)) return false;
+                if (s.generation != gen || q.serial != serial) return false;
+            }
+            q.local = to;
+            return true;
+        }
+        q.segmentEnd = -1;
+        q.fastCount = SeqData::kManyInProgress;
         const std::size_t n = q.children.size();
         for (std::size_t j = 0; j < n; ++j) {
             SeqChild& c = q.children[forward ? j : n - 1 - j];
+            const bool reached = Reached(to, c.start);
+            if (reached ? std::clamp(to - c.start, 0.0, c.span) == c.played : c.played < 0)
+                continue;  // nothing to do for it
             if (!MoveChild(c, to, jump)) return false;
             if (s.generation != gen || q.serial != serial) return false;
         }
         q.local = to;
-        if (jump || q.calls.empty()) return true;
-        const std::size_t m = q.calls.size();
-        for (std::size_t j = 0; j < m; ++j) {
-            SeqCall& call = q.calls[forward ? j : m - 1 - j];
-            bool crossed = forward ? !Reached(from, call.time) && Reached(to, call.time)
-                                   : Reached(from, call.time) && !Reached(to, call.time);
-            if (!crossed || !call.fn) continue;
-            Callback fn = std::move(call.fn);
-            Invoke(fn);
-            bool alive = s.generation == gen && s.state == SlotState::Alive;
-            if (alive) q.calls[forward ? j : m - 1 - j].fn = std::move(fn);
-            if (!alive || q.serial != serial) return false;
+        if (!jump) {
+            const std::size_t m = q.calls.size();
+            for (std::size_t j = 0; j < m; ++j) {
+                SeqCall& call = q.calls[forward ? j : m - 1 - j];
+                bool crossed = forward ? !Reached(from, call.time) && Reached(to, call.time)
+                                       : Reached(from, call.time) && !Reached(to, call.time);
+                if (!crossed || !call.fn) continue;
+                Callback fn = std::move(call.fn);
+                Invoke(fn);
+                bool alive = s.generation == gen && Live(s);
+                if (alive) q.calls[forward ? j : m - 1 - j].fn = std::move(fn);
+                if (!alive || q.serial != serial) return false;
+            }
         }
+        FindSegment(q);
         return true;
     }
 
+    /// After a full move: which tweens are in progress, and how far forward that holds.
+    void FindSegment(SeqData& q) {
+        q.inProgress.clear();
+        double end = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < q.children.size(); ++i) {
+            const SeqChild& c = q.children[i];
+            if (!Reached(q.local, c.start)) {
+                end = std::min(end, c.start - kEps);
+            } else if (c.played < c.span) {
+                q.inProgress.push_back(static_cast<std::uint32_t>(i));
+                end = std::min(end, c.start + c.span - kEps);  // its end takes the general path
+            }
+        }
+        for (const SeqCall& call : q.calls)
+            if (!Reached(q.local, call.time)) end = std::min(end, call.time - kEps);
+        q.segmentEnd = end;
+        q.fastCount = SeqData::kManyInProgress;
+        if (q.inProgress.size() > SeqData::kFastChildren) return;
+        q.fastCount = static_cast<std::uint32_t>(q.inProgress.size());
+        for (std::uint32_t j = 0; j < q.fastCount; ++j) {
+            SeqChild& c = q.children[q.inProgress[j]];
+            Slot& ch = At(c.slot);
+            const bool direct = ch.fast == Fast::Value && ch.loops == 1;
+            q.fast[j] = {c.start,     c.span,    ch.invDuration, &c,      &ch,
+                         ch.floatRef, ch.startX, ch.endX,        ch.ease, direct};
+        }
+    }
+
+    /// Moves one tween of a timeline; the timeline entry alone decides whether it needs to.
     bool MoveChild(SeqChild& c, double to, bool jump) {
-        Slot& ch = At(c.slot);
         Object* object = nullptr;
-        if (!Resolve(ch, object)) return true;  // its target died: the sequence plays on
         if (!Reached(to, c.start)) {
             if (c.played < 0) return true;
             c.played = -1;
+            if (!Resolve(At(c.slot), object)) return true;  // its target died: skipped
             return Rewind(c.slot, object);
         }
         double lt = std::clamp(to - c.start, 0.0, c.span);
         if (lt == c.played) return true;
         c.played = lt;
-        if (!ch.started) StartValues(ch, object);
+        Slot& ch = At(c.slot);
+        if (ch.started && IsSimple(ch)) {
+            PlaySimple(ch, lt);
+            return true;
+        }
+        if (!Resolve(ch, object)) return true;
+        if (!ch.started) StartValues(c.slot, object);
         return ch.kind == Kind::Sequence ? PlaySequence(c.slot, lt, jump, false)
                                          : PlayPlain(c.slot, lt, jump, false, object);
+    }
+
+    /// A value tween by reference with one loop and nothing to call or check: inside a sequence
+    /// it plays the same with or without the general path, and a jump is the same as playing.
+    static bool IsSimple(const Slot& s) {
+        return s.kind == Kind::Value && s.sink == Sink::FloatRef && s.target.index == 0 &&
+               !(s.callbacks & ~kHasKill) && s.loops == 1 && !s.snapping && s.duration > 0;
+    }
+
+    /// What PlayPlain does for a simple tween (IsSimple), without its generality.
+    static void PlaySimple(Slot& s, double pos) {
+        const bool done = pos >= s.duration - kEps;
+        float v = s.endX;
+        if (done) {
+            pos = s.duration;
+        } else {
+            pos = std::max(pos, 0.0);
+            v = s.startX +
+                (s.endX - s.startX) * Evaluate(s.ease, static_cast<float>(pos * s.invDuration));
+        }
+        *s.floatRef = v;
+        s.position = pos;
+        s.atEnd = done;
     }
 
     /// Puts a tween inside a sequence back to its start values, as a jump.
     bool Rewind(std::uint32_t index, Object* object) {
         Slot& s = At(index);
         if (!s.started) return true;
+        if (IsSimple(s)) {
+            PlaySimple(s, 0);
+            return true;
+        }
         if (s.kind == Kind::Sequence) {
             s.position = 0;
             s.atEnd = false;
@@ -796,7 +1118,7 @@ struct TweenManager::Impl {
             s.delayLeft = 0;
         }
         if (!s.started)
-            StartValues(s, object);
+            StartValues(index, object);
         else if (step <= 0)
             return;
         double pos = s.position + step;
@@ -810,20 +1132,36 @@ struct TweenManager::Impl {
         if (updating || shuttingDown) return;
         Guard guard(*this);
         updating = true;
+        const double scaled = dt, unscaled = unscaledDt;
         const std::size_t n = active.size();
         std::size_t kept = 0;
+        // Kept small, so that the short path of a value tween runs in registers; everything else
+        // goes through Step.
         for (std::size_t i = 0; i < n; ++i) {
             const Entry e = active[i];
-            Slot& s = At(e.index);
-            if (s.generation != e.generation || s.state != SlotState::Alive || s.parent != kNone)
-                continue;
-            if (!s.paused) UpdateOne(e.index, s.unscaled ? unscaledDt : dt);
-            if (s.generation == e.generation && s.state == SlotState::Alive && s.parent == kNone)
-                active[kept++] = e;
+            Slot& s = *e.slot;
+            if (s.generation != e.generation || s.state != SlotState::Alive) continue;
+            if (!s.paused) {
+                const double step = s.unscaled ? unscaled : scaled;
+                const Short done = !(step > 0)             ? Short::No
+                                   : s.fast == Fast::Value ? FastValueAt(s, s.position + step)
+                                   : s.fast == Fast::Sequence
+                                       ? FastSequenceAt(e.index, s, s.position + step)
+                                       : Short::No;
+                if (done != Short::Clean && !Step(e, step, done)) continue;
+            }
+            active[kept++] = e;
         }
         active.erase(active.begin() + static_cast<std::ptrdiff_t>(kept),
                      active.begin() + static_cast<std::ptrdiff_t>(n));
         updating = false;
+    }
+
+    /// One update of a tween the loop could not finish; false when the tween is gone.
+    [[gnu::noinline]] bool Step(const Entry& e, double step, Short done) {
+        Slot& s = *e.slot;
+        if (done == Short::No) UpdateOne(e.index, step);
+        return s.generation == e.generation && s.state == SlotState::Alive;
     }
 
     // Control --------------------------------------------------------------------------------
@@ -838,7 +1176,7 @@ struct TweenManager::Impl {
             return;
         }
         s.delayLeft = 0;
-        if (!s.started) StartValues(s, object);
+        if (!s.started) StartValues(index, object);
         double pos = std::max(0.0, seconds);
         bool alive = s.kind == Kind::Sequence ? PlaySequence(index, pos, true, true)
                                               : PlayPlain(index, pos, true, true, object);
@@ -850,7 +1188,7 @@ struct TweenManager::Impl {
         Slot& s = At(index);
         const std::uint32_t gen = s.generation;
         if (complete && s.loops >= 0) GoTo(index, Total(s), false);
-        if (s.generation == gen && s.state == SlotState::Alive) Kill(index, true);
+        if (s.generation == gen && Live(s)) Kill(index, true);
     }
 
     template <class Match>
@@ -860,9 +1198,8 @@ struct TweenManager::Impl {
         const std::size_t n = active.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Entry e = active[i];
-            Slot& s = At(e.index);
-            if (s.generation != e.generation || s.state != SlotState::Alive || s.parent != kNone ||
-                !match(s))
+            Slot& s = *e.slot;
+            if (s.generation != e.generation || s.state != SlotState::Alive || !match(s, e.index))
                 continue;
             KillOne(e.index, complete);
             ++killed;
@@ -874,9 +1211,8 @@ struct TweenManager::Impl {
     int CountWhere(Match&& match) const {
         int found = 0;
         for (const Entry& e : active) {
-            const Slot& s = At(e.index);
-            if (s.generation == e.generation && s.state == SlotState::Alive && s.parent == kNone &&
-                match(s))
+            const Slot& s = *e.slot;
+            if (s.generation == e.generation && s.state == SlotState::Alive && match(s, e.index))
                 ++found;
         }
         return found;
@@ -915,7 +1251,7 @@ struct TweenManager::Impl {
             Warn("an endless tween plays once inside a sequence");
             child->loops = 1;
         }
-        SeqData& q = *seqs[seq->pool];
+        SeqData& q = *seq->seq;
         double start = place == Place::Append ? q.appendAt
                        : place == Place::Join ? q.lastPlaced
                                               : std::max(0.0, at);
@@ -924,6 +1260,7 @@ struct TweenManager::Impl {
         SeqChild c{childHandle.index, start + child->delayLeft, span, -1};
         child->delayLeft = 0;
         child->parent = seqHandle.index;
+        child->state = SlotState::Nested;
         child->paused = false;
         q.children.push_back(c);
         q.appendAt = std::max(q.appendAt, c.start + c.span);
@@ -934,7 +1271,7 @@ struct TweenManager::Impl {
         Guard guard(*this);
         Slot* seq = BuildableSequence(seqHandle);
         if (!seq || !(seconds > 0)) return;
-        SeqData& q = *seqs[seq->pool];
+        SeqData& q = *seq->seq;
         q.appendAt += seconds;
         seq->duration = static_cast<float>(std::max<double>(seq->duration, q.appendAt));
     }
@@ -943,7 +1280,7 @@ struct TweenManager::Impl {
         Guard guard(*this);
         Slot* seq = BuildableSequence(seqHandle);
         if (!seq) return;
-        SeqData& q = *seqs[seq->pool];
+        SeqData& q = *seq->seq;
         if (append) at = q.appendAt;
         at = std::max(0.0, at);
         auto it = std::upper_bound(q.calls.begin(), q.calls.end(), at,
@@ -982,21 +1319,22 @@ Slot& NewTransformTween(TweenManager::Impl& m, std::uint32_t& index, Kind kind, 
 
 Tween TweenManager::MoveTo(Transform& t, Vec3 to, float duration) {
     std::uint32_t i;
-    NewTransformTween(*m_Impl, i, Kind::Value, Sink::Position, t, duration).end = detail::Pack(to);
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::Position, t, duration);
+    m_Impl->Cold(i).end = detail::Pack(to);
     return Tween(m_Impl->HandleOf(i));
 }
 
 Tween TweenManager::MoveLocalTo(Transform& t, Vec3 to, float duration) {
     std::uint32_t i;
-    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalPosition, t, duration).end =
-        detail::Pack(to);
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalPosition, t, duration);
+    m_Impl->Cold(i).end = detail::Pack(to);
     return Tween(m_Impl->HandleOf(i));
 }
 
 Tween TweenManager::ScaleTo(Transform& t, Vec3 to, float duration) {
     std::uint32_t i;
-    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalScale, t, duration).end =
-        detail::Pack(to);
+    NewTransformTween(*m_Impl, i, Kind::Value, Sink::LocalScale, t, duration);
+    m_Impl->Cold(i).end = detail::Pack(to);
     return Tween(m_Impl->HandleOf(i));
 }
 
@@ -1009,7 +1347,7 @@ detail::TweenHandle MakeRotation(TweenManager::Impl& m, Transform& t, Sink sink,
                                  bool isQuat, RotateMode mode, float duration) {
     std::uint32_t i;
     Slot& s = NewTransformTween(m, i, Kind::Rotation, sink, t, duration);
-    s.end = end;
+    m.Cold(i).end = end;
     s.endIsQuat = isQuat;
     s.rotateMode = isQuat ? RotateMode::Shortest : mode;
     return m.HandleOf(i);
@@ -1040,8 +1378,8 @@ Tween TweenManager::JumpTo(Transform& t, Vec3 to, float height, int jumps, float
                            bool snapping) {
     std::uint32_t i;
     Slot& s = NewTransformTween(*m_Impl, i, Kind::Jump, Sink::Position, t, duration);
-    s.end = detail::Pack(to);
-    s.aux.x = height;
+    m_Impl->Cold(i).end = detail::Pack(to);
+    m_Impl->Cold(i).aux.x = height;
     s.count = std::max(0, jumps);
     s.snapping = snapping;
     return Tween(m_Impl->HandleOf(i));
@@ -1059,7 +1397,7 @@ detail::TweenHandle MakeShake(TweenManager::Impl& m, Transform& t, Sink sink, fl
                               Vec3 strength, int vibrato, float randomness, bool fadeOut) {
     std::uint32_t i;
     Slot& s = NewTransformTween(m, i, Kind::Shake, sink, t, duration);
-    s.aux = {strength.x, strength.y, strength.z, std::clamp(randomness, 0.0f, 180.0f)};
+    m.Cold(i).aux = {strength.x, strength.y, strength.z, std::clamp(randomness, 0.0f, 180.0f)};
     s.count = std::max(0, vibrato);
     s.fadeOut = fadeOut;
     s.ease = Ease::Linear;
@@ -1100,7 +1438,7 @@ Tween TweenManager::FloatTo(float& value, float to, float duration, ObjectRef ta
     Slot& s = m_Impl->At(i);
     s.sink = Sink::FloatRef;
     s.floatRef = &value;
-    s.end = detail::Pack(to);
+    m_Impl->Cold(i).end = detail::Pack(to);
     s.target = target.GetHandle();
     return Tween(m_Impl->HandleOf(i));
 }
@@ -1127,9 +1465,9 @@ Tween TweenManager::MakeValue(ValueKind kind, detail::PackedGetter get, detail::
             s.valueType = ValueType::Alpha;
             break;
     }
-    s.getter = std::move(get);
-    s.setter = std::move(set);
-    s.end = to;
+    m_Impl->Cold(i).getter = std::move(get);
+    m_Impl->Cold(i).setter = std::move(set);
+    m_Impl->Cold(i).end = to;
     s.target = target.GetHandle();
     return Tween(m_Impl->HandleOf(i));
 }
@@ -1139,47 +1477,54 @@ Sequence TweenManager::NewSequence() {
     Slot& s = m_Impl->At(i);
     s.ease = Ease::Linear;
     s.pool = m_Impl->AllocSeq();
+    s.seq = m_Impl->seqs[s.pool].get();
     return Sequence(m_Impl->HandleOf(i));
 }
 
 int TweenManager::KillAll(bool complete) {
-    return m_Impl->KillWhere(complete, [](const Slot&) { return true; });
+    return m_Impl->KillWhere(complete, [](const Slot&, std::uint32_t) { return true; });
 }
 
 int TweenManager::KillTarget(ObjectRef target, bool complete) {
     Handle h = target.GetHandle();
     if (!handles::Resolve(h)) return 0;
-    return m_Impl->KillWhere(complete, [h](const Slot& s) { return s.target == h; });
+    return m_Impl->KillWhere(complete, [h](const Slot& s, std::uint32_t) { return s.target == h; });
 }
 
 int TweenManager::KillId(std::int64_t id, bool complete) {
-    return m_Impl->KillWhere(complete, [id](const Slot& s) { return s.hasIntId && s.intId == id; });
+    return m_Impl->KillWhere(
+        complete, [id](const Slot& s, std::uint32_t) { return s.hasIntId && s.intId == id; });
 }
 
 int TweenManager::KillId(std::string_view id, bool complete) {
-    return m_Impl->KillWhere(complete, [id](const Slot& s) { return s.hasStrId && s.strId == id; });
+    return m_Impl->KillWhere(complete, [this, id](const Slot& s, std::uint32_t i) {
+        return s.hasStrId && m_Impl->Cold(i).strId == id;
+    });
 }
 
 bool TweenManager::IsTweeningId(std::int64_t id) const {
-    return m_Impl->CountWhere([id](const Slot& s) { return s.hasIntId && s.intId == id; }) > 0;
+    return m_Impl->CountWhere(
+               [id](const Slot& s, std::uint32_t) { return s.hasIntId && s.intId == id; }) > 0;
 }
 
 bool TweenManager::IsTweeningId(std::string_view id) const {
-    return m_Impl->CountWhere([id](const Slot& s) { return s.hasStrId && s.strId == id; }) > 0;
+    return m_Impl->CountWhere([this, id](const Slot& s, std::uint32_t i) {
+        return s.hasStrId && m_Impl->Cold(i).strId == id;
+    }) > 0;
 }
 
 bool TweenManager::IsTweeningTarget(ObjectRef target) const {
     Handle h = target.GetHandle();
     if (!handles::Resolve(h)) return false;
-    return m_Impl->CountWhere([h](const Slot& s) { return s.target == h; }) > 0;
+    return m_Impl->CountWhere([h](const Slot& s, std::uint32_t) { return s.target == h; }) > 0;
 }
 
 int TweenManager::PlayingCount() const {
-    return m_Impl->CountWhere([](const Slot& s) { return !s.paused; });
+    return m_Impl->CountWhere([](const Slot& s, std::uint32_t) { return !s.paused; });
 }
 
 int TweenManager::ActiveCount() const {
-    return m_Impl->CountWhere([](const Slot&) { return true; });
+    return m_Impl->CountWhere([](const Slot&, std::uint32_t) { return true; });
 }
 
 // Handles --------------------------------------------------------------------------------------
@@ -1203,6 +1548,19 @@ Slot* Own(const detail::TweenHandle& h, Impl** impl = nullptr) {
 }
 
 }  // namespace
+
+void SetCallback(const detail::TweenHandle& h, Callback SlotCold::*member, CallbackBit bit,
+                 Callback fn) {
+    Impl* m = nullptr;
+    Slot* s = Own(h, &m);
+    if (!s) return;
+    if (fn)
+        s->callbacks |= bit;
+    else
+        s->callbacks &= static_cast<std::uint8_t>(~bit);
+    Refresh(*s);
+    m->Cold(h.index).*member = std::move(fn);
+}
 
 bool Tween::IsActive() const {
     return Live(m_Handle) != nullptr;
@@ -1234,9 +1592,11 @@ Tween& Tween::SetEase(Ease ease) {
 }
 
 Tween& Tween::SetEase(Ease ease, EaseShape shape) {
-    if (Slot* s = Own(m_Handle)) {
+    Impl* m = nullptr;
+    if (Slot* s = Own(m_Handle, &m)) {
         s->ease = ease;
-        s->shape = shape;
+        m->Cold(m_Handle.index).shape = shape;
+        Refresh(*s);
     }
     return *this;
 }
@@ -1245,6 +1605,10 @@ Tween& Tween::SetLoops(int count, LoopType type) {
     if (Slot* s = Own(m_Handle)) {
         s->loops = count == 0 ? 1 : std::max(count, -1);
         s->loopType = type;
+        // The cached loop may lie past a new, shorter end: find it again.
+        s->loopStart = 0;
+        s->loopIndex = 0;
+        Refresh(*s);
     }
     return *this;
 }
@@ -1260,7 +1624,10 @@ Tween& Tween::SetRelative(bool relative) {
 }
 
 Tween& Tween::SetSnapping(bool snapping) {
-    if (Slot* s = Own(m_Handle)) s->snapping = snapping;
+    if (Slot* s = Own(m_Handle)) {
+        s->snapping = snapping;
+        Refresh(*s);
+    }
     return *this;
 }
 
@@ -1278,15 +1645,19 @@ Tween& Tween::SetId(std::int64_t id) {
 }
 
 Tween& Tween::SetId(std::string_view id) {
-    if (Slot* s = Own(m_Handle)) {
-        s->strId.assign(id);
+    Impl* m = nullptr;
+    if (Slot* s = Own(m_Handle, &m)) {
+        m->Cold(m_Handle.index).strId.assign(id);
         s->hasStrId = true;
     }
     return *this;
 }
 
 Tween& Tween::SetTarget(ObjectRef target) {
-    if (Slot* s = Own(m_Handle)) s->target = target.GetHandle();
+    if (Slot* s = Own(m_Handle)) {
+        s->target = target.GetHandle();
+        Refresh(*s);
+    }
     return *this;
 }
 
@@ -1301,7 +1672,7 @@ void SetFrom(const detail::TweenHandle& h, const Packed& v, bool scalar, ValueTy
         m->Warn("From value does not match the tween's value");
         return;
     }
-    s->start = s->valueType == ValueType::Alpha ? Packed{0, 0, 0, v.x} : v;
+    m->Cold(h.index).start = s->valueType == ValueType::Alpha ? Packed{0, 0, 0, v.x} : v;
     s->hasFrom = true;
 }
 }  // namespace
@@ -1324,19 +1695,19 @@ Tween& Tween::From(Color value) {
 }
 
 Tween& Tween::OnComplete(Callback fn) {
-    if (Slot* s = Own(m_Handle)) s->onComplete = std::move(fn);
+    SetCallback(m_Handle, &SlotCold::onComplete, kHasComplete, std::move(fn));
     return *this;
 }
 Tween& Tween::OnKill(Callback fn) {
-    if (Slot* s = Own(m_Handle)) s->onKill = std::move(fn);
+    SetCallback(m_Handle, &SlotCold::onKill, kHasKill, std::move(fn));
     return *this;
 }
 Tween& Tween::OnUpdate(Callback fn) {
-    if (Slot* s = Own(m_Handle)) s->onUpdate = std::move(fn);
+    SetCallback(m_Handle, &SlotCold::onUpdate, kHasUpdate, std::move(fn));
     return *this;
 }
 Tween& Tween::OnStepComplete(Callback fn) {
-    if (Slot* s = Own(m_Handle)) s->onStepComplete = std::move(fn);
+    SetCallback(m_Handle, &SlotCold::onStepComplete, kHasStep, std::move(fn));
     return *this;
 }
 

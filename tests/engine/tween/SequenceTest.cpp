@@ -217,6 +217,31 @@ TEST_F(SequenceTest, DelayAndLoopsOfATweenInsideBecomePartOfItsPlace) {
     EXPECT_THAT(journal.Take(), ElementsAre("end"));
 }
 
+TEST_F(SequenceTest, ManyTweensAtOnceAndJumpsAfterPlaying) {
+    std::vector<float> v(6, 0.0f);
+    float after = 0;
+    Sequence s = tweens.NewSequence();
+    s.Append(Linear(v[0], 1, 1));
+    for (size_t i = 1; i < v.size(); ++i)
+        s.Join(Linear(v[i], static_cast<float>(i + 1), 1));
+    s.Append(Linear(after, 1, 1));
+    for (int i = 0; i < 3; ++i)
+        Step(0.25f);
+    for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_FLOAT_EQ(v[i], 0.75f * static_cast<float>(i + 1)) << i;
+    s.GoTo(1.5f, true);
+    EXPECT_EQ(v[5], 6);
+    EXPECT_FLOAT_EQ(after, 0.5f);
+    s.GoTo(0.5f, true);  // back into the six, after frames of playing them
+    EXPECT_FLOAT_EQ(v[2], 1.5f);
+    EXPECT_EQ(after, 0);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(v[0], 0.75f);
+    s.Kill(true);
+    EXPECT_EQ(v[3], 4);
+    EXPECT_EQ(after, 1);
+}
+
 TEST_F(SequenceTest, SequencesNest) {
     float a = 0, b = 0;
     Sequence inner = tweens.NewSequence();

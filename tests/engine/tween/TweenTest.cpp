@@ -150,6 +150,23 @@ TEST_F(TweenTest, UnscaledTweensPlayOnTheUnscaledClock) {
     EXPECT_FLOAT_EQ(unscaled, 0.5f);
 }
 
+TEST_F(TweenTest, SettingsChangedWhilePlayingTakeEffectAtTheNextUpdate) {
+    float v = 0;
+    Tween t = Linear(v, 1, 1);
+    Step(0.25f);
+    t.OnUpdate(journal.Writer("update")).SetLoops(3, LoopType::Yoyo);
+    Step(1);  // 1.25 s: a quarter into the second loop, which runs backwards
+    EXPECT_FLOAT_EQ(v, 0.75f);
+    t.SetEase(Ease::InQuad);
+    Step(0.25f);  // half-way back
+    EXPECT_FLOAT_EQ(v, 0.25f);
+    EXPECT_THAT(journal.Take(), ElementsAre("update", "update"));
+    t.OnUpdate(nullptr).SetLoops(1);
+    Step(0.25f);  // past the end of the single loop now
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_THAT(journal.Take(), IsEmpty());
+}
+
 // Jumps in time, completion, kills ------------------------------------------------------------
 
 TEST_F(TweenTest, GoToSetsTheValueThereAndPausesUnlessToldToPlayOn) {
