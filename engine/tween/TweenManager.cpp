@@ -485,7 +485,8 @@ struct TweenManager::Impl {
     }
 
     /// Runs one of the slot's callbacks; false when the tween died meanwhile. The callback is
-    /// moved out while it runs, so it may replace itself or kill its tween safely.
+    /// moved out while it runs, so it may replace or clear itself, or kill its tween, safely:
+    /// its bit stays set meanwhile, and a callback set or cleared through the handle wins.
     bool Fire(std::uint32_t index, std::uint32_t generation, Callback SlotCold::*member,
               CallbackBit bit) {
         Slot& s = At(index);
@@ -495,11 +496,8 @@ struct TweenManager::Impl {
         bool alive = s.generation == generation && Live(s);
         if (alive) {
             Callback& slot = Cold(index).*member;
-            if (!slot) slot = std::move(fn);
-            if (slot)
-                s.callbacks |= bit;
-            else
-                s.callbacks &= static_cast<std::uint8_t>(~bit);
+            if ((s.callbacks & bit) && !slot) slot = std::move(fn);  // left as it was
+            if (!slot) s.callbacks &= static_cast<std::uint8_t>(~bit);
             Refresh(s);
         }
         return alive;

@@ -2,9 +2,9 @@
 // The tween library: values animated over time by the frame loop.
 //
 //   auto& tweens = engine::tween::Tweens(world);
-//   tweens.MoveTo(*transform, {0, 1, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([this] { Done();
-//   }); Sequence s = tweens.NewSequence(); s.Append(tweens.ScaleTo(*panel, 80,
-//   0.75f)).InsertCallback(0.1f, [this] { Shown(); });
+//   tweens.MoveTo(*node, {0, 1, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([this] { Done(); });
+//   Sequence s = tweens.NewSequence();
+//   s.Append(tweens.ScaleTo(*panel, 80, 0.75f)).InsertCallback(0.1f, [this] { Shown(); });
 //
 // One library per world. `Tweens(world)` makes it on first use and registers it as a system of
 // the world; the world owns it (it sits in the world's asset store and is found through
@@ -20,8 +20,7 @@
 //   delta; one made inside the phase (by a tween callback) starts in the next frame. So a tween of
 //   D seconds made in frame F has ended by the time a routine's wait of D seconds begun in frame F
 //   resumes.
-// - A time within 1 microsecond counts as reached (60 frames of 1/60 s end a 1 s tween on the
-// 60th).
+// - A time within 1 microsecond counts as reached: 60 frames of 1/60 s end a 1 s tween.
 // - The delay passes first; the rest of that frame's delta goes into the tween. Loops do not
 //   repeat the delay.
 // - A tween reads its start value when it starts playing: at its first update after the delay, or

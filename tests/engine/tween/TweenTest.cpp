@@ -314,15 +314,19 @@ TEST_F(TweenTest, CallbacksMayKillThemselvesOthersOrEverything) {
     EXPECT_EQ(tweens.ActiveCount(), 0);
 }
 
-TEST_F(TweenTest, CallbackMayReplaceItself) {
+TEST_F(TweenTest, CallbackMayReplaceOrClearItself) {
     float v = 0;
     Tween t;
     t = Linear(v, 1, 1).OnUpdate([&] {
         journal.Add("first");
-        t.OnUpdate(journal.Writer("second"));
+        t.OnUpdate([&] {
+            journal.Add("second");
+            t.OnUpdate(nullptr);
+        });
     });
-    Step(0.25f, 3);
-    EXPECT_THAT(journal.Take(), ElementsAre("first", "second", "second"));
+    Step(0.125f, 4);
+    EXPECT_THAT(journal.Take(), ElementsAre("first", "second"));
+    EXPECT_FLOAT_EQ(v, 0.5f);  // and plays on without it
 }
 
 // Handles ------------------------------------------------------------------------------------
