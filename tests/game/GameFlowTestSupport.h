@@ -1,7 +1,8 @@
 #pragma once
 // The game's level session in a world built in code: the lifecycle rig of the kit suite with the
-// game's GameManager, the real content folder behind a scene loader, a recording stand-in for the
-// disc pair, and the themed renderers, images and level labels.
+// game's GameManager, the suite's own content folder behind a scene loader (14 courses named
+// Level00 to Level13, course NN holding NN + 2 capsules), a recording stand-in for the disc pair,
+// and the themed renderers, images and level labels.
 
 #include <functional>
 #include <map>
@@ -37,7 +38,7 @@ class GameFlowWorld : public lifecycle_test::LifecycleWorld<GameManager> {
 public:
     static constexpr int kImages = 2;
 
-    GameFlowWorld() : m_Loader(world, DW_CONTENT_DIR) {
+    GameFlowWorld() : m_Loader(world, DW_FLOW_CONTENT_DIR) {
         RegisterGameTypes(world.Types());
         pair = lifecycle_test::Place<RecordingPair>(world.CreateObject("DiscPair"));
         game->EventHandlerSC = pair;
