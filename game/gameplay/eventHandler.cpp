@@ -4,6 +4,7 @@
 
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -43,9 +44,10 @@ void ShowEffect(const engine::Ref<engine::SceneObject>& object) {
         particles->Play();
 }
 
-// The level screens open through the kit's menu manager; until it is part of the build the
-// end sequence runs without them.
-void OpenEndScreen(std::string_view /*i_MenuScreen*/) {}
+void OpenMenuScreen(const std::string& i_MenuScreen) {
+    using ZantrelSDKSlim::MenuManagerV1::MenuManagerBase;
+    if (MenuManagerBase* menus = MenuManagerBase::Instance()) menus->OpenMenuScreen(i_MenuScreen);
+}
 
 void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
     if (engine::Text* t = text.Get()) t->SetText(value);
@@ -246,7 +248,7 @@ engine::Routine eventHandler::waitforSec(float f_Duration) {
             break;
         }
         case eStates::levelComplete:
-            OpenEndScreen("Screen_LevelCompleted");
+            OpenMenuScreen("Screen_LevelCompleted");
             if (GameManager* game = Game()) game->LevelCompleted();
             co_await engine::WaitSeconds{0.6f};
             if (GameManager* game = Game()) game->ResetLevel();
@@ -254,7 +256,7 @@ engine::Routine eventHandler::waitforSec(float f_Duration) {
                 if (hub->Analytics) hub->Analytics->LevelStarted();
             break;
         case eStates::levelFail:
-            OpenEndScreen("Screen_LevelFailed");
+            OpenMenuScreen("Screen_LevelFailed");
             if (GameManager* game = Game()) game->GameOver(true);
             co_await engine::WaitSeconds{0.6f};
             if (GameManager* game = Game()) game->ResetLevel();

@@ -1,8 +1,8 @@
 #include "game/screens/HUDManager.h"
 
+#include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/Controls.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/screens/InputManager.h"
 
@@ -32,21 +32,21 @@ void HUDManager::InputUp() {
 
 void HUDManager::SetRefs() {
     engine::Transform* input = FindDeepChild(*GetTransform(), k_InputButtonName);
-    InputButton = input ? input->GetSceneObject()->GetComponent<engine::Button>() : nullptr;
+    InputButton = input ? input->GetSceneObject()->GetComponent<ExtendedButton>() : nullptr;
 }
 
 void HUDManager::OnEnabled() {
     Singleton<HUDManager>::OnEnabled();
-    if (engine::Button* button = InputButton.Get()) {
-        button->PointerDownEvent().Add(this, &HUDManager::InputDown);
-        button->PointerUpEvent().Add(this, &HUDManager::InputUp);
+    if (ExtendedButton* button = InputButton.Get()) {
+        button->onDown.Add(this, &HUDManager::InputDown);
+        button->onUp.Add(this, &HUDManager::InputUp);
     }
 }
 
 void HUDManager::OnDisabled() {
-    if (engine::Button* button = InputButton.Get()) {
-        button->PointerDownEvent().Remove(this, &HUDManager::InputDown);
-        button->PointerUpEvent().Remove(this, &HUDManager::InputUp);
+    if (ExtendedButton* button = InputButton.Get()) {
+        button->onDown.Remove(this, &HUDManager::InputDown);
+        button->onUp.Remove(this, &HUDManager::InputUp);
     }
 }
 

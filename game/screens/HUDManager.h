@@ -1,14 +1,11 @@
 #pragma once
 // HUDManager: connects the HUD's full-screen button "Input" to the disc-pair controller. The tap
-// acts on pointer down (when the finger touches), through InputManager's controller reference;
-// the release does nothing. It listens while active.
+// acts on the button's pointer-down report (when the finger touches), through InputManager's
+// controller reference; the release does nothing. It listens while active.
 
 #include "_ZantrelSDK_Slim/core/Singleton.h"
+#include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Button;
-}
 
 namespace ZantrelSDKSlim {
 
@@ -20,7 +17,7 @@ public:
     static constexpr std::string_view k_InputButtonName = "Input";
 
     /// The full-screen tap button; set in the scene (or by SetRefs).
-    engine::Ref<engine::Button> InputButton;
+    engine::Ref<ExtendedButton> InputButton;
 
     void InputDown();
     void InputUp();

@@ -55,7 +55,7 @@ TEST(HudTap, SetRefsFindsTheInputButtonBelowTheHud) {
     engine::SceneObject* other = rig.world.CreateObject("OtherHud");
     engine::SceneObject* panel = rig.world.CreateObject("Panel", other->GetTransform());
     engine::SceneObject* input = rig.world.CreateObject("Input", panel->GetTransform());
-    auto* button = lifecycle_test::Place<engine::Button>(input);
+    auto* button = lifecycle_test::Place<ZantrelSDKSlim::ExtendedButton>(input);
     auto* second = lifecycle_test::Place<ZantrelSDKSlim::HUDManager>(other);
     second->SetRefs();
     EXPECT_EQ(second->InputButton, button);

@@ -174,7 +174,8 @@ TEST(DiscPair, AMissedTapLosesAndReplaysTheSameLevelInItsTheme) {
     rig.Frames(FramesOf(1.0) - FramesOf(0.3) - 1);
     EXPECT_EQ(rig.journal.Take(), Lines{});
     rig.Frame();  // T + 1
-    EXPECT_EQ(rig.journal.Take(), (Lines{"analytics.LevelFailed@4", "OnLevelFailedNoContinue@4"}));
+    EXPECT_EQ(rig.journal.Take(), (Lines{"Screen_LevelFailed@4", "analytics.LevelFailed@4",
+                                         "OnLevelFailedNoContinue@4"}));
     EXPECT_EQ(rig.game->GameState, eGameState::GameOver);
 
     rig.Frames(FramesOf(0.6) - 1);
@@ -233,7 +234,8 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
     ExpectNear(rig.first->Position(), rig.second->Position());  // the pivot jumped onto it
     EXPECT_EQ(rig.journal.Take(), Lines{});
     rig.Frame();  // T + 1
-    EXPECT_EQ(rig.journal.Take(), (Lines{"analytics.LevelCompleted@1", "OnLevelCompleted@1"}));
+    EXPECT_EQ(rig.journal.Take(), (Lines{"Screen_LevelCompleted@1", "analytics.LevelCompleted@1",
+                                         "OnLevelCompleted@1"}));
     EXPECT_EQ(rig.storage->CurrentLevel(), 2);
 
     rig.Frames(FramesOf(0.6) - 1);

@@ -1,7 +1,8 @@
 #pragma once
 // The game scene's play objects built in code on the lifecycle rig: the disc pair with its
 // controller, bodies and contact flags, the camera and effects, the HUD (tap button, progress
-// bar, counters, fever panel), the input manager, the HUD manager and the splash pool. Courses,
+// bar, counters, fever panel), the input manager, the HUD manager, the splash pool, and a menu
+// manager whose two level screens journal their opening ("Screen_LevelFailed@4"). Courses,
 // effects and the tuning asset come from this suite's own content folder, so the numbers the
 // tests rely on (90 degrees per second, a gap of 1, a fever run of 2 s) stay put:
 //   level 1: "Arc", three capsules on the first swing of the second disc round the first;
@@ -14,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -56,6 +61,25 @@ inline float TurnSeenFromAbove(engine::Vec3 pivot, engine::Vec3 a, engine::Vec3 
     return u.x * w.z - u.z * w.x;
 }
 
+/// A level screen that notes in the journal when it opens.
+template <class Tag>
+class JournalScreen : public ZantrelSDKSlim::MenuManagerV1::MenuScreenBase {
+public:
+    static constexpr std::string_view kTypeName = Tag::kName;
+    std::string_view TypeName() const override { return kTypeName; }
+    lifecycle_test::Journal* journal = nullptr;
+    void Open() override {
+        journal->Add(std::string(ClassName()));
+        MenuScreenBase::Open();
+    }
+};
+struct CompletedTag {
+    static constexpr std::string_view kName = "Test.Screen_LevelCompleted";
+};
+struct FailedTag {
+    static constexpr std::string_view kName = "Test.Screen_LevelFailed";
+};
+
 class PlayWorld : public lifecycle_test::LifecycleWorld<GameManager> {
 public:
     static constexpr float kDiscRadius = 0.2f;
@@ -97,7 +121,7 @@ public:
         rect->SetAnchors({0, 0}, {1, 1});
         rect->SetSizeDelta({0, 0});
         lifecycle_test::Place<engine::Image>(tap);
-        inputButton = lifecycle_test::Place<engine::Button>(tap);
+        inputButton = lifecycle_test::Place<ZantrelSDKSlim::ExtendedButton>(tap);
         hud->InputButton = inputButton;
         slider = Make<engine::Slider>("Slider", hudObject->GetTransform());
         count = Make<engine::Text>("Count", hudObject->GetTransform());
@@ -123,6 +147,12 @@ public:
         pooler->pool.tag = "splash";
         pooler->pool.template_ = loader.Load<engine::Template>("templates/Splash.json");
         pooler->pool.size = kPoolSize;
+
+        Make<ZantrelSDKSlim::MenuManager>("MenuManager");
+        engine::SceneObject* screens = Object("Screens");
+        lifecycle_test::Place<ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs>(screens);
+        Screen<CompletedTag>("LevelCompleted", screens);
+        Screen<FailedTag>("LevelFailed", screens);
 
         engine::JsonFieldReader reader(fields, {&m_Ids, nullptr, false}, "play scene");
         pair->Visit(reader);
@@ -189,7 +219,7 @@ public:
     engine::SceneObject* confetti = nullptr;
     engine::SceneObject* hudObject = nullptr;
     ZantrelSDKSlim::HUDManager* hud = nullptr;
-    engine::Button* inputButton = nullptr;
+    ZantrelSDKSlim::ExtendedButton* inputButton = nullptr;
     engine::Slider* slider = nullptr;
     engine::Text* count = nullptr;
     engine::Text* countShadow = nullptr;
@@ -208,6 +238,16 @@ private:
     template <class T>
     T* Make(const std::string& name, engine::Transform* parent = nullptr) {
         return lifecycle_test::Place<T>(Object(name, parent));
+    }
+    template <class Tag>
+    void Screen(const std::string& name, engine::SceneObject* parent) {
+        engine::SceneObject* o = Object(name, parent->GetTransform());
+        o->SetActive(false);
+        Place<JournalScreen<Tag>>(o)->journal = &journal;
+    }
+    template <class T>
+    static T* Place(engine::SceneObject* o) {
+        return lifecycle_test::Place<T>(o);
     }
     static nlohmann::json Id(const std::string& name) { return {{"ref", name}}; }
     /// A hovering disc: a kinematic sphere that feels what it touches.
