@@ -136,26 +136,31 @@ struct SeqCall {
 
 struct alignas(64) SeqData {
     // The short path reads the first cache line only: where the timeline is, how far forward
-    // only the tweens in `fast` change (the next start of a tween or callback), and the first of
-    // those tweens.
+    // only the tweens in `fast` change (the next start or end of a tween, or a callback), and the
+    // first of those tweens.
     double local = -1;  // where the timeline was last played to; -1 before its start
     double segmentEnd = -1;
-    // A value tween of one loop inside the segment (it cannot reach its end before the segment
-    // does), with copies of what it needs to play; else `direct` is false and it takes its own
-    // short path or the general one.
+    static constexpr std::uint32_t kFastChildren = 4, kManyInProgress = 0xffffffffu;
+    std::uint32_t fastCount = kManyInProgress;  // kManyInProgress: no short path
+    std::uint32_t serial = 0;  // bumped by every move, so a callback's jump stops the outer one
+    // A tween in progress. With `direct` it is a value tween of one loop that the short path
+    // plays from these copies alone (its entry's played time and its position are filled in
+    // before anything else looks at them, see SyncPlayed); else it takes its own short path or
+    // the general one.
     struct FastChild {
-        double start, span, invDuration;  // copies
-        SeqChild* entry;
-        Slot* slot;
+        double start, invDuration;
         float* value;
         float from, to;
         Ease ease;
         bool direct;
     };
-    static constexpr std::uint32_t kFastChildren = 4, kManyInProgress = 0xffffffffu;
-    std::uint32_t fastCount = kManyInProgress;  // kManyInProgress: no short path
-    std::uint32_t serial = 0;  // bumped by every move, so a callback's jump stops the outer one
     FastChild fast[kFastChildren]{};
+    static_assert(sizeof(FastChild) == 40, "the first one shares the first cache line");
+    struct FastLink {
+        SeqChild* entry;
+        Slot* slot;
+    };
+    FastLink links[kFastChildren]{};
     std::vector<std::uint32_t> inProgress;  // the same as indices into children, however many
     std::vector<SeqChild> children;
     std::vector<SeqCall> calls;  // ordered by time, ties in order of insertion
@@ -812,10 +817,9 @@ struct TweenManager::Impl {
                           : f.ease == Ease::Linear ? u
                                                    : Evaluate(f.ease, u);
                 *f.value = f.from + (f.to - f.from) * e;
-                f.slot->position = lt;
                 continue;
             }
-            Slot& ch = *f.slot;
+            Slot& ch = *q.links[j].slot;
             if (!(ch.fast == Fast::Value && FastValueAt(ch, lt) == Short::Clean))
                 return MoveOn(index, q, rest, j + 1);
         }
@@ -832,24 +836,33 @@ struct TweenManager::Impl {
             return Short::Mixed;
         }
         Slot& s = At(index);
-        SyncPlayed(q);
+        SyncPlayed(q, fromChild - 1, rest);  // those before it were played to `rest` already
         const std::uint32_t gen = s.generation;
         const std::uint32_t serial = ++q.serial;
         for (std::uint32_t j = fromChild - 1; j < q.fastCount; ++j) {
-            if (!MoveChild(*q.fast[j].entry, rest, false)) return Short::Mixed;
+            if (!MoveChild(*q.links[j].entry, rest, false)) return Short::Mixed;
             if (s.generation != gen || q.serial != serial) return Short::Mixed;
         }
         q.local = rest;
         return Short::Mixed;
     }
 
-    /// The short path moves value tweens without noting it in their entries; their position is
-    /// the same number.
-    static void SyncPlayed(SeqData& q) {
+    /// The short path moves tweens without noting it in their entries (nor, for direct ones,
+    /// in their slots): fill that in. Tweens before `upTo` were played to `rest`, the others to
+    /// the timeline's last place.
+    static void SyncPlayed(SeqData& q, std::uint32_t upTo = 0, double rest = 0) {
         if (q.fastCount == SeqData::kManyInProgress) return;
-        for (std::uint32_t j = 0; j < q.fastCount; ++j)
-            if (q.fast[j].slot->kind == Kind::Value && q.fast[j].entry->played >= 0)
-                q.fast[j].entry->played = q.fast[j].slot->position;
+        for (std::uint32_t j = 0; j < q.fastCount; ++j) {
+            SeqChild& c = *q.links[j].entry;
+            Slot& ch = *q.links[j].slot;
+            if (c.played < 0) continue;
+            if (q.fast[j].direct) {
+                ch.position = (j < upTo ? rest : q.local) - q.fast[j].start;
+                c.played = ch.position;
+            } else if (ch.kind == Kind::Value) {
+                c.played = ch.position;
+            }
+        }
     }
 
     /// A value tween playing on inside its current loop: most tweens in most frames. False, with
@@ -1035,8 +1048,8 @@ struct TweenManager::Impl {
             SeqChild& c = q.children[q.inProgress[j]];
             Slot& ch = At(c.slot);
             const bool direct = ch.fast == Fast::Value && ch.loops == 1;
-            q.fast[j] = {c.start,     c.span,    ch.invDuration, &c,      &ch,
-                         ch.floatRef, ch.startX, ch.endX,        ch.ease, direct};
+            q.fast[j] = {c.start, ch.invDuration, ch.floatRef, ch.startX, ch.endX, ch.ease, direct};
+            q.links[j] = {&c, &ch};
         }
     }
 
