@@ -44,7 +44,9 @@ TEST_F(GameConfigTest, TheShippedConfigHoldsEverythingTheGameplayIndexes) {
     for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry) {
         engine::Template* level = config->Levels.LevelAt(entry);
         ASSERT_NE(level, nullptr) << entry;
-        EXPECT_EQ(level->RootName(), (entry < 10 ? "Level0" : "Level") + std::to_string(entry));
+        // Entry i is the course file of level i; the courses' own names are free.
+        EXPECT_EQ(level->Path(), (entry < 10 ? "levels/Level0" : "levels/Level") +
+                                     std::to_string(entry) + ".json");
     }
     EXPECT_GT(config->GamePlay.RotateSpeed, 0);
     EXPECT_LT(config->GamePlay.BirdMovementRandomStartSpeed,
