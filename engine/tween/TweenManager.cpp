@@ -1781,21 +1781,14 @@ Sequence& Sequence::InsertCallback(float seconds, Callback fn) {
 
 namespace {
 
-// Owns a world's library from inside the world's asset store, so that the world tears it down.
-class LibraryHolder final : public Asset {
-    DW_ASSET(LibraryHolder, "engine.TweenLibrary")
-
+// A world's library, owned by the world's services: torn down with the world, after its scenes.
+class WorldLibrary {
 public:
-    explicit LibraryHolder(World& world)
+    explicit WorldLibrary(World& world)
         : m_World(world), m_Manager(&world.GetLog(), world.GetRandom().Seed() ^ 0x9e3779b9u) {
         m_World.AddSystem(&m_Manager);
-        m_World.Services().Set<TweenManager>(&m_Manager);
     }
-    ~LibraryHolder() override {
-        if (m_World.Services().Get<TweenManager>() == &m_Manager)
-            m_World.Services().Set<TweenManager>(nullptr);
-        m_World.RemoveSystem(&m_Manager);
-    }
+    ~WorldLibrary() { m_World.RemoveSystem(&m_Manager); }
     TweenManager& Manager() { return m_Manager; }
 
 private:
@@ -1807,9 +1800,8 @@ private:
 
 TweenManager& Tweens(World& world) {
     if (auto* m = world.Services().Get<TweenManager>()) return *m;
-    auto holder = std::make_unique<LibraryHolder>(world);
-    TweenManager& m = holder->Manager();
-    world.AddAsset(std::move(holder));
+    TweenManager& m = world.Services().Emplace<WorldLibrary>(world).Manager();
+    world.Services().Set<TweenManager>(&m);
     return m;
 }
 
