@@ -27,8 +27,27 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_flag("--validate-content", o.validateContent,
                  "Check every scene, template and settings asset, let the bot play every level, "
                  "and exit 1 on any failure");
+    std::vector<std::string> shots;
+    app.add_option("--screenshot", shots,
+                   "Save a PNG of the window at game time T: T:FILE (headless: drawn offscreen)");
+    app.add_option("--window-size", o.windowWidth, "Window width in pixels")
+        ->check(CLI::Range(160, 4096));
     try {
         app.parse(argc, argv);
+        for (const std::string& s : shots) {
+            size_t colon = s.find(':');
+            double t = 0;
+            size_t used = 0;
+            try {
+                t = colon == std::string::npos ? -1 : std::stod(s.substr(0, colon), &used);
+            } catch (const std::exception&) {
+                t = -1;
+            }
+            if (colon == std::string::npos || used != colon || t < 0 || colon + 1 == s.size())
+                throw CLI::ValidationError("--screenshot", "'" + s + "' is not T:FILE");
+            o.screenshots.push_back({t, s.substr(colon + 1)});
+        }
+        o.windowHeight = o.windowWidth * 16 / 9;
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }

@@ -4,6 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+/// A picture of the window at game time `seconds`, written as a PNG.
+struct Screenshot {
+    double seconds = 0;
+    std::string file;
+};
 
 struct RunOptions {
     bool headless = false;
@@ -22,6 +29,9 @@ struct RunOptions {
     std::string script;
     bool autoplay = false;
     bool validateContent = false;
+    std::vector<Screenshot> screenshots;
+    int windowWidth = 540;
+    int windowHeight = 960;
 };
 
 /// Parses argv; on --help or an error prints to the terminal and returns the exit code to use.
