@@ -10,33 +10,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include "tests/support/TempDir.h"
 
 namespace prefs_test {
 
-/// A new folder under the system temp folder, removed with its contents on destruction.
-/// Unique across processes too, since ctest runs suites in parallel.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device entropy;
-        m_Path = std::filesystem::temp_directory_path() /
-                 ("dw-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                  std::to_string(entropy()));
-        std::filesystem::create_directories(m_Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    std::filesystem::path m_Path;
-};
+using TempDir = test_support::TempDir;
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

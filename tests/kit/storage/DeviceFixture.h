@@ -18,32 +18,11 @@
 #include "engine/core/World.h"
 #include "engine/platform/WallClock.h"
 #include "engine/prefs/PrefStore.h"
+#include "tests/support/TempDir.h"
 
 namespace device_test {
 
-/// A new folder under the system temp folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        std::random_device entropy;
-        m_Path = std::filesystem::temp_directory_path() /
-                 ("dw-device-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                  "-" + std::to_string(entropy()));
-        std::filesystem::create_directories(m_Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    std::filesystem::path m_Path;
-};
+using TempDir = test_support::TempDir;
 
 /// One start of the app. Builds nothing itself; the test adds the managers it needs.
 class Launch {
