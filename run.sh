@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the game needs, builds it and plays: a window where there is a display, a short
-# headless demo where there is none. Extra arguments go to discwalk.
+# Installs what the game needs, builds it and plays: a window where there is a display; where
+# there is none, the bot plays the first three levels headless and the run's summary is printed.
+# Extra arguments go to discwalk (`./run.sh --headless --demo` runs the start-up demo).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
   exec ./build/app/discwalk
 fi
 if [ $# -eq 0 ]; then
-  exec ./build/app/discwalk --headless --demo
+  exec ./build/app/discwalk --headless --autoplay --levels 3
 fi
 exec ./build/app/discwalk "$@"

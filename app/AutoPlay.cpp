@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <limits>
+#include <unordered_map>
 
 #include "app/GameHost.h"
 #include "engine/core/SceneObject.h"
@@ -30,8 +33,10 @@ constexpr int kUnreachable = 1 << 20;
 constexpr float kDeep = 0.06f;
 /// A swing counts as reaching a capsule when it overlaps it this deep.
 constexpr float kReachMargin = 0.1f;
-/// Overlap with the next capsule that the bot is happy to take without waiting for better.
-constexpr float kComfortableMargin = 0.15f;
+/// Among spots this close to the best overlap with the next capsule, the earliest is taken.
+constexpr float kMarginSlack = 0.03f;
+/// Steps aside a stuck pivot may take before a capsule counts again.
+constexpr int kMaxStepsAside = 12;
 /// Frames a contact end may take to be reported (a frame without a physics step in between).
 constexpr int kEndFrames = 3;
 /// The screen the first level waits on, by its object's name.
@@ -59,6 +64,10 @@ AutoPlay::AutoPlay(GameHost& host) : m_Host(host) {}
 void AutoPlay::BeforeFrame() {
     ++m_Frame;
     engine::World& world = m_Host.World();
+    // The runner's frames are all alike: the next one lasts as long as the last.
+    const engine::Ticks now = world.GetTime().TimeTicks();
+    m_LastFrameTicks = now - m_LastTime;
+    m_LastTime = now;
     if (!m_Game) m_Game = world.FindObjectOfType<GameManager>();
     GameManager* game = m_Game.Get();
     if (!game) return;
@@ -88,7 +97,8 @@ void AutoPlay::Tap() {
 }
 
 bool AutoPlay::CentreTargetsInput() const {
-    auto* hud = m_Host.World().FindObjectOfType<ZantrelSDKSlim::HUDManager>();
+    if (!m_Hud) m_Hud = m_Host.World().FindObjectOfType<ZantrelSDKSlim::HUDManager>();
+    const ZantrelSDKSlim::HUDManager* hud = m_Hud.Get();
     if (!hud || !hud->InputButton) return true;
     const engine::UiSelectable* target = m_Host.Ui().TargetAt(m_Host.Input().ScreenSize() * 0.5f);
     return target == hud->InputButton.Get();
@@ -135,6 +145,10 @@ std::optional<AutoPlay::Shape> AutoPlay::DiscShape(const engine::Transform& disc
 void AutoPlay::CollectBodies(eventHandler& pair) {
     engine::World& world = m_Host.World();
     engine::Transform* discs[2] = {pair.FirstDisc(), pair.SecondDisc()};
+    // What was near a disc stays known across the rebuild.
+    std::unordered_map<uint64_t, std::pair<int64_t, int64_t>> near;
+    for (const Body& b : m_Bodies)
+        if (b.collider) near[Key(*b.collider.Get())] = {b.lastNear[0], b.lastNear[1]};
     m_Bodies.clear();
     m_CapsuleIndex.clear();
     for (engine::Collider* c : world.FindObjectsOfType<engine::Collider>()) {
@@ -145,26 +159,31 @@ void AutoPlay::CollectBodies(eventHandler& pair) {
         b.collider = c;
         auto* capsule = c->GetSceneObject()->GetComponentInParent<CapsuleContoller>();
         b.capsule = capsule != nullptr;
+        b.controller = capsule;
         b.untouched = capsule && !capsule->isColored;
         b.moving = c->GetSceneObject()->GetComponentInParent<FeverItemHandler>() != nullptr;
         b.shape = ShapeOf(*c);
+        if (auto it = near.find(Key(*c)); it != near.end()) {
+            b.lastNear[0] = it->second.first;
+            b.lastNear[1] = it->second.second;
+        }
         if (b.capsule) m_CapsuleIndex.push_back(static_cast<int>(m_Bodies.size()));
         m_Bodies.push_back(std::move(b));
     }
 }
 
 void AutoPlay::RecordNear(const Shape& d, int index) {
-    for (const Body& b : m_Bodies) {
+    for (Body& b : m_Bodies) {
         if (std::abs(b.shape.y - d.y) > b.shape.halfHeight + d.halfHeight + 0.02f) continue;
-        if (Distance(b.shape.centre, d.centre) < d.outer + b.shape.outer + 0.05f)
-            m_LastNear[index][Key(*b.collider.Get())] = m_Frame;
+        const float reach = d.outer + b.shape.outer + 0.05f;
+        const Vec2 gap = b.shape.centre - d.centre;
+        if (glm::dot(gap, gap) < reach * reach) b.lastNear[index] = m_Frame;
     }
 }
 
 bool AutoPlay::RecentlyNearButNotDeep(int index, Vec2 at, const Shape& d) const {
     for (const Body& b : m_Bodies) {
-        auto it = m_LastNear[index].find(Key(*b.collider.Get()));
-        if (it == m_LastNear[index].end() || m_Frame - it->second > kEndFrames) continue;
+        if (m_Frame - b.lastNear[index] > kEndFrames) continue;
         if (Distance(b.shape.centre, at) > d.inner + b.shape.inner - kDeep) return true;
     }
     return false;
@@ -176,10 +195,11 @@ bool AutoPlay::SafeSpot(Vec2 at, const Shape& d) const {
         if (std::abs(b.shape.y - d.y) > b.shape.halfHeight + d.halfHeight + 0.02f) continue;
         float dist = Distance(b.shape.centre, at);
         bool deep = dist <= d.inner + b.shape.inner - kDeep;
-        float clear = b.moving ? 0.5f : 0.05f;
+        // A body on the move may close the gap before the tap lands.
+        float clear = 0.05f + 3 * b.speed;
         bool apart = dist >= d.outer + b.shape.outer + clear;
         if (deep) {
-            if (b.moving) return false;
+            if (b.speed > 0) return false;
             onCapsule = onCapsule || b.capsule;
         } else if (!apart) {
             return false;
@@ -231,6 +251,59 @@ int AutoPlay::SwingsFrom(Vec2 pivot, float gap, float discRadius, float* margin)
     return best;
 }
 
+void AutoPlay::MakePlan(const eventHandler& pair, const Shape& disc, Vec3 pivotPos, Vec3 swingPos,
+                        float gap, int capsulesLeft) {
+    m_HasPlan = true;
+    m_PlanFirstRotating = pair.FirstRotating;
+    m_PlanPivot = pivotPos;
+    m_PlanCapsuleCount = capsulesLeft;
+    m_Plan = Plan{};
+
+    const float step = pair.RotationSpeed() * m_Host.World().GetTime().DeltaTime();
+    if (step <= 0) return;
+    const int revolution = static_cast<int>(std::ceil(360.0f / step)) + 1;
+    m_PlanUntil = m_Frame + revolution;
+    ComputeSwingsLeft(gap, disc.inner);
+    const int atPivot = SwingsFrom(Flat(pivotPos), gap, disc.inner, nullptr);
+
+    // The swing's spots over the coming revolution, exactly as the controller will turn.
+    struct Spot {
+        int frame;
+        int swings;
+        float margin;
+    };
+    std::vector<Spot> spots;
+    const Vec3 axis = pair.FirstRotating ? engine::math::kUp : -engine::math::kUp;
+    for (int k = 0; k < revolution; ++k) {
+        Vec3 at = pivotPos + engine::math::AngleAxis(step * k, axis) * (swingPos - pivotPos);
+        if (!SafeSpot(Flat(at), disc)) continue;
+        float margin = 0;
+        int swings = SwingsFrom(Flat(at), gap, disc.inner, &margin);
+        if (swings < kUnreachable) spots.push_back({k, swings, margin});
+    }
+
+    // Forward if possible. A pivot that has had a whole revolution without one steps aside to
+    // the best spot there is, a few times at most until a capsule counts again.
+    const bool stalled = m_StallStart >= 0 && m_Frame - m_StallStart >= revolution;
+    const bool aside = stalled && m_StepsAside < kMaxStepsAside;
+    int bestSwings = kUnreachable;
+    float bestMargin = -1;
+    for (const Spot& s : spots) {
+        if (s.swings >= atPivot && !aside) continue;
+        if (s.swings < bestSwings || (s.swings == bestSwings && s.margin > bestMargin)) {
+            bestSwings = s.swings;
+            bestMargin = s.margin;
+        }
+    }
+    for (const Spot& s : spots)
+        if (s.swings == bestSwings && s.margin >= bestMargin - kMarginSlack) {
+            m_Plan.tapFrame = m_Frame + s.frame;
+            m_Plan.aside = bestSwings >= atPivot;
+            break;
+        }
+    if (m_Plan.tapFrame < 0 && m_StallStart < 0) m_StallStart = m_Frame;
+}
+
 void AutoPlay::Play(eventHandler& pair) {
     engine::Transform* discs[2] = {pair.FirstDisc(), pair.SecondDisc()};
     if (!discs[0] || !discs[1]) return;
@@ -246,18 +319,22 @@ void AutoPlay::Play(eventHandler& pair) {
     size_t items = 0;
     for (const Body& b : m_Bodies)
         items += b.moving;
-    if (!stale && game && game->FeverItemList.size() != items) stale = true;
+    size_t liveItems = 0;
+    if (game)
+        for (const auto& item : game->FeverItemList)
+            liveItems += item.IsValid();
+    if (!stale && liveItems != items) stale = true;
     if (stale) {
         CollectBodies(pair);
         m_HasPlan = false;
     } else {
         for (Body& b : m_Bodies) {
-            if (b.moving) b.shape = ShapeOf(*b.collider.Get());
-            if (b.capsule && b.untouched) {
-                auto* capsule =
-                    b.collider->GetSceneObject()->GetComponentInParent<CapsuleContoller>();
-                b.untouched = capsule && !capsule->isColored;
+            if (b.moving) {
+                Shape now = ShapeOf(*b.collider.Get());
+                b.speed = Distance(now.centre, b.shape.centre) + std::abs(now.y - b.shape.y);
+                b.shape = now;
             }
+            if (b.untouched) b.untouched = b.controller && !b.controller->isColored;
         }
     }
 
@@ -290,54 +367,28 @@ void AutoPlay::Play(eventHandler& pair) {
     const bool planValid = m_HasPlan && pair.FirstRotating == m_PlanFirstRotating &&
                            glm::length(pivotPos - m_PlanPivot) < 1e-4f &&
                            capsulesLeft == m_PlanCapsuleCount && m_Frame <= m_PlanUntil;
-    if (!planValid) {
-        m_HasPlan = true;
-        m_PlanFirstRotating = pair.FirstRotating;
-        m_PlanPivot = pivotPos;
-        m_PlanCapsuleCount = capsulesLeft;
-        m_Plan = Plan{};
-
-        ComputeSwingsLeft(gap, disc.inner);
-        m_Plan.swingsAtPivot = SwingsFrom(Flat(pivotPos), gap, disc.inner, nullptr);
-        const float step = pair.RotationSpeed() * m_Host.World().GetTime().DeltaTime();
-        if (step <= 0) return;
-        const int revolution = static_cast<int>(std::ceil(360.0f / step)) + 1;
-        m_PlanUntil = m_Frame + revolution;
-        const Vec3 axis = pair.FirstRotating ? engine::math::kUp : -engine::math::kUp;
-        struct Spot {
-            int frame;
-            int swings;
-            float margin;
-        };
-        std::vector<Spot> spots;
-        int bestSwings = kUnreachable;
-        float bestMargin = -1;
-        for (int k = 0; k < revolution; ++k) {
-            Vec3 at = pivotPos + engine::math::AngleAxis(step * k, axis) * (swingPos - pivotPos);
-            if (!SafeSpot(Flat(at), disc)) continue;
-            float margin = 0;
-            int swings = SwingsFrom(Flat(at), gap, disc.inner, &margin);
-            if (swings >= m_Plan.swingsAtPivot) continue;
-            spots.push_back({k, swings, margin});
-            if (swings < bestSwings || (swings == bestSwings && margin > bestMargin)) {
-                bestSwings = swings;
-                bestMargin = margin;
-            }
-        }
-        for (const Spot& s : spots)
-            if (s.swings == bestSwings && s.margin >= std::min(bestMargin, kComfortableMargin)) {
-                m_Plan.tapFrame = m_Frame + s.frame;
-                break;
-            }
+    if (capsulesLeft != m_PlanCapsuleCount) {
+        // Progress: whatever was stuck is not any more.
+        m_StallStart = -1;
+        m_StepsAside = 0;
     }
+    if (!planValid) MakePlan(pair, disc, pivotPos, swingPos, gap, capsulesLeft);
 
     if (m_Plan.tapFrame != m_Frame) return;
+    // The tap is handled after the next frame's physics steps. With a step to come, the contact
+    // is judged again on the poses as they are now; without one, the flag stays as it reads.
     auto* handler = swinging.GetSceneObject()->GetComponent<PlayerHandler>();
-    const bool safe = handler && handler->IsInside && SafeSpot(Flat(swingPos), disc) &&
+    const engine::Clock& clock = m_Host.World().GetTime();
+    const bool stepComing =
+        clock.FixedTimeTicks() + clock.FixedStepTicks() <= clock.TimeTicks() + m_LastFrameTicks;
+    const bool touching = stepComing || (handler && handler->IsInside);
+    const bool safe = handler && touching && SafeSpot(Flat(swingPos), disc) &&
                       !RecentlyNearButNotDeep(swingIndex, Flat(swingPos), disc) &&
                       CentreTargetsInput();
     if (safe) {
         Tap();
+        m_StallStart = -1;
+        if (m_Plan.aside) ++m_StepsAside;
     } else {
         // Look again from here next frame.
         m_HasPlan = false;

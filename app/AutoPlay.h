@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -28,9 +27,11 @@
 
 class GameHost;
 class eventHandler;
+class CapsuleContoller;
 namespace ZantrelSDKSlim {
 class GameManager;
-}
+class HUDManager;
+}  // namespace ZantrelSDKSlim
 namespace engine {
 class Collider;
 class Transform;
@@ -56,16 +57,22 @@ private:
         engine::Ref<engine::Collider> collider;
         bool capsule = false;
         bool untouched = false;
-        bool moving = false;  // fever items: tweened and spun
+        bool moving = false;  // fever items: they jump in and out
+        float speed = 0;      // distance moved in the last frame
+        engine::Ref<CapsuleContoller> controller;
         Shape shape;
+        // Per disc (0 first, 1 second): the last frame it was near the disc.
+        int64_t lastNear[2] = {-1000, -1000};
     };
     struct Plan {
         int64_t tapFrame = -1;  // -1: no tap planned this revolution
-        int swingsAtPivot = 0;
+        bool aside = false;     // a step that brings the pair no closer
     };
 
     void TapWelcome();
     void Play(eventHandler& pair);
+    void MakePlan(const eventHandler& pair, const Shape& disc, engine::Vec3 pivotPos,
+                  engine::Vec3 swingPos, float gap, int capsulesLeft);
     void CollectBodies(eventHandler& pair);
     Shape ShapeOf(const engine::Collider& c) const;
     /// Disc shape of a disc's node.
@@ -83,15 +90,16 @@ private:
 
     GameHost& m_Host;
     engine::Ref<ZantrelSDKSlim::GameManager> m_Game;
+    mutable engine::Ref<ZantrelSDKSlim::HUDManager> m_Hud;
     int m_Taps = 0;
     int64_t m_Frame = 0;
+    int64_t m_LastTime = 0;
+    int64_t m_LastFrameTicks = 0;
     int64_t m_LastWelcomeTap = -1000;
 
     std::vector<Body> m_Bodies;
     std::vector<int> m_CapsuleIndex;  // into m_Bodies
     std::vector<int> m_SwingsLeft;    // per capsule of m_CapsuleIndex
-    // Per disc (0 first, 1 second): collider handle -> last frame it was near.
-    std::unordered_map<uint64_t, int64_t> m_LastNear[2];
 
     // What the current plan was made for.
     Plan m_Plan;
@@ -99,6 +107,8 @@ private:
     engine::Vec3 m_PlanPivot{0, 0, 0};
     int64_t m_PlanUntil = 0;
     float m_LastGap = -1;
+    int64_t m_StallStart = -1;  // the frame a pivot first found no spot forward
+    int m_StepsAside = 0;
     int m_PlanCapsuleCount = -1;
     bool m_PlanFirstRotating = false;
 };

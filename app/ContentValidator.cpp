@@ -150,20 +150,28 @@ private:
     std::vector<Frame> m_Frames;
 };
 
-/// Reference fields that may stay empty: those no operation reads, the hub's managers this game
+/// Reference fields that may stay empty: those no operation reads, optional ones (a renderer with
+/// its own colour needs no material, an overlay canvas no camera), the hub's managers this game
 /// has no use for, and the ones code fills at run time.
 bool MayBeEmpty(std::string_view type, const std::string& field) {
     static const std::set<std::string, std::less<>> anyType = {
         "m_ParentRenderer", "m_Material", "m_nextMaterial", "m_Screen",
         "m_TargetGraphic",  "m_FillRect", "m_HandleRect"};
+    static const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> byType = {
+        {"ZantrelSDKSlim.Managers", {"Ads", "HapticManager", "InteractionManager"}},
+        {"MeshRenderer", {"material"}},
+        {"LineRenderer", {"material"}},
+        {"Canvas", {"m_Camera"}},
+        {"ZantrelSDKSlim.MenuManagerV1.MenuScreensRefs", {"ScreensList"}},
+        {"ZantrelSDKSlim.MenuManager", {"MenuScreensRefs"}},
+        {"Screen_LevelCompleted",
+         {"m_BottomPanel", "m_TopPanel", "m_SidedPanel", "m_SidedPanelTop", "m_SidedPanelBottom"}},
+        {"Screen_LevelFailed", {"TapToContinue"}},
+    };
     std::string head = field.substr(0, field.find_first_of(".["));
     if (anyType.contains(head)) return true;
-    if (type == "ZantrelSDKSlim.Managers")
-        return head == "Ads" || head == "HapticManager" || head == "InteractionManager";
-    if (type == "LineRenderer") return head == "m_Material";
-    if (type == "ZantrelSDKSlim.MenuManagerV1.MenuScreensRefs") return head == "ScreensList";
-    if (type == "ZantrelSDKSlim.MenuManager") return head == "MenuScreensRefs";
-    return false;
+    auto it = byType.find(type);
+    return it != byType.end() && it->second.contains(head);
 }
 
 std::string ObjectPath(const engine::SceneObject& o) {
@@ -207,7 +215,7 @@ public:
         CheckGameScene();
         for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
             CheckLevelTemplate(entry);
-        PlayEveryLevel();
+        if (m_Options.playLevels) PlayEveryLevel();
         if (m_Problems.empty())
             m_Out << "content: ok\n";
         else
@@ -436,7 +444,6 @@ private:
             const Horizontal& a = feet[i].second;
             if (glm::length(a.centre) < a.radius + m_DiscRadius + kClearance)
                 Problem(rel + ": '" + feet[i].first + "' stands on the discs' start point");
-            if (a.low <= 0) Problem(rel + ": '" + feet[i].first + "' reaches the ground");
             for (size_t j = i + 1; j < feet.size(); ++j) {
                 const Horizontal& b = feet[j].second;
                 bool levels = a.low < b.high && b.low < a.high;

@@ -38,6 +38,8 @@ struct ValidationOptions {
     int fps = 60;
     /// A level the bot has not finished in this many simulated seconds fails.
     double levelTimeout = 300;
+    /// Part 3 (the bot plays every level); the first two parts always run.
+    bool playLevels = true;
 };
 
 /// Plays level `level` (1-based) alone from a fresh store with the bot; the data folder is a new

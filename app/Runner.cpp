@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/AutoPlay.h"
@@ -58,6 +59,8 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     }
     settings.sinks.push_back(std::make_shared<engine::StderrSink>());
     if (!o.logOut.empty()) {
+        // A run's log holds that run only.
+        std::ofstream(o.logOut, std::ios::trunc).close();
         auto file = std::make_shared<engine::FileSink>(o.logOut);
         if (!file->IsOpen()) {
             std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());

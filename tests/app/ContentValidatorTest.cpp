@@ -1,0 +1,95 @@
+// The content validator on the shipped content and on a copy broken the ways authors break it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/ContentValidator.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+nlohmann::json ReadJson(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+void WriteJson(const std::filesystem::path& p, const nlohmann::json& j) {
+    std::ofstream(p) << j.dump(2);
+}
+
+TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
+    ValidationOptions o;
+    o.contentDir = DW_CONTENT_DIR;
+    std::ostringstream out;
+    testing::internal::CaptureStdout();  // the demo scene's probe prints
+    std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(problems.empty()) << out.str();
+
+    int levels = 0;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("level ")) {
+            ++levels;
+            EXPECT_THAT(line, HasSubstr(", bot ")) << line;
+        }
+    EXPECT_EQ(levels, 14);
+    EXPECT_THAT(out.str(), HasSubstr("content: ok"));
+}
+
+TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
+    app_test::TempDir dir;
+    std::filesystem::copy(DW_CONTENT_DIR, dir.Path() / "content",
+                          std::filesystem::copy_options::recursive);
+    const auto level = dir.Path() / "content/levels/Level01.json";
+    nlohmann::json doc = ReadJson(level);
+    nlohmann::json& root = doc["objects"][0];
+    nlohmann::json& capsules = root["children"];
+    const std::string first = capsules[0]["name"];
+    const std::string second = capsules[1]["name"];
+    // A count that does not match, two capsules touching, one where the discs land, and a
+    // collider that is not part of the course.
+    root["components"][0]["fields"]["Count"] = static_cast<int>(capsules.size()) + 1;
+    capsules[1]["position"] = capsules[0]["position"];
+    capsules[1]["position"][0] = capsules[0]["position"][0].get<double>() + 0.3;
+    capsules[2]["position"] = {0.1, 0.1, 0.1};
+    capsules.push_back({{"name", "Rock"},
+                        {"position", {3, 0.1, -2}},
+                        {"components", {{{"type", "BoxCollider"}}}}});
+    WriteJson(level, doc);
+    // A configuration whose pair would leave the courses' spacing after a fever run.
+    const auto config = dir.Path() / "content/resources/GameConfig.json";
+    nlohmann::json tuning = ReadJson(config);
+    tuning["fields"]["GamePlay"]["DiscDistance"] = 1.6;
+    WriteJson(config, tuning);
+
+    ValidationOptions o;
+    o.contentDir = dir.Path() / "content";
+    o.playLevels = false;
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+
+    const std::string file = "levels/Level01.json: ";
+    EXPECT_THAT(problems,
+                Contains(HasSubstr(file + "Count says " + std::to_string(capsules.size()) +
+                                   " but the level holds " + std::to_string(capsules.size() - 1) +
+                                   " capsules")));
+    EXPECT_THAT(problems,
+                Contains(AllOf(HasSubstr(first), HasSubstr(second), HasSubstr("are too close"))));
+    EXPECT_THAT(problems, Contains(HasSubstr("stands on the discs' start point")));
+    EXPECT_THAT(problems,
+                Contains(HasSubstr("collider on 'Meadow Steps(Clone)/Rock' is neither a capsule "
+                                   "nor the fever spawner")));
+    EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
+    EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The shipped game played through the runner's parts: the bot's welcome tap, a missed tap and
+// the replay that follows it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "app/AutoPlay.h"
+#include "app/LevelTally.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/flow/GameManager.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using ZantrelSDKSlim::GameManager;
+
+class PlayTest : public ::testing::Test {
+protected:
+    void Start(int storedLevel) {
+        rig.host->Prefs().SetInt("HighScoreLevel", storedLevel);
+        ASSERT_TRUE(rig.host->LoadScene("Game"));
+        // The level is built by the game manager's start hook, in the first frame.
+        rig.host->Step(kFrame);
+        game = rig.host->World().FindObjectOfType<GameManager>();
+        ASSERT_NE(game, nullptr);
+        pair = game->EventHandlerSC.Get();
+        ASSERT_NE(pair, nullptr);
+    }
+    /// Frames, the bot looking before each when `bot` is set, until `done` holds; false after
+    /// `limit` seconds.
+    bool RunUntil(const std::function<bool()>& done, AutoPlay* bot, double limit = 120) {
+        for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+            if (done()) return true;
+            if (bot) bot->BeforeFrame();
+            rig.host->Step(kFrame);
+        }
+        return done();
+    }
+    std::string Course() {
+        std::string name;
+        for (levelCreate* c : rig.host->World().FindObjectsOfType<levelCreate>())
+            name = c->GetSceneObject()->Name();
+        return name;
+    }
+    int StoredLevel() {
+        auto* store = rig.host->World().FindObjectOfType<ZantrelSDKSlim::StorageManager>();
+        return store ? store->CurrentLevel() : -1;
+    }
+
+    const engine::Ticks kFrame = engine::TicksFromSeconds(1.0 / 60);
+    app_test::HostRig rig;
+    LevelTally tally;
+    GameManager* game = nullptr;
+    eventHandler* pair = nullptr;
+};
+
+TEST_F(PlayTest, AMissedTapLosesTheLevelAndReplaysTheSameLevelInTheSameTheme) {
+    Start(4);
+    // Level 4 moves the scene's theme on by one.
+    EXPECT_EQ(game->ThemeIndex, 1);
+    const std::string course = Course();
+    ASSERT_FALSE(course.empty());
+
+    AutoPlay bot(*rig.host);
+    ASSERT_TRUE(RunUntil([&] { return !game->m_IsFirstStart; }, &bot)) << "no welcome tap";
+    // The second disc moves out from the first, with which it stood: once apart, and before it
+    // swings onto the course, it touches nothing.
+    auto* swinging = pair->SecondDisc()->GetSceneObject()->GetComponent<PlayerHandler>();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return pair->IsSettled && !swinging->IsInside &&
+                   glm::length(pair->FirstDisc()->Position() - pair->SecondDisc()->Position()) >
+                       0.6f;
+        },
+        nullptr));
+    ASSERT_FALSE(pair->FirstRotating);
+    rig.host->Input().Tap(rig.host->Input().ScreenSize() * 0.5f);
+    ASSERT_TRUE(RunUntil([&] { return tally.Lost() == 1; }, nullptr, 5));
+    EXPECT_EQ(tally.Won(), 0);
+
+    // The same level comes back by itself, in the same theme, and plays out.
+    ASSERT_TRUE(RunUntil([&] { return pair->IsSettled; }, nullptr, 5));
+    EXPECT_EQ(StoredLevel(), 4);
+    EXPECT_EQ(game->ThemeIndex, 1);
+    EXPECT_EQ(Course(), course);
+    ASSERT_TRUE(RunUntil([&] { return tally.Won() == 1; }, &bot));
+    EXPECT_EQ(tally.Lost(), 1);
+    ASSERT_TRUE(RunUntil([&] { return StoredLevel() == 5 && pair->IsSettled; }, nullptr, 5));
+    EXPECT_EQ(game->ThemeIndex, 1) << "level 5 keeps level 4's theme";
+    EXPECT_NE(Course(), course);
+}
+
+}  // namespace
