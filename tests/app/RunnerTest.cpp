@@ -61,8 +61,10 @@ TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {
     o.levels = 14;
     RunSummary summary;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(RunGame(o, &summary), 0);
     std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(summary.levelsWon, 14);
     EXPECT_EQ(summary.levelsLost, 0);
