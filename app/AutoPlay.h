@@ -9,12 +9,16 @@
 //   disc the pivot brings the pair closer to the capsules not yet touched. "Closer" counts
 //   swings: from a pivot, the other disc's circle (the current gap) reaches some capsules; a
 //   reached capsule not yet touched is one swing away, a touched one is one swing plus its own
-//   distance, found by a breadth-first walk over capsules one gap apart. Along the coming
-//   revolution it picks the earliest spot with the fewest swings left and a comfortable overlap
-//   with the next capsule, and taps when the disc gets there.
-// - A tap must never miss: the disc must overlap a capsule by a margin, so that the contact still
-//   holds at the tap, and no other collider may be at the edge of its contact or have been near
-//   it in the last frames, whose contact end would clear the flag in the same step.
+//   distance, found by a breadth-first walk over capsules one gap apart. The controller turns
+//   the pair by a fixed angle per frame, so the bot can list the spots of the coming revolution
+//   exactly; it picks the one with the fewest swings left and the deepest reach into the next
+//   capsule (the earliest of those nearly as deep) and taps when the disc gets there.
+// - A pivot that finds no spot forward for a whole revolution (a fever run's gap, an awkward
+//   pivot) steps aside to the best spot there is, a few times at most until a capsule counts.
+// - A tap must never miss. The disc must overlap a capsule by a margin; no other collider may be
+//   at the edge of its contact, or have been near it in the last frames, since a contact end in
+//   the step before the tap would clear the flag. The contact flag must read true, unless the
+//   next frame runs a physics step, which judges the contact again on the poses seen now.
 // The bot reads the scene only (poses, colliders, the controller's flags, capsule flags); what it
 // does to the game is the tap.
 
