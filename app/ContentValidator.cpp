@@ -315,7 +315,6 @@ private:
                     ": a fever run would leave the pair narrower than the courses expect");
         if (g.BirdMovementRandomEndSpeed <= g.BirdMovementRandomStartSpeed)
             Problem("GameConfig: BirdMovementRandomEndSpeed must be above the start speed");
-        m_DiscDistance = g.DiscDistance;
         for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
             if (entry < static_cast<int>(config->Levels.LevelList.size()))
                 m_LevelPaths.push_back(config->Levels.LevelList[entry].LevelGO
@@ -367,6 +366,23 @@ private:
                     Problem("Game scene: disc '" + disc->Name() + "' has no collider");
             }
         }
+        // The discs touch course objects only: nothing else of the scene reaches their height.
+        if (pair && pair->FirstDisc())
+            if (auto* c = pair->FirstDisc()
+                              ->GetSceneObject()
+                              ->GetComponentInChildren<engine::Collider>()) {
+                const Horizontal disc = Footprint(*c);
+                for (engine::Collider* other : world.FindObjectsOfType<engine::Collider>(true)) {
+                    engine::SceneObject* o = other->GetSceneObject();
+                    if (other->IsTrigger() || o->GetComponentInParent<PlayerHandler>() ||
+                        o->GetComponentInParent<levelCreate>())
+                        continue;
+                    const Horizontal f = Footprint(*other);
+                    if (f.low < disc.high && disc.low < f.high)
+                        Problem("Game scene: collider on '" + ObjectPath(*o) +
+                                "' is at the discs' height but not part of a course");
+                }
+            }
         std::set<std::string> names;
         world.ActiveScene().ForEachObject([&](engine::SceneObject& o) { names.insert(o.Name()); });
         for (const char* screen : kScreens)
@@ -452,7 +468,6 @@ private:
                             "' are too close");
             }
         }
-        m_LevelInfo[entry] = {static_cast<int>(capsules.size()), !spawners.empty(), level->Name()};
         ProblemsFromLog(h, rel);
     }
 
@@ -477,18 +492,10 @@ private:
         }
     }
 
-    struct LevelInfo {
-        int capsules = 0;
-        bool spawner = false;
-        std::string name;
-    };
-
     const ValidationOptions& m_Options;
     std::ostream& m_Out;
     std::vector<std::string> m_Problems;
     std::vector<std::string> m_LevelPaths;
-    std::map<int, LevelInfo> m_LevelInfo;
-    float m_DiscDistance = 0;
     float m_DiscRadius = 0;
 };
 

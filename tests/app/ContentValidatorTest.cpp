@@ -63,6 +63,13 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
                         {"position", {3, 0.1, -2}},
                         {"components", {{{"type", "BoxCollider"}}}}});
     WriteJson(level, doc);
+    // Scenery the discs could bump into.
+    const auto scene = dir.Path() / "content/scenes/Game.json";
+    nlohmann::json game = ReadJson(scene);
+    game["objects"].push_back({{"name", "Fence"},
+                               {"position", {2, 0.2, 4}},
+                               {"components", {{{"type", "BoxCollider"}}}}});
+    WriteJson(scene, game);
     // A configuration whose pair would leave the courses' spacing after a fever run.
     const auto config = dir.Path() / "content/resources/GameConfig.json";
     nlohmann::json tuning = ReadJson(config);
@@ -89,6 +96,8 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
                 Contains(HasSubstr("collider on 'Meadow Steps(Clone)/Rock' is neither a capsule "
                                    "nor the fever spawner")));
     EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
+    EXPECT_THAT(problems, Contains(HasSubstr("Game scene: collider on 'Fence' is at the discs' "
+                                             "height but not part of a course")));
     EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
 }
 
