@@ -4,12 +4,20 @@
 #include <vector>
 
 namespace engine {
+
+namespace handles::detail {
+const Slot* g_Slots = nullptr;
+uint32_t g_SlotCount = 0;
+}  // namespace handles::detail
+
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using handles::detail::Slot;
+
+void Publish(const std::vector<Slot>& slots) {
+    handles::detail::g_Slots = slots.data();
+    handles::detail::g_SlotCount = static_cast<uint32_t>(slots.size());
+}
 
 struct HandleTable {
     std::vector<Slot> slots{1};  // slot 0 is the null slot
@@ -25,6 +33,7 @@ struct HandleTable {
         } else {
             index = static_cast<uint32_t>(slots.size());
             slots.push_back({});
+            Publish(slots);
         }
         slots[index].object = o;
         ++live;
@@ -45,6 +54,8 @@ struct HandleTable {
 
 HandleTable& Table() {
     static HandleTable table;
+    static const bool published = (Publish(table.slots), true);
+    (void)published;
     return table;
 }
 
@@ -69,12 +80,6 @@ std::string Object::Describe() const {
 }
 
 namespace handles {
-Object* Resolve(Handle h) {
-    auto& t = Table();
-    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[h.index];
-    return s.generation == h.generation ? s.object : nullptr;
-}
 size_t LiveCount() {
     return Table().live;
 }

@@ -57,8 +57,22 @@ private:
 };
 
 namespace handles {
+namespace detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+/// The table's slots, kept current by the table as it grows (read on every Ref access).
+extern const Slot* g_Slots;
+extern uint32_t g_SlotCount;
+}  // namespace detail
+
 /// The live object behind a handle, or nullptr when it was destroyed or never existed.
-Object* Resolve(Handle h);
+inline Object* Resolve(Handle h) {
+    if (h.index == 0 || h.index >= detail::g_SlotCount) return nullptr;
+    const detail::Slot& s = detail::g_Slots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+}
 /// Number of live handles; for leak checks in tests.
 size_t LiveCount();
 }  // namespace handles

@@ -256,16 +256,9 @@ void World::KeepAcrossLoads(SceneObject* object) {
 
 // Lifecycle ----------------------------------------------------------------------------------
 
-void World::Guard(Component& c, const char* hook, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() +
-                    "' threw: " + e.what());
-    } catch (...) {
-        m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() +
-                    "' threw an unknown error");
-    }
+void World::ReportHookError(Component& c, const char* hook, const char* what) {
+    m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() + "' threw" +
+                (what ? std::string(": ") + what : std::string(" an unknown error")));
 }
 
 void World::RunCreation(Component& c) {
@@ -466,8 +459,21 @@ void World::RunStart(Component& c) {
 
 template <class F>
 void World::RunPhase(F&& hook) {
-    // Iterate a private copy: hooks may add, remove or reorder components.
-    std::vector<Ordered> snapshot = Order();
+    // Iterate a private copy: hooks may add, remove or reorder components. The copies' buffers
+    // are kept, one per nesting depth, so a frame allocates nothing here.
+    if (m_PhaseBuffers.size() <= m_PhaseDepth) m_PhaseBuffers.resize(m_PhaseDepth + 1);
+    std::vector<Ordered> snapshot = std::move(m_PhaseBuffers[m_PhaseDepth]);
+    snapshot.assign(Order().begin(), Order().end());
+    ++m_PhaseDepth;
+    struct Restore {
+        World& w;
+        std::vector<Ordered>& buffer;
+        ~Restore() {
+            --w.m_PhaseDepth;
+            buffer.clear();
+            w.m_PhaseBuffers[w.m_PhaseDepth] = std::move(buffer);
+        }
+    } restore{*this, snapshot};
     for (const Ordered& e : snapshot) {
         Component* c = e.ref.Get();
         if (!c || !c->m_Created || !c->m_EnabledCalled || c->m_DestroyQueued ||

@@ -216,7 +216,21 @@ private:
     void TearDownComponent(Component& c);
     void DoSceneSwitch(const std::string& name);
     void UnloadActiveScene();
-    void Guard(Component& c, const char* hook, const std::function<void()>& fn);
+    /// Runs one hook; an exception leaving it is logged as an error and the frame goes on.
+    template <class F>
+    void Guard(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportHookError(c, hook, e.what());
+        } catch (...) {
+            ReportHookError(c, hook, nullptr);
+        }
+    }
+    void ReportHookError(Component& c, const char* hook, const char* what);
+    /// Snapshot buffers of the phases being walked, reused from frame to frame.
+    std::vector<std::vector<Ordered>> m_PhaseBuffers;
+    size_t m_PhaseDepth = 0;
 
     Log m_Log;
     Clock m_Clock;
