@@ -7,7 +7,6 @@
 #include "game/gameplay/CameraBehaviour.h"
 #include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CapsuleContoller.h"
-#include "game/gameplay/CapsulePlaceholder.h"
 #include "game/gameplay/CapsulePool.h"
 #include "game/gameplay/DealyedActivation.h"
 #include "game/gameplay/FeverItemHandler.h"
@@ -34,7 +33,6 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
     types.RegisterComponent<ZantrelSDKSlim::GameManager>();
     types.RegisterComponent<eventHandler>();
-    types.RegisterComponent<CapsulePlaceholder>();
     types.RegisterComponent<PlayerHandler>();
     types.RegisterComponent<CapsuleContoller>();
     types.RegisterComponent<levelCreate>();

@@ -1,8 +1,0 @@
-#include "game/gameplay/CapsulePlaceholder.h"
-
-#include "game/flow/GameManager.h"
-
-void CapsulePlaceholder::OnStarted() {
-    if (auto* game = ZantrelSDKSlim::Singleton<ZantrelSDKSlim::GameManager>::Instance())
-        ++game->CapsuleCount;
-}
