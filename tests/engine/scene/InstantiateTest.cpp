@@ -68,7 +68,7 @@ TEST_F(InstantiateTest, CopyRemapsInternalReferencesAndKeepsExternalOnes) {
     EXPECT_EQ(p->peer.Get(), m_World.FindObject("Multi")->GetComponents<Probe>()[1]);
     EXPECT_EQ(p->part.Get(), m_World.FindObject("Multi")->GetComponent<Late>());
     EXPECT_EQ(p->settings, hub->GetComponent<Probe>()->settings);
-    EXPECT_EQ(p->prefab, hub->GetComponent<Probe>()->prefab);
+    EXPECT_EQ(p->levelTemplate, hub->GetComponent<Probe>()->levelTemplate);
 
     // Creation hooks ran once, for the copies only, with the copy's name already set.
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Probe Hub(Clone)", "Probe Kid"}));

@@ -142,9 +142,9 @@ TEST_F(SceneLoadTest, AssetsLoadOnceAndAreShared) {
     EXPECT_EQ(hub->settings->Path(), "resources/TestSettings.json");
     EXPECT_EQ(m_Loader.LoadAsset("resources/TestSettings.json"), hub->settings.Get());
 
-    ASSERT_NE(hub->prefab, nullptr);
-    EXPECT_EQ(hub->prefab->RootName(), "Level");
-    EXPECT_EQ(hub->prefab->Path(), "levels/Level.json");
+    ASSERT_NE(hub->levelTemplate, nullptr);
+    EXPECT_EQ(hub->levelTemplate->RootName(), "Level");
+    EXPECT_EQ(hub->levelTemplate->Path(), "levels/Level.json");
 
     // A second load of the scene reuses the loaded assets.
     ASSERT_TRUE(m_World.LoadSceneNow("Full"));

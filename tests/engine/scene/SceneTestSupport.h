@@ -103,7 +103,7 @@ public:
     Ref<Probe> peer;
     Ref<engine::Component> part;
     Ref<TestSettings> settings;
-    Ref<engine::Template> prefab;
+    Ref<engine::Template> levelTemplate;
     std::vector<int> numbers;
     std::vector<Waypoint> path;
     Tuning tuning;
@@ -130,7 +130,7 @@ public:
         Field(v, "peer", peer);
         Field(v, "part", part);
         Field(v, "settings", settings);
-        Field(v, "prefab", prefab);
+        Field(v, "levelTemplate", levelTemplate);
         Field(v, "numbers", numbers);
         Field(v, "path", path);
         Field(v, "tuning", tuning);
