@@ -25,6 +25,32 @@ std::string FormatSummary(const RunSummary& s) {
     return line;
 }
 
+bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSettings& settings) {
+    settings.contentDir = contentDir;
+    settings.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    settings.seed = o.seed;
+    settings.editor = o.editor;
+    std::error_code ec;
+    fs::create_directories(settings.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "discwalk: cannot create the data folder '%s': %s\n",
+                     settings.dataDir.c_str(), ec.message().c_str());
+        return false;
+    }
+    settings.sinks.push_back(std::make_shared<engine::StderrSink>());
+    if (!o.logOut.empty()) {
+        // A run's log holds that run only.
+        std::ofstream(o.logOut, std::ios::trunc).close();
+        auto file = std::make_shared<engine::FileSink>(o.logOut);
+        if (!file->IsOpen()) {
+            std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());
+            return false;
+        }
+        settings.sinks.push_back(file);
+    }
+    return true;
+}
+
 int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!fs::is_directory(contentDir / "scenes")) {
@@ -46,28 +72,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     }
 
     HostSettings settings;
-    settings.contentDir = contentDir;
-    settings.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
-    settings.seed = o.seed;
-    settings.editor = o.editor;
-    std::error_code ec;
-    fs::create_directories(settings.dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "discwalk: cannot create the data folder '%s': %s\n",
-                     settings.dataDir.c_str(), ec.message().c_str());
-        return 2;
-    }
-    settings.sinks.push_back(std::make_shared<engine::StderrSink>());
-    if (!o.logOut.empty()) {
-        // A run's log holds that run only.
-        std::ofstream(o.logOut, std::ios::trunc).close();
-        auto file = std::make_shared<engine::FileSink>(o.logOut);
-        if (!file->IsOpen()) {
-            std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());
-            return 2;
-        }
-        settings.sinks.push_back(file);
-    }
+    if (!MakeHostSettings(o, contentDir, settings)) return 2;
 
     GameHost host(settings);
     engine::World& world = host.World();

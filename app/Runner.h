@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/GameHost.h"
 #include "app/Options.h"
 
 struct RunSummary {
@@ -24,6 +25,11 @@ struct RunSummary {
 
 /// "summary: levels won W, lost L, frames F, simulated S s, wall T s".
 std::string FormatSummary(const RunSummary& summary);
+
+/// Fills the world set-up from the options (data folder made, log sinks opened); false after
+/// printing why when the folder or the log file cannot be used.
+bool MakeHostSettings(const RunOptions& options, const std::filesystem::path& contentDir,
+                      HostSettings& settings);
 
 /// The exit code: 0 after a run, 1 when the scene cannot be loaded or content validation fails,
 /// 2 for unusable arguments (a script that does not parse, a folder that cannot be used).

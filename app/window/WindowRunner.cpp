@@ -32,26 +32,8 @@ int RunWindowed(const RunOptions& o) {
     if (fixedTime) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
     HostSettings settings;
-    settings.contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
-    settings.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
-    settings.seed = o.seed;
-    settings.editor = o.editor;
-    std::error_code ec;
-    fs::create_directories(settings.dataDir, ec);
-    if (ec) {
-        std::fprintf(stderr, "discwalk: cannot create the data folder '%s': %s\n",
-                     settings.dataDir.c_str(), ec.message().c_str());
-        return 2;
-    }
-    settings.sinks.push_back(std::make_shared<engine::StderrSink>());
-    if (!o.logOut.empty()) {
-        auto file = std::make_shared<engine::FileSink>(o.logOut);
-        if (!file->IsOpen()) {
-            std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());
-            return 2;
-        }
-        settings.sinks.push_back(file);
-    }
+    fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
+    if (!MakeHostSettings(o, contentDir, settings)) return 2;
 
     GameHost host(settings);
     engine::World& world = host.World();
