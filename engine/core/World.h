@@ -189,7 +189,13 @@ public:
 
     // Used by SceneObject and Component ------------------------------------------------------
 
-    void MarkOrderDirty() { m_OrderDirty = true; }
+    void MarkOrderDirty() {
+        m_OrderDirty = true;
+        ++m_StructureVersion;
+    }
+    /// Changes whenever objects or components are added, removed or re-parented, so systems that
+    /// cache the scene's structure know when to look again.
+    uint64_t StructureVersion() const { return m_StructureVersion; }
     void RunCreation(Component& c);
     void SetSubtreeActive(SceneObject& root, bool active);
     void ComponentEnabledChanged(Component& c);
@@ -247,6 +253,7 @@ private:
     std::optional<std::string> m_PendingScene;
     std::vector<Ordered> m_Order;
     bool m_OrderDirty = true;
+    uint64_t m_StructureVersion = 0;
     std::vector<std::unique_ptr<RoutineState>> m_Routines;
     RoutineId m_NextRoutineId = 1;
     std::vector<std::unique_ptr<DelayedCall>> m_Delayed;

@@ -267,6 +267,7 @@ struct PhysicsImpl {
     std::vector<BodyRegistration> bodies;
     uint64_t nextSerial = 1;
     bool dirty = true;
+    uint64_t seenStructure = 0;
     std::vector<std::unique_ptr<Entry>> entries;  // in the order they were made
     std::map<PairKey, PairState> pairs;
 
@@ -308,6 +309,7 @@ struct PhysicsImpl {
     /// Matches the entries to the registered bodies and colliders.
     void Regroup() {
         dirty = false;
+        seenStructure = world.StructureVersion();
         std::erase_if(colliders, [](const Registration& r) {
             return !r.collider || !r.collider->IsActiveAndEnabled();
         });
@@ -621,7 +623,8 @@ struct PhysicsImpl {
     }
 
     void SyncAll() {
-        Regroup();
+        // Regroup only when registrations or the scene's structure (a re-parenting) changed.
+        if (dirty || world.StructureVersion() != seenStructure) Regroup();
         for (auto& e : entries)
             Update(*e);
     }

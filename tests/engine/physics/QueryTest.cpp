@@ -207,3 +207,32 @@ TEST(PhysicsTypes, AreRegisteredByNameWithTheirSerializedFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collider moved under a body joins that body at the next step (the world regroups after any
+// change of the scene's structure), and leaves it again when moved back out.
+TEST_F(PhysicsTest, ReparentedColliderJoinsAndLeavesABody) {
+    SceneObject* holder = Object("Holder", {0, 0, 10});
+    engine::Rigidbody* body = Kinematic(holder);
+    SceneObject* box = Object("Box", {3, 0, 0});
+    Box(box);
+    Frame();
+    auto hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body.Get(), nullptr);
+
+    box->GetTransform()->SetParent(holder->GetTransform());
+    Frame();
+    hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body.Get(), body);
+
+    box->GetTransform()->SetParent(nullptr);
+    Frame();
+    hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body.Get(), nullptr);
+}
+
+}  // namespace
