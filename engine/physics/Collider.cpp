@@ -72,30 +72,15 @@ void SphereCollider::Visit(FieldVisitor& v) {
     Field(v, "radius", m_Radius);
 }
 
-ColliderShape CapsuleCollider::Shape(Vec3 scale) const {
+ColliderShape AxialCollider::AxialShape(ColliderShape::Kind kind, Vec3 scale) const {
     ColliderShape s;
-    s.kind = ColliderShape::Kind::Capsule;
+    s.kind = kind;
     s.axis = ClampAxis(m_Direction);
     ScaleRound(s, scale, m_Radius, m_Height);
     return s;
 }
 
-void CapsuleCollider::Visit(FieldVisitor& v) {
-    Collider::Visit(v);
-    Field(v, "radius", m_Radius);
-    Field(v, "height", m_Height);
-    Field(v, "direction", m_Direction);
-}
-
-ColliderShape CylinderCollider::Shape(Vec3 scale) const {
-    ColliderShape s;
-    s.kind = ColliderShape::Kind::Cylinder;
-    s.axis = ClampAxis(m_Direction);
-    ScaleRound(s, scale, m_Radius, m_Height);
-    return s;
-}
-
-void CylinderCollider::Visit(FieldVisitor& v) {
+void AxialCollider::Visit(FieldVisitor& v) {
     Collider::Visit(v);
     Field(v, "radius", m_Radius);
     Field(v, "height", m_Height);

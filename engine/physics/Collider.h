@@ -81,11 +81,9 @@ private:
     float m_Radius = 0.5f;
 };
 
-/// A capsule along `direction` (0 x, 1 y, 2 z); `height` counts the caps, and a height below the
-/// diameter gives a sphere.
-class CapsuleCollider final : public Collider {
-    DW_COMPONENT(CapsuleCollider, "CapsuleCollider")
-
+/// A round shape along `direction` (0 x, 1 y, 2 z), `height` long: the base of the capsule and
+/// the cylinder, which differ only in their ends.
+class AxialCollider : public Collider {
 public:
     float Radius() const { return m_Radius; }
     void SetRadius(float radius) { m_Radius = radius; }
@@ -93,8 +91,10 @@ public:
     void SetHeight(float height) { m_Height = height; }
     int Direction() const { return m_Direction; }
     void SetDirection(int axis) { m_Direction = axis; }
-    ColliderShape Shape(Vec3 scale) const override;
     void Visit(FieldVisitor& v) override;
+
+protected:
+    ColliderShape AxialShape(ColliderShape::Kind kind, Vec3 scale) const;
 
 private:
     float m_Radius = 0.5f;
@@ -102,24 +102,24 @@ private:
     int m_Direction = 1;
 };
 
-/// A cylinder along `direction` (0 x, 1 y, 2 z), `height` long.
-class CylinderCollider final : public Collider {
+/// A capsule; `height` counts the caps, and a height below the diameter gives a sphere.
+class CapsuleCollider final : public AxialCollider {
+    DW_COMPONENT(CapsuleCollider, "CapsuleCollider")
+
+public:
+    ColliderShape Shape(Vec3 scale) const override {
+        return AxialShape(ColliderShape::Kind::Capsule, scale);
+    }
+};
+
+/// A cylinder with flat ends.
+class CylinderCollider final : public AxialCollider {
     DW_COMPONENT(CylinderCollider, "CylinderCollider")
 
 public:
-    float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
-    float Height() const { return m_Height; }
-    void SetHeight(float height) { m_Height = height; }
-    int Direction() const { return m_Direction; }
-    void SetDirection(int axis) { m_Direction = axis; }
-    ColliderShape Shape(Vec3 scale) const override;
-    void Visit(FieldVisitor& v) override;
-
-private:
-    float m_Radius = 0.5f;
-    float m_Height = 2.0f;
-    int m_Direction = 1;
+    ColliderShape Shape(Vec3 scale) const override {
+        return AxialShape(ColliderShape::Kind::Cylinder, scale);
+    }
 };
 
 }  // namespace engine
