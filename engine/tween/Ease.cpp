@@ -39,26 +39,20 @@ float Elastic(float t, float amplitude, float period, bool out) {
 float detail::EvaluateCurve(Ease ease, float t, const EaseShape& shape) {
     const float s = shape.overshoot;
     switch (ease) {
+        // The polynomial curves most tweens use are inline in Ease.h.
         case Ease::Linear:
-            return t;
+        case Ease::InQuad:
+        case Ease::OutQuad:
+        case Ease::InOutQuad:
+        case Ease::InCubic:
+        case Ease::OutCubic:
+            return Evaluate(ease, t, shape);
         case Ease::InSine:
             return 1 - std::cos(t * kPi / 2);
         case Ease::OutSine:
             return std::sin(t * kPi / 2);
         case Ease::InOutSine:
             return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InQuad:
-            return t * t;
-        case Ease::OutQuad:
-            return t * (2 - t);
-        case Ease::InOutQuad:
-            return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
-        case Ease::InCubic:
-            return t * t * t;
-        case Ease::OutCubic: {
-            float u = 1 - t;
-            return 1 - u * u * u;
-        }
         case Ease::InOutCubic: {
             if (t < 0.5f) return 4 * t * t * t;
             float u = 2 - 2 * t;
