@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${DW_JOBS:-$(nproc)}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
