@@ -18,7 +18,8 @@ struct RunOptions {
     bool editor = false;
     std::string contentDir;
     std::string dataDir;
-    std::string scene = "Game";
+    /// The first scene; the loading scene loads the game scene.
+    std::string scene = "Loading";
     std::string logOut;
     uint32_t seed = 0;
     int fps = 60;

@@ -4,9 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
@@ -28,11 +33,51 @@ void WriteFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+/// A headless run that starts in the game scene, so that script times count from the level.
 RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "data") {
     RunOptions o;
     o.headless = true;
+    o.scene = "Game";
     o.dataDir = (dir / data).string();
     return o;
+}
+
+/// Sets or clears environment variables for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        for (auto [name, value] : vars) {
+            const char* old = std::getenv(name);
+            m_Saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : m_Saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
+};
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome Capture(const RunOptions& o, RunSummary* summary = nullptr) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int code = RunGame(o, summary);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {code, out, testing::internal::GetCapturedStderr()};
 }
 
 TEST(Runner, AScriptLineThatDoesNotParseStopsTheRunBeforeItStarts) {
@@ -107,6 +152,71 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));
     EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Arguments a run cannot use stop it before anything starts, whatever else is asked for: a
+// window without a display, a script file that is not there (with a screenshot too).
+TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
+    app_test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(RunOptions&)> set;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a window with no display", [](RunOptions& o) { o.headless = false; },
+         "no display to open a window on"},
+        {"a missing script with a screenshot",
+         [&](RunOptions& o) {
+             o.script = (dir / "missing.txt").string();
+             o.screenshots.push_back({1, (dir / "a.png").string()});
+         },
+         "script '"},
+    };
+    ScopedEnv noDisplay(
+        {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o = Headless(dir);
+        o.frames = 5;
+        c.set(o);
+        Outcome r = Capture(o);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.says));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_THAT(r.out, Not(HasSubstr("summary:")));
+        EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+    }
+    EXPECT_THAT(Capture([&] {
+                    RunOptions o = Headless(dir);
+                    o.headless = false;
+                    return o;
+                }())
+                    .err,
+                HasSubstr("--headless"));
+}
+
+// The executable starts at the loading scene, which hands over to the game: the bot then plays
+// as it does from the game scene, and the run's frames include the loading scene's.
+TEST(Runner, ARunStartsAtTheLoadingSceneAndReachesTheGame) {
+    app_test::TempDir dir;
+    RunOptions fromGame = Headless(dir, "game");
+    fromGame.autoplay = true;
+    fromGame.levels = 1;
+    RunOptions fromLoading = fromGame;
+    fromLoading.scene = RunOptions{}.scene;
+    fromLoading.dataDir = (dir / "loading").string();
+    ASSERT_EQ(fromLoading.scene, "Loading");
+
+    RunSummary game, loading;
+    ASSERT_EQ(Capture(fromGame, &game).code, 0);
+    Outcome r = Capture(fromLoading, &loading);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(loading.levelsWon, 1);
+    EXPECT_EQ(loading.levelsLost, 0);
+    // The loading scene's bar and its pause come first; then the same level, frame for frame.
+    EXPECT_GT(loading.frames, game.frames + 30);
+    EXPECT_LT(loading.frames, game.frames + 200);
 }
 
 TEST(Runner, TheDemoStillRuns) {

@@ -111,7 +111,27 @@ bool GameWindow::PumpEvents(Input* input) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(input);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        Resized(input);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        m_Focused = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        m_Focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m_Minimised = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        m_Minimised = false;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (input && e.button.button == SDL_BUTTON_LEFT)
@@ -140,6 +160,12 @@ bool GameWindow::PumpEvents(Input* input) {
         }
     }
     return open;
+}
+
+void GameWindow::WaitEvents(int milliseconds) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void GameWindow::Present() {

@@ -4,6 +4,11 @@
 // size as the screen size; y is flipped so that screen coordinates start bottom-left).
 //
 // With SDL_VIDEODRIVER=offscreen the same code renders without a display (screenshots in tests).
+//
+// The window is in the foreground from the start; losing the input focus or being minimised puts
+// it in the background until it gets the focus back or is restored. A resize changes the
+// renderer's viewport and the input service's screen size at once, so the UI keeps its anchors
+// and the camera frames the scene for the new shape.
 
 #include <memory>
 #include <string>
@@ -25,6 +30,10 @@ public:
 
     /// Feeds pending events to the input service; false once the window was asked to close.
     bool PumpEvents(Input* input);
+    /// Blocks up to `milliseconds` for an event (handled by the next PumpEvents).
+    void WaitEvents(int milliseconds);
+    /// Focused and not minimised.
+    bool IsForeground() const { return m_Focused && !m_Minimised; }
     /// Shows the frame the renderer drew in the world's render step.
     void Present();
     GlRenderer& Renderer() { return *m_Renderer; }
@@ -39,6 +48,8 @@ private:
     void* m_Context = nullptr;
     std::unique_ptr<GlRenderer> m_Renderer;
     int m_Width = 0, m_Height = 0;
+    bool m_Focused = true;
+    bool m_Minimised = false;
 };
 
 }  // namespace engine

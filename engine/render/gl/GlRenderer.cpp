@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -37,13 +38,18 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text).
+// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 a built-in shape
+// (uShape 0 circle, 1 rounded rectangle of corner radius uRadius, both in pixels of a quad uSize
+// pixels big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites).
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform int uMode;
 uniform sampler2D uTex;
+uniform int uShape;
+uniform vec2 uSize;
+uniform float uRadius;
 out vec4 fragColor;
 void main() {
     if (uMode == 0) {
@@ -52,11 +58,25 @@ void main() {
         fragColor = vec4(uColor.rgb * light, uColor.a);
     } else if (uMode == 1) {
         fragColor = uColor;
-    } else {
+    } else if (uMode == 2) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+    } else if (uMode == 3) {
+        vec2 p = (vUv - 0.5) * uSize;
+        float d;
+        if (uShape == 0) {
+            d = length(p) - 0.5 * min(uSize.x, uSize.y);
+        } else {
+            vec2 q = abs(p) - (0.5 * uSize - vec2(uRadius));
+            d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        }
+        fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
+    } else {
+        fragColor = uColor * texture(uTex, vUv);
     }
 }
 )";
+
+constexpr int kMaxSpriteSide = 4096;
 
 glm::mat4 ModelMatrix(const Transform& t) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), t.Position());
@@ -120,6 +140,9 @@ bool GlRenderer::Init(std::string& error) {
     m_LocColor = m_Gl.GetUniformLocation(m_Program, "uColor");
     m_LocMode = m_Gl.GetUniformLocation(m_Program, "uMode");
     m_LocTex = m_Gl.GetUniformLocation(m_Program, "uTex");
+    m_LocShape = m_Gl.GetUniformLocation(m_Program, "uShape");
+    m_LocSize = m_Gl.GetUniformLocation(m_Program, "uSize");
+    m_LocRadius = m_Gl.GetUniformLocation(m_Program, "uRadius");
 
     auto upload = [&](Mesh& mesh, const std::vector<float>& v, GLenum usage) {
         if (!mesh.vao) {
@@ -152,6 +175,8 @@ GlRenderer::~GlRenderer() {
     m_World.RemoveSystem(this);
     for (auto& [key, t] : m_Texts)
         glDeleteTextures(1, &t.texture);
+    for (auto& [path, t] : m_Sprites)
+        if (t.texture) glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
     for (auto& [p, m] : m_Meshes) {
@@ -170,7 +195,7 @@ void GlRenderer::SetViewport(int width, int height) {
     m_Height = height;
 }
 
-void GlRenderer::Render() {
+void GlRenderer::Draw() {
     glViewport(0, 0, m_Width, m_Height);
     Camera* camera = Camera::FindMain(m_World);
     Color bg = camera ? camera->Background : Color{0.1f, 0.1f, 0.12f, 1};
@@ -305,6 +330,8 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
                 DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
+            } else if (auto* image = dynamic_cast<Image*>(g)) {
+                if (color.a > 0) DrawImage(proj, r, *image, color);
             } else if (color.a > 0) {
                 DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
             }
@@ -315,7 +342,7 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
 }
 
 void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                          unsigned texture) {
+                          unsigned texture, int mode) {
     // Texture rows run top to bottom, so v is 0 at the top edge.
     std::vector<float> v = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
                             x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
@@ -323,7 +350,68 @@ void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, f
         m_Gl.ActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    DrawDynamic(v, proj, c, texture ? 2 : 1);
+    DrawDynamic(v, proj, c, mode ? mode : texture ? 2 : 1);
+}
+
+void GlRenderer::DrawImage(const glm::mat4& proj, const Rect& r, const Image& image, Color c) {
+    const std::string& sprite = image.Sprite();
+    const float shorter = std::min(r.width, r.height);
+    auto shape = [&](int kind, float radius) {
+        m_Gl.Uniform1i(m_LocShape, kind);
+        m_Gl.Uniform2f(m_LocSize, r.width, r.height);
+        m_Gl.Uniform1f(m_LocRadius, std::max(0.0f, radius));
+        DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), c, 0, 3);
+    };
+    if (sprite == "circle") return shape(0, 0);
+    if (sprite == "rounded") return shape(1, shorter * 0.25f);
+    if (sprite == "pill") return shape(1, shorter * 0.5f);
+    const TextTexture* picture = sprite.ends_with(".png") ? SpriteTexture(sprite) : nullptr;
+    if (!picture) return DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), c, 0);
+    float x0 = r.x, y0 = r.y, w = r.width, h = r.height;
+    if (image.PreserveAspect() && picture->width > 0 && picture->height > 0) {
+        float scale = std::min(r.width / float(picture->width), r.height / float(picture->height));
+        w = float(picture->width) * scale;
+        h = float(picture->height) * scale;
+        x0 = r.x + (r.width - w) / 2;
+        y0 = r.y + (r.height - h) / 2;
+    }
+    DrawQuad(proj, x0, y0, x0 + w, y0 + h, c, picture->texture, 4);
+}
+
+const GlRenderer::TextTexture* GlRenderer::SpriteTexture(const std::string& path) {
+    if (auto it = m_Sprites.find(path); it != m_Sprites.end())
+        return it->second.texture ? &it->second : nullptr;
+    TextTexture& t = m_Sprites[path];
+    auto fail = [&](const std::string& why) -> const TextTexture* {
+        m_World.GetLog().Warning("GlRenderer: cannot read the sprite '" + path + "': " + why);
+        return nullptr;
+    };
+    // Content paths stay inside the content folder.
+    std::error_code ec;
+    const std::filesystem::path root =
+        std::filesystem::weakly_canonical(m_World.App().ContentPath(), ec);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(root / path, ec);
+    auto rel = file.lexically_relative(root);
+    if (ec || std::filesystem::path(path).is_absolute() || rel.empty() || *rel.begin() == "..")
+        return fail("not a path inside the content folder");
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &channels)) return fail(stbi_failure_reason());
+    if (w > kMaxSpriteSide || h > kMaxSpriteSide) return fail("larger than 4096 pixels a side");
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return fail(stbi_failure_reason());
+    t.width = w;
+    t.height = h;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    stbi_image_free(pixels);
+    return &t;
 }
 
 TTF_Font* GlRenderer::FontFor(int pixelSize) {
