@@ -140,9 +140,15 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         }
     }
     std::unique_ptr<FrameClock> clock;
-    if (window)
-        clock = std::make_unique<PacedClock>([&world] { return world.App().TargetFrameRate(); });
-    else
+    if (window) {
+        // No target (-1) is as fast as the display shows frames: its refresh rate, 60 when it
+        // does not say.
+        const int display = presenter->RefreshRate() > 0 ? presenter->RefreshRate() : 60;
+        clock = std::make_unique<PacedClock>([&world, display] {
+            const int target = world.App().TargetFrameRate();
+            return target > 0 ? target : display;
+        });
+    } else
         clock = std::make_unique<FixedClock>(o.fps);
     // On the fixed clock a background load is ready in the frame it began, whatever the threads
     // do, so a run repeats frame for frame.

@@ -6,9 +6,9 @@
 // - PacedClock: the wall clock, paced to the application's target frame rate (read before every
 //   frame, since the game sets it at start-up). A frame that would begin before its deadline
 //   sleeps until it, so a display whose vsync does not hold the rate (a virtual display, vsync
-//   off) still gets the target rate and an idle core. A target of -1 (or 0) means as fast as the
-//   display allows: no sleep. Long frames are cut to 1/15 s, so a stall never turns into one
-//   huge step of the game.
+//   off) still gets the target rate and an idle core. A target of 0 or less does not pace (the
+//   runner passes the display's rate for the application's -1). Long frames are cut to 1/15 s,
+//   so a stall never turns into one huge step of the game.
 
 #include <chrono>
 #include <functional>

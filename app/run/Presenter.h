@@ -32,6 +32,8 @@ public:
     virtual void Idle() {}
     /// Shows the frame the world just drew.
     virtual void Present() {}
+    /// Frames per second the display shows, 0 when unknown.
+    virtual int RefreshRate() const { return 0; }
     /// Writes the world as it stands after the last frame as a PNG; false when it cannot.
     virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
 };

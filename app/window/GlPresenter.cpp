@@ -22,6 +22,7 @@ public:
     void Present() override {
         if (m_Shown) m_Window->Present();
     }
+    int RefreshRate() const override { return m_Window->RefreshRate(); }
     bool SaveScreenshot(const std::filesystem::path& file) override {
         engine::GlRenderer& renderer = m_Window->Renderer();
         if (!m_Shown) renderer.Draw();

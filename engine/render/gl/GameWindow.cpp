@@ -1,6 +1,7 @@
 #include "engine/render/gl/GameWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
@@ -162,6 +163,13 @@ bool GameWindow::PumpEvents(Input* input) {
     return open;
 }
 
+int GameWindow::RefreshRate() const {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_Window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void GameWindow::WaitEvents(int milliseconds) {
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
@@ -170,6 +178,9 @@ void GameWindow::WaitEvents(int milliseconds) {
 
 void GameWindow::Present() {
     SDL_GL_SwapWindow(m_Window);
+    // Without vsync nothing holds the game back from queueing frames faster than a software
+    // renderer draws them (memory grows, the picture lags): each frame waits for the last one.
+    glFinish();
 }
 
 }  // namespace engine

@@ -32,9 +32,11 @@ public:
     bool PumpEvents(Input* input);
     /// Blocks up to `milliseconds` for an event (handled by the next PumpEvents).
     void WaitEvents(int milliseconds);
+    /// Frames per second of the display the window is on; 0 when the display does not say.
+    int RefreshRate() const;
     /// Focused and not minimised.
     bool IsForeground() const { return m_Focused && !m_Minimised; }
-    /// Shows the frame the renderer drew in the world's render step.
+    /// Shows the frame the renderer drew in the world's render step, once it is drawn.
     void Present();
     GlRenderer& Renderer() { return *m_Renderer; }
     int Width() const { return m_Width; }
