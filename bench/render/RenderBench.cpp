@@ -1,12 +1,14 @@
-// What drawing the game costs, offscreen, at the phone size of 540 x 960.
+// What drawing the game costs: frames of the longest course drawn offscreen at 540 x 960 while
+// the bot plays it, each frame the world's step (with its render) and a glFinish, so that the
+// time is the picture's and not only its queueing. Run it with LP_NUM_THREADS=2 for the figure of
+// bench/run. "fps" is frames per wall second, "ms_per_frame" the mean frame.
 //
-//   Render/FeverOnLongestCourse: one frame of the game scene (the world's step, the GL renderer
-//       drawing it, the buffer swap) on the course with the most capsules, during a fever run (the
-//       wider gap and the wider camera, so the most scenery in view). "fps" is frames per second.
-//
-// Run it as measured: `LP_NUM_THREADS=2 ./build/bench/render/bench_render` (the bench sets
-// LP_NUM_THREADS to 2 and SDL_VIDEODRIVER to offscreen when they are not set).
+//   Render/LongestCourse:        the bot plays the course.
+//   Render/FeverOnLongestCourse: the same course during a fever run (the three fever items
+//                                counted as collected, started again whenever it ends), where the
+//                                pair stands wider apart and the camera sees more.
 
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,17 +18,15 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "app/AutoPlay.h"
 #include "app/GameHost.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/gl/GameWindow.h"
-#include "engine/scene/SceneLoader.h"
-#include "engine/scene/Template.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/CapsuleContoller.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 
 namespace fs = std::filesystem;
@@ -34,104 +34,85 @@ namespace fs = std::filesystem;
 namespace {
 
 const engine::Ticks kFrame = engine::TicksFromSeconds(1.0 / 60.0);
+constexpr int kLongestLevel = 14;
 
-struct TempDir {
+class TempDir {
+public:
     TempDir()
-        : path(fs::temp_directory_path() / ("dw-bench-render-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(std::random_device{}()))) {
-        fs::create_directories(path);
+        : m_Path(fs::temp_directory_path() / ("dw-bench-render-" + std::to_string(::getpid()) +
+                                              "-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(m_Path);
     }
     ~TempDir() {
         std::error_code ec;
-        fs::remove_all(path, ec);
+        fs::remove_all(m_Path, ec);
     }
-    fs::path path;
+    const fs::path& Path() const { return m_Path; }
+
+private:
+    fs::path m_Path;
 };
 
-/// The level number (1 to 14) whose course holds the most capsules.
-int LongestLevel(GameHost& host) {
-    GameConfig* config = GameConfig::Instance();
-    int best = 1;
-    size_t most = 0;
-    for (int level = 1; level <= GameConfig::k_LevelCount; ++level) {
-        engine::Template* t =
-            config ? config->Levels.LevelAt(level % GameConfig::k_LevelCount) : nullptr;
-        engine::SceneObject* copy = t ? engine::Instantiate(*t) : nullptr;
-        if (!copy) continue;
-        size_t capsules = copy->GetComponentsInChildren<CapsuleContoller>(true).size();
-        host.World().DestroyImmediate(copy);
-        if (capsules > most) {
-            most = capsules;
-            best = level;
-        }
-    }
-    return best;
-}
-
-void FeverOnLongestCourse(benchmark::State& state) {
+void RenderLongestCourse(benchmark::State& state, bool fever) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TempDir data;
-    HostSettings s;
-    s.contentDir = DefaultContentDir();
-    s.dataDir = data.path;
-    GameHost host(s);
-    engine::World& world = host.World();
+    HostSettings settings;
+    settings.contentDir = DefaultContentDir();
+    settings.dataDir = data.Path();
+    GameHost host(settings);
     std::string error;
-    auto window = engine::GameWindow::Open(world, "bench", 540, 960, error);
+    auto window = engine::GameWindow::Open(host.World(), "Disc Walk", 540, 960, error);
     if (!window) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        state.SkipWithError(("no offscreen window: " + error).c_str());
         return;
     }
     host.Input().SetScreenSize(window->Width(), window->Height());
-    const int level = LongestLevel(host);
-    host.Prefs().SetInt("HighScoreLevel", level);
+    auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    host.Prefs().SetInt("HighScoreLevel", kLongestLevel);
     if (!host.LoadScene("Game")) throw std::runtime_error("the Game scene does not load");
-    auto* game = world.FindObjectOfType<ZantrelSDKSlim::GameManager>();
-    // The bot starts the level; then the three fever items count as collected, and the pair
-    // widens into the fever run.
-    {
-        AutoPlay bot(host);
-        for (int i = 0; i < 60 * 30 && (game->m_IsFirstStart || !game->EventHandlerSC->IsSettled);
-             ++i) {
-            bot.BeforeFrame();
-            host.Step(kFrame);
-        }
-    }
-    game->IsFeverCollectModeStarted = true;
-    game->CollectedFeverItemCount = eventHandler::k_FeverItemCount;
-    for (int i = 0; i < 120; ++i) {
+    auto* game = host.World().FindObjectOfType<ZantrelSDKSlim::GameManager>();
+    AutoPlay bot(host);
+    // Until the pair has come on and swings on the course.
+    for (int i = 0; i < 60 * 30 && (game->m_IsFirstStart || !game->EventHandlerSC->IsSettled);
+         ++i) {
+        bot.BeforeFrame();
         host.Step(kFrame);
-        window->Present();
     }
-    if (!game->EventHandlerSC->FeverMode()) throw std::runtime_error("no fever run");
-
-    double seconds = 0;
-    for (auto _ : state) {
-        // The run lasts 5 s of game time; it is started again at once, so it never ends.
-        if (!game->IsFeverCollectModeStarted) {
+    auto keepFever = [&] {
+        if (fever && !game->IsFeverCollectModeStarted) {
             game->IsFeverCollectModeStarted = true;
             game->CollectedFeverItemCount = eventHandler::k_FeverItemCount;
         }
+    };
+    // Two seconds for the fever run to widen the pair and the view.
+    for (int i = 0; fever && i < 120; ++i) {
+        keepFever();
+        host.Step(kFrame);
+    }
+    if (fever && !game->EventHandlerSC->FeverMode()) throw std::runtime_error("no fever run");
+    double seconds = 0;
+    for (auto _ : state) {
+        keepFever();
+        bot.BeforeFrame();
         auto start = std::chrono::steady_clock::now();
         host.Step(kFrame);
-        window->Present();
+        finish();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        window->Present();
     }
-    state.counters["fps"] = static_cast<double>(state.iterations()) / seconds;
-    state.counters["level"] = level;
-    state.counters["fever"] = game->EventHandlerSC->FeverMode() ? 1 : 0;
+    const double perFrame = seconds / static_cast<double>(state.iterations());
+    state.counters["ms_per_frame"] = perFrame * 1e3;
+    state.counters["fps"] = 1 / perFrame;
 }
-BENCHMARK(FeverOnLongestCourse)
+BENCHMARK_CAPTURE(RenderLongestCourse, play, false)
+    ->Name("Render/LongestCourse")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
+BENCHMARK_CAPTURE(RenderLongestCourse, fever, true)
     ->Name("Render/FeverOnLongestCourse")
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+    ->Iterations(600);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("LP_NUM_THREADS", "2", 0);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
