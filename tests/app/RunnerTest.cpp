@@ -15,6 +15,7 @@
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -217,6 +218,67 @@ TEST(Runner, ARunStartsAtTheLoadingSceneAndReachesTheGame) {
     // The loading scene's bar and its pause come first; then the same level, frame for frame.
     EXPECT_GT(loading.frames, game.frames + 30);
     EXPECT_LT(loading.frames, game.frames + 200);
+}
+
+/// Hears the application's pause and quit notices; kept across loads so the run's scene load
+/// does not take it away.
+class AppProbe : public engine::Component {
+    DW_COMPONENT(AppProbe, "Test.AppProbe")
+
+public:
+    static inline std::vector<std::string> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { heard.push_back("quit"); }
+};
+
+/// A window that loses the focus for a while and is then closed.
+class FakeWindow final : public Presenter {
+public:
+    FakeWindow(int blurFrom, int blurTo, int closeAt)
+        : m_BlurFrom(blurFrom), m_BlurTo(blurTo), m_CloseAt(closeAt) {}
+    bool PumpEvents() override { return ++m_Pumps < m_CloseAt; }
+    bool WantsPause() const override { return m_Pumps >= m_BlurFrom && m_Pumps < m_BlurTo; }
+    void Present() override { ++presented; }
+    bool SaveScreenshot(const std::filesystem::path&) override { return true; }
+    static inline int presented = 0;
+
+private:
+    int m_BlurFrom, m_BlurTo, m_CloseAt;
+    int m_Pumps = 0;
+};
+
+// The window's run: focus loss holds the game and tells it so, closing the window ends the run
+// with the quit hooks, and the store is closed with the world.
+TEST(Runner, AWindowOutOfFocusPausesTheGameAndClosingItQuits) {
+    app_test::TempDir dir;
+    ScopedEnv display({{"SDL_VIDEODRIVER", "offscreen"}});
+    RunOptions o = Headless(dir);
+    o.headless = false;
+    o.frames = 100;
+    AppProbe::heard.clear();
+    FakeWindow::presented = 0;
+    PresenterFactory fake = [](GameHost& host, const RunOptions&, bool window, std::string&) {
+        EXPECT_TRUE(window);
+        engine::SceneObject* probe = host.World().CreateObject("Probe");
+        probe->AddComponent<AppProbe>();
+        host.World().KeepAcrossLoads(probe);
+        return std::make_unique<FakeWindow>(10, 20, 35);
+    };
+    RunSummary summary;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int code = RunGame(o, &summary, fake);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0);
+    // 34 turns of the loop before the close; the 10 out of focus step nothing.
+    EXPECT_EQ(summary.frames, 24);
+    EXPECT_EQ(FakeWindow::presented, 24);
+    EXPECT_THAT(AppProbe::heard, testing::ElementsAre("pause", "resume", "quit"));
+    EXPECT_THAT(out, HasSubstr("summary: levels won 0, lost 0, frames 24,"));
+    engine::Log log;
+    engine::PrefStore store(dir / "data", log);
+    EXPECT_EQ(store.GetInt("GameLaunchCount", -1), 1) << "the store was not written and closed";
 }
 
 TEST(Runner, TheDemoStillRuns) {
