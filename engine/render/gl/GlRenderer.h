@@ -11,6 +11,7 @@
 // - SaveScreenshot writes the last drawn frame as a PNG. A renderer that does not draw every frame
 //   (SetDrawsEveryFrame(false), offscreen pictures) draws when Draw() is called.
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -78,9 +79,16 @@ private:
 
     World& m_World;
     gl::Functions m_Gl;
-    unsigned m_Program = 0;
-    int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
-    int m_LocShape = -1, m_LocSize = -1, m_LocRadius = -1;
+    /// One shader program per drawing mode, with its uniforms.
+    struct Program {
+        unsigned id = 0;
+        int mvp = -1, model = -1, color = -1, shape = -1, size = -1, radius = -1;
+    };
+    static constexpr int kModes = 5;
+    /// Makes the mode's program current.
+    const Program& Use(int mode);
+    std::array<Program, kModes> m_Programs;
+    int m_Current = -1;
     std::map<PrimitiveMesh, Mesh> m_Meshes;
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
