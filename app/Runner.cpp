@@ -204,10 +204,8 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         ++runFrames;
         player.ApplyDue(runTime);
         if (world.App().QuitRequested()) break;
-        if (player.Paused()) {
-            if (presenter) presenter->Idle();
-            continue;
-        }
+        // The clock paces these frames; the world waits.
+        if (player.Paused()) continue;
         if (bot) bot->BeforeFrame();
         host.Step(frame);
         ++summary.frames;

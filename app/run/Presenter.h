@@ -28,7 +28,7 @@ public:
     virtual bool PumpEvents() { return true; }
     /// True while the window has lost focus or is minimised: the run holds the game.
     virtual bool WantsPause() const { return false; }
-    /// While the run is paused: waits a little for the window's events instead of spinning.
+    /// While the window asks for a pause: waits a little for its events instead of spinning.
     virtual void Idle() {}
     /// Shows the frame the world just drew.
     virtual void Present() {}
