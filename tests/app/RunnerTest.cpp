@@ -4,14 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
@@ -42,31 +37,6 @@ RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "dat
     o.dataDir = (dir / data).string();
     return o;
 }
-
-/// Sets or clears environment variables for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
-        for (auto [name, value] : vars) {
-            const char* old = std::getenv(name);
-            m_Saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (auto& [name, value] : m_Saved)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
-};
 
 struct Outcome {
     int code;
