@@ -144,7 +144,7 @@ TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
          },
          "script '"},
     };
-    ScopedEnv noDisplay(
+    app_test::ScopedEnv noDisplay(
         {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +221,7 @@ private:
 // with the quit hooks, and the store is closed with the world.
 TEST(Runner, AWindowOutOfFocusPausesTheGameAndClosingItQuits) {
     app_test::TempDir dir;
-    ScopedEnv display({{"SDL_VIDEODRIVER", "offscreen"}});
+    app_test::ScopedEnv display({{"SDL_VIDEODRIVER", "offscreen"}});
     RunOptions o = Headless(dir);
     o.headless = false;
     o.frames = 100;
