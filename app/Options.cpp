@@ -10,7 +10,8 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--content-dir", o.contentDir, "Content folder (default: the shipped one)");
     app.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: $XDG_DATA_HOME/discwalk)");
-    app.add_option("--scene", o.scene, "Scene to start with")->capture_default_str();
+    app.add_option("--scene", o.scene,
+                   "Scene to start with (default: Loading in a window, Game headless)");
     app.add_option("--log-out", o.logOut, "Write every log line as '<level>: <text>' to FILE");
     app.add_option("--seed", o.seed, "Random seed")->capture_default_str();
     app.add_option("--fps", o.fps, "Frames per second of a headless run's fixed clock")

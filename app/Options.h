@@ -18,8 +18,9 @@ struct RunOptions {
     bool editor = false;
     std::string contentDir;
     std::string dataDir;
-    /// The first scene; the loading scene loads the game scene.
-    std::string scene = "Loading";
+    /// The first scene; empty is the mode's: the loading scene (which loads the game scene) in a
+    /// window, the game scene headless, so that tests and tools time their runs from the level.
+    std::string scene;
     std::string logOut;
     uint32_t seed = 0;
     int fps = 60;

@@ -160,7 +160,10 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
     ShotList shots(o.screenshots);
 
-    const std::string scene = o.demo ? "Demo" : o.scene;
+    const std::string scene = o.demo             ? "Demo"
+                              : !o.scene.empty() ? o.scene
+                              : window           ? "Loading"
+                                                 : "Game";
     if (!host.LoadScene(scene)) {
         std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", scene.c_str());
         return 1;

@@ -6,6 +6,7 @@
 // - input sources, in any combination: the window's events, a script (--script), the bot
 //   (--autoplay);
 // - a presenter: none, offscreen (headless --screenshot) or the window (app/run/Presenter.h);
+// - the first scene: --scene, else the loading scene in a window and the game scene headless;
 // - stop conditions: --frames, --seconds (on the run's clock), --levels (level ends so far), a
 //   quit (script, window closed, the game). A headless run with screenshots and no other stop
 //   condition ends after its last screenshot.

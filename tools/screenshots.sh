@@ -14,9 +14,9 @@ trap 'rm -rf "$tmp"' EXIT
 run() { "$exe" --headless --window-size 270 --data-dir "$(mktemp -d "$tmp/data-XXXX")" "$@" >/dev/null 2>&1; }
 
 # The loading scene's bar, and the welcome screen waiting for its tap.
-run --seconds 6.5 --screenshot "0.4:$out/loading.png" --screenshot "6:$out/welcome.png"
+run --scene Loading --seconds 6.5 --screenshot "0.4:$out/loading.png" --screenshot "6:$out/welcome.png"
 # The bot plays: a fever run on level 4, the course, and the level-completed screen.
-run --autoplay --seconds 46.5 --screenshot "36:$out/fever.png" --screenshot "41:$out/play.png" \
+run --scene Loading --autoplay --seconds 46.5 --screenshot "36:$out/fever.png" --screenshot "41:$out/play.png" \
     --screenshot "46:$out/completed.png"
 # A tap while the swinging disc touches nothing: the level-failed screen.
 printf '3.3 tap\n6.4 tap\n' >"$tmp/miss.txt"

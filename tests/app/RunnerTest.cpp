@@ -167,17 +167,16 @@ TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
                 HasSubstr("--headless"));
 }
 
-// The executable starts at the loading scene, which hands over to the game: the bot then plays
-// as it does from the game scene, and the run's frames include the loading scene's.
-TEST(Runner, ARunStartsAtTheLoadingSceneAndReachesTheGame) {
+// The loading scene (where a window run starts) hands over to the game: the bot then plays as it
+// does from the game scene, and the run's frames include the loading scene's.
+TEST(Runner, ARunFromTheLoadingSceneReachesTheGame) {
     app_test::TempDir dir;
     RunOptions fromGame = Headless(dir, "game");
     fromGame.autoplay = true;
     fromGame.levels = 1;
     RunOptions fromLoading = fromGame;
-    fromLoading.scene = RunOptions{}.scene;
+    fromLoading.scene = "Loading";
     fromLoading.dataDir = (dir / "loading").string();
-    ASSERT_EQ(fromLoading.scene, "Loading");
 
     RunSummary game, loading;
     ASSERT_EQ(Capture(fromGame, &game).code, 0);
