@@ -52,7 +52,7 @@ struct RunResult {
 };
 
 RunResult RunWith(const app_test::TempDir& dir, const std::string& name,
-            const std::function<void(RunOptions&)>& extra) {
+                  const std::function<void(RunOptions&)>& extra) {
     RunOptions o;
     o.headless = true;
     o.scene = "Game";
