@@ -5,6 +5,7 @@
 
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "_ZantrelSDK_Slim/utils/Utils.h"
 #include "engine/core/World.h"
 
 using engine::Field;
@@ -56,6 +57,10 @@ void GeneralEditor::Visit(engine::FieldVisitor& v) {
     Field(v, "AdsPluginFolders", AdsPluginFolders);
     Field(v, "ProjectCopyScriptPath", ProjectCopyScriptPath);
     Field(v, "RewriteFacebookManifest", RewriteFacebookManifest);
+}
+
+void GeneralEditor::OpenAppStoreURL() const {
+    ZantrelSDKSlim::Utils::OpenUrlStore(GooglePlayId, AppStoreId);
 }
 
 // WebToolsEditor ---------------------------------------------------------------------------------

@@ -58,8 +58,8 @@ struct GeneralEditor {
     std::string ProjectCopyScriptPath;
     bool RewriteFacebookManifest = false;
 
-    /// Opens the app's store page. Wired to the kit's utilities when they land.
-    void OpenAppStoreURL() const {}
+    /// Opens the app's store page: Utils::OpenUrlStore(GooglePlayId, AppStoreId).
+    void OpenAppStoreURL() const;
     /// The iOS build folder followed by "_v<BuildVersion>_<BuildNumber>".
     std::string IOSBuildFullPath() const;
 
