@@ -7,9 +7,11 @@
 #include "_ZantrelSDK_Slim/core/TestingButtons.h"
 #include "_ZantrelSDK_Slim/menus/Animators.h"
 #include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/menus/FeedbackPopup.h"
 #include "_ZantrelSDK_Slim/menus/ImageToggle.h"
 #include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
 #include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "_ZantrelSDK_Slim/menus/SplashScreenManager.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
@@ -37,6 +39,9 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<Scaler>();
     types.RegisterComponent<TextBlinker>();
     types.RegisterComponent<SplashScreenManager>();
+    types.RegisterComponent<RateUsPopUp>();
+    types.RegisterComponent<FeedbackManager>();
+    types.RegisterAsset<FeedbackPopupOpenBasicLogic>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

@@ -1,9 +1,15 @@
 #include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfigBase.h"
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "_ZantrelSDK_Slim/storage/Prefs.h"
 #include "engine/core/World.h"
+#include "engine/services/RemoteConfigClient.h"
 
 namespace ZantrelSDKSlim {
 
@@ -84,6 +90,95 @@ void FirebaseRemoteConfigBase::FirebaseBoolValue::SetValue(bool value) {
 }
 
 // FirebaseRemoteConfigBase --------------------------------------------------------------------
+
+FirebaseRemoteConfigBase::~FirebaseRemoteConfigBase() {
+    CancelFetch();
+}
+
+void FirebaseRemoteConfigBase::Fetch(FirebaseRemoteConfigUpdatedEvent i_CompletionHandler) {
+    engine::World* world = engine::World::Current();
+    auto* client = world ? world->Services().Get<engine::services::RemoteConfigClient>() : nullptr;
+    if (!client) return;
+    CancelFetch();
+    m_FetchClient = client;
+    const std::string source = client->Source();
+    m_FetchRequest = client->Fetch(
+        [this, i_CompletionHandler, source](const engine::services::RemoteConfigResult& result) {
+            m_FetchClient = nullptr;
+            m_FetchRequest = 0;
+            std::string error = result.error;
+            bool applied = result.ok && ApplyFetched(result.values, error);
+            if (applied)
+                LogInfo("FirebaseRemoteConfig: Fetched the remote values from " + source);
+            else
+                LogError("FirebaseRemoteConfig: Fetch from " + source + " failed: " + error);
+            i_CompletionHandler(applied);
+        });
+}
+
+void FirebaseRemoteConfigBase::CancelFetch() {
+    if (m_FetchClient && m_FetchRequest != 0) m_FetchClient->Cancel(m_FetchRequest);
+    m_FetchClient = nullptr;
+    m_FetchRequest = 0;
+}
+
+bool FirebaseRemoteConfigBase::ApplyFetched(const nlohmann::json& values, std::string& error) {
+    if (!values.is_object()) {
+        error = "the values are not a JSON object";
+        return false;
+    }
+    // Every known key is checked before anything is written: a bad value leaves all as it was.
+    std::vector<std::function<void()>> writes;
+    auto fit = [&](auto& value, const char* kind, bool ok, auto read) {
+        auto it = values.find(value.Key);
+        if (it == values.end() || !error.empty()) return;
+        if (!ok || !read(*it)) {
+            error = "'" + value.Key + "' is not " + kind + ": " + it->dump();
+            return;
+        }
+        writes.push_back([&value, v = read(*it).value()] { value.SetValue(v); });
+    };
+    auto text = [&](FirebaseStringValue& value) {
+        fit(value, "a text", true, [](const nlohmann::json& j) -> std::optional<std::string> {
+            if (!j.is_string()) return std::nullopt;
+            return j.get<std::string>();
+        });
+    };
+    auto integer = [&](FirebaseIntValue& value) {
+        fit(value, "an integer", true, [](const nlohmann::json& j) -> std::optional<int> {
+            if (!j.is_number_integer()) return std::nullopt;
+            const int64_t v = j.get<int64_t>();
+            if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+            return static_cast<int>(v);
+        });
+    };
+    auto flag = [&](FirebaseBoolValue& value) {
+        fit(value, "a bool", true, [](const nlohmann::json& j) -> std::optional<bool> {
+            if (!j.is_boolean()) return std::nullopt;
+            return j.get<bool>();
+        });
+    };
+    text(ConfigVersion);
+    integer(MaxContinueAmount);
+    text(ABTestVersion);
+    flag(IsAdsEnabled);
+    flag(IsBannerEnabled);
+    flag(IsInterstitialEnabled);
+    flag(IsRewardVideosEnabled);
+    flag(InterstitalSessionStartEnabled);
+    integer(InterstitialLevelCompleteCounter);
+    integer(InterstitialLevelFailedCounter);
+    integer(InterstitialMinLevel);
+    integer(RewardVideoCoolDown);
+    integer(InterstitialCoolDown);
+    flag(IsTestSuiteEnabled);
+    flag(IsRateUsEnabled);
+    if (!error.empty()) return false;
+    for (auto& write : writes)
+        write();
+    RefrectPropertiesSafe();
+    return true;
+}
 
 void FirebaseRemoteConfigBase::Awake() {
     SetDefaults();

@@ -20,8 +20,10 @@
 #include "engine/core/Reflect.h"
 
 namespace ZantrelSDKSlim {
+class AnalyticsManager;
+class RemoteSettingsManager;
 class SDKVersions;
-}
+}  // namespace ZantrelSDKSlim
 
 struct GeneralEditor {
     /// The engine's log is on exactly when set; applied by the managers hub when it starts.
@@ -99,7 +101,8 @@ struct AdsMediationEditor {
     std::string MAXBannerIdAndroid = "[Please Set]";
     std::string MAXInterstitialIdAndroid = "[Please Set]";
     std::string MAXRewardVideoIdAndroid = "[Please Set]";
-    // MaxContinueAmount, a view of the remote value, joins with the remote settings.
+    /// A view of the remote value MaxContinueAmount of the hub's remote settings (0 without).
+    int MaxContinueAmount() const;
 
     bool IsIronSourceEnabled() const { return (MediationNetworks & kIronSource) != 0; }
     bool IsMAXEnabled() const { return (MediationNetworks & kMAX) != 0; }
@@ -127,7 +130,10 @@ private:
 };
 
 struct RemoteSettingsEditor {
-    // The view of the hub's RemoteSettings joins with the remote settings manager.
+    /// A view of the hub's RemoteSettings reference: reads and writes go to the hub.
+    ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsManager() const;
+    void SetRemoteSettingsManager(ZantrelSDKSlim::RemoteSettingsManager* manager);
+
     void Visit(engine::FieldVisitor&) {}
 };
 
@@ -148,7 +154,9 @@ struct AnalyticsEditor {
     std::vector<std::string> GameAnalyticsPluginFolders;
     std::vector<std::string> FacebookPluginFolders;
     std::vector<std::string> AppsFlyerPluginFolders;
-    // The view of the hub's Analytics joins with the analytics manager.
+    /// A view of the hub's Analytics reference: reads and writes go to the hub.
+    ZantrelSDKSlim::AnalyticsManager* AnalyticsManager() const;
+    void SetAnalyticsManager(ZantrelSDKSlim::AnalyticsManager* manager);
 
     std::string GAIOSName() const { return getGAName("iOS"); }
     std::string GAAndroidName() const { return getGAName("Android"); }
@@ -163,15 +171,12 @@ struct RateUsEditor {
     std::vector<int> RateUsLevels{6, 15, 25};
     ZantrelSDKSlim::ePopupMode RateUsPopupMode = ZantrelSDKSlim::ePopupMode::LevelComplete;
 
-    /// The remote value IsRateUsEnabled, not stored in the asset. Writing sets the remote
-    /// value's local default and its stored current value.
+    /// The remote value IsRateUsEnabled of the hub's remote settings, not stored in the asset.
+    /// Writing sets the remote value's local default and its stored current value. Without a
+    /// remote settings manager, reads give the stored value (or the default) and writes are
+    /// skipped.
     bool IsRateUsEnabled() const;
     void SetIsRateUsEnabled(bool value);
-
-    /// Bound by the remote settings manager to its remote value. Unbound, reads give the
-    /// value's local default (true) and writes go nowhere.
-    static inline std::function<bool()> s_ReadRemoteIsRateUsEnabled;
-    static inline std::function<void(bool)> s_WriteRemoteIsRateUsEnabled;
 
     void Visit(engine::FieldVisitor& v);
 };

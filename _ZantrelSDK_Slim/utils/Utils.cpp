@@ -1,5 +1,7 @@
 #include "_ZantrelSDK_Slim/utils/Utils.h"
 
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/core/Managers.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -19,7 +21,7 @@ void LogError(const std::string& text) {
 }
 
 // Both store operations share this; they differ in their names and the event they report.
-void OpenStore(const char* operation, const std::string& googlePlayId) {
+void OpenStore(const char* operation, const char* event, const std::string& googlePlayId) {
     if (googlePlayId.empty()) {
         LogError(std::string("Utils-") + operation + " GooglePlayId is Empty");
         return;
@@ -30,17 +32,19 @@ void OpenStore(const char* operation, const std::string& googlePlayId) {
     if (!engine::UrlOpenerOf(*world).Open(url))
         world->GetLog().Warning(std::string("Utils-") + operation + ": could not hand on " + url);
     world->GetLog().Error("OpenStore: " + url);
+    Managers* hub = Managers::Instance();
+    if (hub && hub->Analytics) hub->Analytics->LogEvent(event, googlePlayId, "None", 0, {});
 }
 
 }  // namespace
 
 void Utils::OpenUrlStore(const std::string& i_GooglePlayId, const std::string& /*i_AppStoreId*/) {
-    OpenStore("OpenUrlStore", i_GooglePlayId);
+    OpenStore("OpenUrlStore", "OpenStoreURL", i_GooglePlayId);
 }
 
 void Utils::OpenCrossPromoUrlStore(const std::string& i_GooglePlayId,
                                    const std::string& /*i_AppStoreId*/) {
-    OpenStore("OpenCrossPromoUrlStore", i_GooglePlayId);
+    OpenStore("OpenCrossPromoUrlStore", "OpenCrossPromoUrlStore", i_GooglePlayId);
 }
 
 std::string Utils::GetUrlStore(const std::string& i_GooglePlayId,

@@ -77,7 +77,8 @@ protected:
 TEST_F(RemoteConfigTest, FirstStartFlushesStoresTheVersionAndPrintsTheDefaults) {
     FirebaseRemoteConfig& config = StartManager();
     const std::vector<std::string> expected = {
-        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 1", kDefaultList};
+        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 1", kDefaultList,
+        "RemoteSettingsManager: OnEnable"};
     EXPECT_EQ(m_Launch->LogTexts(), expected);
     EXPECT_EQ(m_Launch->Prefs().GetString("FlushDeviceConfig"), "1");
     EXPECT_EQ(KeysOf(config.ConfigDefaults), kRemoteKeys);
@@ -96,7 +97,7 @@ TEST_F(RemoteConfigTest, ALaterStartOfTheSameBuildKeepsTheStoredValues) {
     first.IsAdsEnabled.SetValue(false);
 
     FirebaseRemoteConfig& second = StartManager();
-    ASSERT_EQ(m_Launch->LogTexts().size(), 2u);
+    ASSERT_EQ(m_Launch->LogTexts().size(), 3u);
     EXPECT_EQ(m_Launch->LogTexts()[0],
               "FirebaseRemoteConfig: No need to Flush DeviceConfig with version: 1");
     EXPECT_EQ(second.MaxContinueAmount.Value(), 3);
@@ -129,7 +130,8 @@ TEST_F(RemoteConfigTest, ANewFlushVersionDeletesEveryRemoteKeyAndNothingElse) {
     EXPECT_EQ(second.MaxContinueAmount.Value(), 1);
     EXPECT_TRUE(second.IsRateUsEnabled.Value());
     const std::vector<std::string> expected = {
-        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 2", kDefaultList};
+        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 2", kDefaultList,
+        "RemoteSettingsManager: OnEnable"};
     EXPECT_EQ(m_Launch->LogTexts(), expected);
 
     // Once flushed, that build leaves the device alone.
@@ -204,7 +206,7 @@ TEST_F(RemoteConfigTest, ADefaultSetWithUpdateIsStoredAndOutlivesARestart) {
 
     FirebaseRemoteConfig& second = StartManager();
     EXPECT_FALSE(second.IsRateUsEnabled.Value());
-    EXPECT_NE(m_Launch->LogTexts().back().find("IsRateUsEnabled = False\n"), std::string::npos);
+    EXPECT_NE(m_Launch->LogTexts()[1].find("IsRateUsEnabled = False\n"), std::string::npos);
 }
 
 TEST_F(RemoteConfigTest, CollectingDefaultsTwiceIsAnErrorThatAddsNothing) {
