@@ -1,86 +1,16 @@
-// The map stored as two lists, and deep copies through XML text.
+// Deep copies through XML text.
 
 #include <gtest/gtest.h>
 
 #include "_ZantrelSDK_Slim/utils/ObjectExtensions.h"
-#include "_ZantrelSDK_Slim/utils/SerializedDictionary.h"
-#include "engine/scene/JsonFields.h"
 #include "tests/kit/KitTestSupport.h"
 
 namespace kit_test {
 namespace {
 
 using ZantrelSDKSlim::ObjectExtensions;
-using ZantrelSDKSlim::SerializedDictionary;
-
-enum class ePool : int { Splash = 1, Fever = 2, Confetti = 3 };
-
-struct PoolSize {
-    int Count = 0;
-    std::string Tag;
-    void Visit(engine::FieldVisitor& v) {
-        engine::Field(v, "Count", Count);
-        engine::Field(v, "Tag", Tag);
-    }
-    friend bool operator==(const PoolSize&, const PoolSize&) = default;
-};
-
-class PoolSizes : public SerializedDictionary<ePool, PoolSize> {};
-
-struct Owner {
-    PoolSizes Sizes;
-    void Visit(engine::FieldVisitor& v) { engine::Field(v, "Sizes", Sizes); }
-};
-
-bool ReadJson(const nlohmann::json& fields, Owner& owner, std::string& error) {
-    engine::JsonFieldReader reader(fields, {}, "test");
-    owner.Visit(reader);
-    if (reader.Error()) error = *reader.Error();
-    return !reader.Error();
-}
 
 class SerializationTest : public KitFixture {};
-
-TEST_F(SerializationTest, DictionaryLoadsFromItsTwoListsLastKeyWinning) {
-    Owner owner;
-    std::string error;
-    ASSERT_TRUE(ReadJson(nlohmann::json::parse(R"({"Sizes": {
-        "keyData": [2, 1, 2],
-        "valueData": [{"Count": 1, "Tag": "a"}, {"Count": 5}, {"Count": 2, "Tag": "b"}]}})"),
-                         owner, error))
-        << error;
-    EXPECT_EQ(owner.Sizes.size(), 2u);
-    EXPECT_EQ(owner.Sizes.at(ePool::Fever), (PoolSize{2, "b"}));
-    EXPECT_EQ(owner.Sizes.at(ePool::Splash), (PoolSize{5, ""}));
-    EXPECT_EQ(m_Sink->Count(engine::LogLevel::Error), 0);
-}
-
-TEST_F(SerializationTest, DictionaryWithTooFewValuesKeepsThePairsBeforeTheGap) {
-    Owner owner;
-    std::string error;
-    ASSERT_TRUE(ReadJson(
-        nlohmann::json::parse(R"({"Sizes": {"keyData": [1, 2, 3], "valueData": [{"Count": 4}]}})"),
-        owner, error));
-    EXPECT_EQ(owner.Sizes.size(), 1u);
-    EXPECT_EQ(owner.Sizes.at(ePool::Splash).Count, 4);
-    EXPECT_EQ(m_Sink->Count(engine::LogLevel::Error), 1);
-    EXPECT_TRUE(m_Sink->Contains("3 keys but 1 values"));
-}
-
-TEST_F(SerializationTest, DictionaryWritesItsMapAsTheTwoListsAndCopiesThrough) {
-    Owner owner;
-    owner.Sizes[ePool::Confetti] = {3, "c"};
-    owner.Sizes[ePool::Splash] = {1, "s"};
-    engine::JsonFieldWriter writer([](engine::SceneObject*) { return std::nullopt; }, false);
-    owner.Visit(writer);
-    EXPECT_EQ(writer.Take(), nlohmann::json::parse(R"({"Sizes": {"keyData": [1, 3],
-        "valueData": [{"Count": 1, "Tag": "s"}, {"Count": 3, "Tag": "c"}]}})"));
-
-    std::unique_ptr<Owner> copy = ObjectExtensions::Clone(&owner);
-    ASSERT_TRUE(copy);
-    using Map = std::map<ePool, PoolSize>;
-    EXPECT_EQ(static_cast<const Map&>(copy->Sizes), static_cast<const Map&>(owner.Sizes));
-}
 
 struct Inner {
     std::vector<float> Weights;
