@@ -122,42 +122,48 @@ void FirebaseRemoteConfigBase::CancelFetch() {
     m_FetchRequest = 0;
 }
 
-bool FirebaseRemoteConfigBase::ApplyFetched(const nlohmann::json& values, std::string& error) {
+namespace {
+
+std::optional<std::string> AsText(const nlohmann::json& j) {
+    if (!j.is_string()) return std::nullopt;
+    return j.get<std::string>();
+}
+
+std::optional<int> AsInt(const nlohmann::json& j) {
+    if (!j.is_number_integer()) return std::nullopt;
+    const int64_t v = j.get<int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::optional<bool> AsBool(const nlohmann::json& j) {
+    if (!j.is_boolean()) return std::nullopt;
+    return j.get<bool>();
+}
+
+}  // namespace
+
+bool FirebaseRemoteConfigBase::ReadFetched(const nlohmann::json& values, std::string& error,
+                                           bool write) {
     if (!values.is_object()) {
         error = "the values are not a JSON object";
         return false;
     }
     // Every known key is checked before anything is written: a bad value leaves all as it was.
     std::vector<std::function<void()>> writes;
-    auto fit = [&](auto& value, const char* kind, bool ok, auto read) {
+    auto fit = [&](auto& value, const char* kind, auto read) {
         auto it = values.find(value.Key);
         if (it == values.end() || !error.empty()) return;
-        if (!ok || !read(*it)) {
+        auto v = read(*it);
+        if (!v) {
             error = "'" + value.Key + "' is not " + kind + ": " + it->dump();
             return;
         }
-        writes.push_back([&value, v = read(*it).value()] { value.SetValue(v); });
+        writes.push_back([&value, v = *v] { value.SetValue(v); });
     };
-    auto text = [&](FirebaseStringValue& value) {
-        fit(value, "a text", true, [](const nlohmann::json& j) -> std::optional<std::string> {
-            if (!j.is_string()) return std::nullopt;
-            return j.get<std::string>();
-        });
-    };
-    auto integer = [&](FirebaseIntValue& value) {
-        fit(value, "an integer", true, [](const nlohmann::json& j) -> std::optional<int> {
-            if (!j.is_number_integer()) return std::nullopt;
-            const int64_t v = j.get<int64_t>();
-            if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-            return static_cast<int>(v);
-        });
-    };
-    auto flag = [&](FirebaseBoolValue& value) {
-        fit(value, "a bool", true, [](const nlohmann::json& j) -> std::optional<bool> {
-            if (!j.is_boolean()) return std::nullopt;
-            return j.get<bool>();
-        });
-    };
+    auto text = [&](FirebaseStringValue& value) { fit(value, "a text", &AsText); };
+    auto integer = [&](FirebaseIntValue& value) { fit(value, "an integer", &AsInt); };
+    auto flag = [&](FirebaseBoolValue& value) { fit(value, "a bool", &AsBool); };
     text(ConfigVersion);
     integer(MaxContinueAmount);
     text(ABTestVersion);
@@ -174,10 +180,21 @@ bool FirebaseRemoteConfigBase::ApplyFetched(const nlohmann::json& values, std::s
     flag(IsTestSuiteEnabled);
     flag(IsRateUsEnabled);
     if (!error.empty()) return false;
-    for (auto& write : writes)
-        write();
+    if (!write) return true;
+    for (auto& w : writes)
+        w();
     RefrectPropertiesSafe();
     return true;
+}
+
+bool FirebaseRemoteConfigBase::CheckFetched(const nlohmann::json& values,
+                                            std::string& error) const {
+    // Nothing is written in this mode.
+    return const_cast<FirebaseRemoteConfigBase*>(this)->ReadFetched(values, error, false);
+}
+
+bool FirebaseRemoteConfigBase::ApplyFetched(const nlohmann::json& values, std::string& error) {
+    return ReadFetched(values, error, true);
 }
 
 void FirebaseRemoteConfigBase::Awake() {

@@ -166,6 +166,8 @@ public:
     /// Writes the values of `values` (a JSON object) as Fetch does; false, writing nothing, when
     /// it is not an object or a known key has a value of the wrong kind (`error` says which).
     bool ApplyFetched(const nlohmann::json& values, std::string& error);
+    /// ApplyFetched's check alone: writes nothing.
+    bool CheckFetched(const nlohmann::json& values, std::string& error) const;
 
     /// The serialized fields: the fetch span, the flush version, each value's key and default.
     virtual void Visit(engine::FieldVisitor& v);
@@ -180,6 +182,7 @@ private:
     void PrintRemoteConfigValues();
     /// False (after an error line) when the key is already collected.
     bool AddDefault(const std::string& key, RemoteConfigValue value);
+    bool ReadFetched(const nlohmann::json& values, std::string& error, bool write);
 
     engine::services::RemoteConfigClient* m_FetchClient = nullptr;
     uint64_t m_FetchRequest = 0;

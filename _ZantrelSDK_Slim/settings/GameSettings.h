@@ -130,11 +130,17 @@ private:
 };
 
 struct RemoteSettingsEditor {
+    /// Where the desktop build takes its remote-config values from: a JSON file relative to the
+    /// content folder, or an http(s) URL; empty for none. The application starts the client.
+    std::string RemoteConfigSource;
+
     /// A view of the hub's RemoteSettings reference: reads and writes go to the hub.
     ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsManager() const;
     void SetRemoteSettingsManager(ZantrelSDKSlim::RemoteSettingsManager* manager);
 
-    void Visit(engine::FieldVisitor&) {}
+    void Visit(engine::FieldVisitor& v) {
+        engine::Field(v, "RemoteConfigSource", RemoteConfigSource);
+    }
 };
 
 struct AnalyticsEditor {
