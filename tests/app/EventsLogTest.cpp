@@ -104,6 +104,24 @@ TEST(EventsLog, TheCommandLineSourceReplacesTheShippedOne) {
     EXPECT_TRUE(stayed) << "the time-out still reports the stored version";
 }
 
+// Each level's events name the level as the player sees it; a completion names the level just
+// played, the next start the one after (the run stops at its third level end).
+TEST(EventsLog, AutoplayReportsEachLevelItPlays) {
+    app_test::TempDir dir;
+    RunOptions o = TenSeconds(dir, "events.jsonl");
+    o.seconds.reset();
+    o.levels = 3;
+    o.autoplay = true;
+    ASSERT_EQ(RunGame(o), 0);
+    std::vector<std::string> progression;
+    for (const auto& e : ReadEvents(dir / "events.jsonl"))
+        if (e["call"] == "ProgressionEvent")
+            progression.push_back(e["status"].get<std::string>() + " " +
+                                  e["progression"].get<std::string>());
+    EXPECT_EQ(progression, (std::vector<std::string>{"Start 1", "Complete 1", "Start 2",
+                                                     "Complete 2", "Start 3", "Complete 3"}));
+}
+
 TEST(EventsLog, AnEventsFileThatCannotBeWrittenStopsTheRun) {
     app_test::TempDir dir;
     RunOptions o = TenSeconds(dir, "no-such-folder/events.jsonl");

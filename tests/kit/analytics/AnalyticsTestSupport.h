@@ -24,6 +24,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/services/AnalyticsClients.h"
 #include "engine/services/RemoteConfigClient.h"
+#include "tests/kit/KitTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace analytics_test {
@@ -71,10 +72,7 @@ private:
     std::vector<std::pair<RequestId, Done>> m_Fetches;
 };
 
-template <class T>
-T* Place(engine::SceneObject* object) {
-    return static_cast<T*>(object->AttachComponent(std::make_unique<T>(), false));
-}
+using kit_test::Place;
 
 class AnalyticsWorld {
 public:
