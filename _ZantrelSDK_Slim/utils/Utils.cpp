@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 
@@ -67,6 +68,10 @@ engine::Vec3 Utils::ScreenToUISpace(engine::Canvas& parentCanvas, engine::Vec3 i
     if (auto* rect = parentCanvas.GetComponent<engine::UiRect>())
         if (!rect->ScreenToLocal({i_ScreenPos.x, i_ScreenPos.y}, local)) local = {0, 0};
     return parentCanvas.GetTransform()->TransformPoint({local.x, local.y, 0});
+}
+
+void Utils::SetVertexColor(const engine::Color& i_Color, engine::Mesh& i_Mesh) {
+    i_Mesh.SetColors(std::vector<engine::Color>(i_Mesh.VertexCount(), i_Color));
 }
 
 void Utils::QuitApplication() {

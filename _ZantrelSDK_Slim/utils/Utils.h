@@ -24,7 +24,9 @@
 
 namespace engine {
 class Canvas;
-}
+class Mesh;
+struct Color;
+}  // namespace engine
 
 namespace ZantrelSDKSlim {
 
@@ -87,6 +89,9 @@ public:
     static engine::Vec3 WorldToUISpace(engine::Canvas& parentCanvas, engine::Vec3 worldPos);
     /// The same from a screen point in pixels.
     static engine::Vec3 ScreenToUISpace(engine::Canvas& parentCanvas, engine::Vec3 i_ScreenPos);
+
+    /// Every vertex of the mesh gets the colour (a new array, one entry per vertex).
+    static void SetVertexColor(const engine::Color& i_Color, engine::Mesh& i_Mesh);
 
     static void ToggleBool(bool& i_Value) { i_Value = !i_Value; }
 

@@ -8,6 +8,9 @@
 #include "_ZantrelSDK_Slim/settings/PopupMode.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiRect.h"
 #include "tests/kit/KitTestSupport.h"
 
 namespace kit_test {
@@ -114,6 +117,28 @@ TEST_F(UtilsTest, ClearNullRemovesAbsentEntriesWithoutSkipping) {
     absent->emplace(1, 1);
     Utils::InitAndClearDic(absent);
     EXPECT_TRUE(absent->empty());
+}
+
+TEST_F(UtilsTest, ScreenPointsMapIntoTheCanvasSpace) {
+    engine::SceneObject* object = m_World.CreateObject("Canvas");
+    auto* canvas = object->AddComponent<engine::Canvas>();
+    const engine::Vec2 centre = engine::UiScreenSize(m_World) * 0.5f;
+    // Without a rectangle the mapping fails and the point is the canvas origin.
+    EXPECT_EQ(Utils::ScreenToUISpace(*canvas, {centre.x + 10, centre.y + 20, 5}),
+              engine::Vec3(0, 0, 0));
+    object->AddComponent<engine::UiRect>()->SetAnchors({0, 0}, {1, 1});
+    object->GetComponent<engine::UiRect>()->SetSizeDelta({0, 0});
+    object->GetTransform()->SetPosition({100, 0, 0});
+    EXPECT_EQ(Utils::ScreenToUISpace(*canvas, {centre.x + 10, centre.y + 20, 5}),
+              engine::Vec3(110, 20, 0));
+}
+
+TEST_F(UtilsTest, SetVertexColorPaintsEveryVertex) {
+    auto mesh = engine::Mesh::FromPrimitive(engine::PrimitiveMesh::Cube);
+    Utils::SetVertexColor({1, 0, 0, 1}, *mesh);
+    ASSERT_EQ(mesh->Colors().size(), mesh->VertexCount());
+    for (const engine::Color& c : mesh->Colors())
+        EXPECT_EQ(c, (engine::Color{1, 0, 0, 1}));
 }
 
 TEST_F(UtilsTest, QuitAndToggle) {
