@@ -7,7 +7,8 @@
 //   Poll.
 // - Each Fetch reads the source anew. A URL is fetched on a worker thread (engine/net's HttpGet)
 //   and handed over by the first Poll after it finished. A file (small, local) is read by the
-//   next Poll itself, so that runs on a fixed frame time stay the same from run to run. No
+//   first Poll that finds the request (the same Poll when a ready callback asked for it), so
+//   that runs on a fixed frame time stay the same from run to run. No
 //   fetched values are cached by the client: the kit keeps them in the preference store.
 // - A failure is a result, never an exception: unreadable or missing file, HTTP error or
 //   time-out, a body over 256 KiB, text that is not JSON, JSON that is not an object.

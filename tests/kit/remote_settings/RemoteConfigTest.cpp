@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfig.h"
+#include "_ZantrelSDK_Slim/remote_settings/GameDataRemoteSettingsBase.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "tests/kit/storage/DeviceFixture.h"
 
@@ -228,6 +229,51 @@ TEST_F(RemoteConfigTest, TheManagerIsTheOneOwnerOfTheValues) {
     launch.Add<RemoteSettingsManager>("Duplicate");
     launch.World().FlushDestroyQueue();
     EXPECT_EQ(launch.Log().Count("Firebase-RemoteConfig-DefaultValues"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct TuningSettings : ZantrelSDKSlim::GameDataRemoteSettingsBase {
+    int Lives = 0;
+    std::string Theme;
+    int loads = 0;
+    void LoadFromGameConfiguration() override {
+        ++loads;
+        Lives = 3;
+        Theme = "Sunset";
+    }
+    void Visit(engine::FieldVisitor& v) override {
+        engine::Field(v, "Lives", Lives);
+        engine::Field(v, "Theme", Theme);
+    }
+};
+
+TEST(GameDataRemoteSettings, JsonOverwritesTheFieldsItNamesAndErrorsAreLogged) {
+    engine::World world;
+    auto sink = std::make_shared<engine::CaptureSink>();
+    world.GetLog().AddSink(sink);
+    TuningSettings s;
+    s.Init(std::string(R"({"Lives": 5, "Unknown": true})"));
+    EXPECT_EQ(s.loads, 1);
+    EXPECT_EQ(s.Lives, 5);
+    EXPECT_EQ(s.Theme, "Sunset");
+    EXPECT_EQ(s.SettingsJsonParsedNonPretty(), R"({"Lives":5,"Theme":"Sunset"})");
+    s.SetSettingsJsonParsedPretty("{\n    \"Theme\": \"Night\"\n}");
+    EXPECT_EQ(s.Theme, "Night");
+    EXPECT_EQ(s.SettingsJsonParsedPretty(), "{\n    \"Lives\": 5,\n    \"Theme\": \"Night\"\n}");
+    EXPECT_EQ(sink->Count(engine::LogLevel::Error), 0);
+
+    s.SetJson(R"({"Lives": )");
+    s.SetJson(R"({"Lives": "many"})");
+    EXPECT_EQ(s.Lives, 5);
+    ASSERT_EQ(sink->Count(engine::LogLevel::Error), 2);
+    EXPECT_EQ(sink->Count("GameDataRemoteSettingsBase-SetJson-JsonString error: "), 2);
+
+    TuningSettings plain;
+    plain.Init(std::nullopt);
+    EXPECT_EQ(plain.Lives, 3);
 }
 
 }  // namespace
