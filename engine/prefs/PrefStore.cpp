@@ -398,6 +398,8 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PrefStore::AddInt(std::string_view key, std::int32_t delta) {
+    // Read first only to report a value of another kind, which the sum replaces.
+    Typed(key, "int");
     Submit({Change::Type::Add, std::string(key), prefs_detail::IntValue(delta)});
 }
 

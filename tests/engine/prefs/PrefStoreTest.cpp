@@ -309,6 +309,8 @@ TEST_F(PrefStoreTest, AddIntAddsToWhatIsStoredAndStaysInRange) {
     EXPECT_EQ(store->GetInt("absent", -1), 1);
     EXPECT_EQ(store->GetInt("counted", -1), 42);
     EXPECT_EQ(store->GetInt("text", -1), 2) << "another kind counts as 0";
+    EXPECT_EQ(m_Sink->Count("'text' holds kind 'string' with text '7'"), 1)
+        << "the value replaced is reported";
     EXPECT_EQ(store->GetInt("top", -1), max);
     EXPECT_EQ(store->GetInt("bottom", -1), min);
 }
