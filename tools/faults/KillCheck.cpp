@@ -3,7 +3,7 @@
 // must each count their launch.
 //
 //   fault_kill --binary build/app/discwalk [--kills 200] [--instances 4] [--seed 1]
-//              [--max-delay-ms 150] [--keep]
+//              [--max-delay-ms 600] [--keep]
 //
 // After every kill, from the store file and the run's log:
 // - GameLaunchCount rose by 0 or 1, and by exactly 1 when the log shows the store's start-up
@@ -11,6 +11,7 @@
 // - HighScoreLevel never went down, and is at least every level the log shows loaded (a level
 //   is loaded only after the completion before it was stored);
 // - the next run's log has no error line (a killed run never leaves a store that is refused).
+// The moments are uniform up to `--max-delay-ms`, which spans start-up and several levels.
 // Exit 0 when every check held; each failure is one "FAIL:" line.
 
 #include <algorithm>
@@ -25,6 +26,7 @@ using namespace faults;
 
 constexpr const char* kStartupLine = "TotalVideosWatchedInDay: Different Day!";
 constexpr const char* kLoadedLine = "GameManager_LevelLoaded() ";
+constexpr const char* kCompletedLine = "GameManager_LevelCompleted() ";
 
 void CheckInstances(const std::string& binary, int count, const fs::path& root, Report& report) {
     const fs::path data = root / "instances";
@@ -65,7 +67,7 @@ void CheckKills(const std::string& binary, int kills, unsigned seed, int maxDela
     long long launches = 0;
     long long high = 1;
     int startedUp = 0;
-    int loadsChecked = 0;
+    int completions = 0;
     int endedByThemselves = 0;
     for (int k = 1; k <= kills; ++k) {
         const std::string which = "kill " + std::to_string(k);
@@ -86,10 +88,10 @@ void CheckKills(const std::string& binary, int kills, unsigned seed, int maxDela
         long long loaded = 0;
         for (const auto& line : LogLines(log, "info")) {
             if (line.rfind(kStartupLine, 0) == 0) started = true;
+            if (line.rfind(kCompletedLine, 0) == 0) ++completions;
             if (line.rfind(kLoadedLine, 0) == 0)
                 loaded = std::max(loaded, std::atoll(line.c_str() + std::strlen(kLoadedLine)));
         }
-        if (loaded > 0) ++loadsChecked;
         startedUp += started;
 
         const long long nowLaunches = StoredInt(data, "GameLaunchCount").value_or(0);
@@ -110,9 +112,10 @@ void CheckKills(const std::string& binary, int kills, unsigned seed, int maxDela
         high = std::max(high, nowHigh);
     }
     std::printf(
-        "kill: %d SIGKILLs on one folder (%d runs had started up, %d had loaded a level, "
-        "%d ended by themselves), GameLaunchCount %lld, HighScoreLevel %lld\n",
-        kills, startedUp, loadsChecked, endedByThemselves, launches, high);
+        "kill: %d SIGKILLs on one folder (%d runs had started up, %d ended by "
+        "themselves; %d level completions logged), GameLaunchCount %lld, HighScoreLevel "
+        "%lld\n",
+        kills, startedUp, endedByThemselves, completions, launches, high);
 }
 
 }  // namespace
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     CheckInstances(binary, static_cast<int>(args.Number("instances", 4)), root.Path(), report);
     CheckKills(binary, static_cast<int>(args.Number("kills", 200)),
                static_cast<unsigned>(args.Number("seed", 1)),
-               static_cast<int>(args.Number("max-delay-ms", 150)), root.Path(), report);
+               static_cast<int>(args.Number("max-delay-ms", 600)), root.Path(), report);
     std::printf("%s: %d failures\n", report.Failures() ? "FAILED" : "passed", report.Failures());
     return report.Failures() ? 1 : 0;
 }
