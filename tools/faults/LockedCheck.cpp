@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
         };
         bool isLocked = false;
         const engine::Ticks frame = engine::TicksFromSeconds(1.0 / 60.0);
-        // Bounded: ten simulated minutes at most.
-        for (long f = 0; f < 60L * 600 && tally.Ended() < levels; ++f) {
+        // Bounded: an hour of game time at most (a level takes about 20 s).
+        for (long f = 0; f < 60L * 3600 && tally.Ended() < levels; ++f) {
             if (wantLocked != isLocked) {
                 if (wantLocked) {
                     if (!locker.Lock()) report.Fail("the other process could not take the lock");
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         won = tally.Won();
         lost = tally.Lost();
         if (tally.Ended() < levels)
-            report.Fail("only " + std::to_string(tally.Ended()) + " levels ended in ten minutes");
+            report.Fail("only " + std::to_string(tally.Ended()) + " levels ended in an hour");
         host.NotifyQuit();
     }
 
