@@ -326,10 +326,17 @@ TEST_F(PrefStoreTest, AddIntFromSeveralProcessesAtOnceLosesNoCount) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             engine::Log log;
-            PrefStore store(m_Dir.Path(), log);
-            for (int i = 0; i < kAddsEach; ++i)
-                store.AddInt("GameLaunchCount", 1);
-            ::_exit(store.InMemory() ? 2 : 0);
+            auto sink = std::make_shared<engine::CaptureSink>();
+            log.AddSink(sink);
+            bool inMemory = false;
+            {
+                // Adds that met another writer's lock wait in the store until it closes.
+                PrefStore store(m_Dir.Path(), log);
+                inMemory = store.InMemory();
+                for (int i = 0; i < kAddsEach; ++i)
+                    store.AddInt("GameLaunchCount", 1);
+            }
+            ::_exit(inMemory ? 2 : sink->Count(engine::LogLevel::Error) != 0 ? 3 : 0);
         }
         children.push_back(child);
     }
