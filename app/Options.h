@@ -22,6 +22,10 @@ struct RunOptions {
     /// window, the game scene headless, so that tests and tools time their runs from the level.
     std::string scene;
     std::string logOut;
+    /// Every call reaching an analytics service client, one JSON object per line.
+    std::string eventsOut;
+    /// The remote-config values: a JSON file or an http(s) URL; replaces the settings' source.
+    std::string remoteConfig;
     uint32_t seed = 0;
     int fps = 60;
     std::optional<int64_t> frames;
