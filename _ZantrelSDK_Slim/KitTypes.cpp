@@ -15,7 +15,9 @@
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/settings/PluginsVersion.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "_ZantrelSDK_Slim/sound/SoundManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace ZantrelSDKSlim {
 
@@ -40,6 +42,9 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();
+    // Sound: the kit's manager and the engine's sources and clips it plays through.
+    engine::RegisterAudioTypes(types);
+    types.RegisterComponent<SoundManager>();
 }
 
 }  // namespace ZantrelSDKSlim
