@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -73,6 +74,19 @@ public:
     }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+    /// The failures every download must report, each with a part of its reason: error statuses,
+    /// a refused connection, a stalled server and a body cut short.
+    struct FailureCase {
+        std::string url;
+        std::string reason;
+    };
+    std::vector<FailureCase> FailureCases() const {
+        return {{Url("/status/404"), "HTTP 404"},
+                {Url("/status/500"), "HTTP 500"},
+                {RefusedUrl(), "onnect"},
+                {Url("/stall"), "too slow"},
+                {Url("/cut"), "remaining"}};
     }
     /// An address where nothing listens: a port bound and released again.
     static std::string RefusedUrl() {

@@ -85,21 +85,11 @@ TEST_F(HttpGetTest, AGoodBodyArrivesWithoutBlockingTheCaller) {
 
 // Every failure is reported with a reason and an empty body, never as a success.
 TEST_F(HttpGetTest, FailuresSayWhy) {
-    struct Case {
-        std::string url;
-        std::string reason;  // a part of Error()
-    };
     server.SetBody("large", std::string(5000, 'x'));
-    const Case cases[] = {
-        {server.Url("/status/404"), "HTTP 404"},
-        {server.Url("/status/500"), "HTTP 500"},
-        {test_support::TestHttpServer::RefusedUrl(), "onnect"},
-        {server.Url("/stall"), "too slow"},
-        {server.Url("/cut"), "remaining"},
-        {server.Url("/text/large"), "body larger than 4096 bytes"},
-        {"file:///etc/hostname", "rotocol"},
-    };
-    for (const Case& c : cases) {
+    auto cases = server.FailureCases();
+    cases.push_back({server.Url("/text/large"), "body larger than 4096 bytes"});
+    cases.push_back({"file:///etc/hostname", "rotocol"});
+    for (const auto& c : cases) {
         engine::HttpGet::Options options = Quick();
         options.maxBodyBytes = 4096;
         auto request = engine::HttpGet::Start(c.url, options);

@@ -96,21 +96,11 @@ TEST_F(VideoDownloadTest, AGoodBodyBecomesTheVideoFileAndPlays) {
 
 // Every failure names its reason and leaves no new file; an older video stays untouched.
 TEST_F(VideoDownloadTest, FailuresLogTheReasonAndWriteNothing) {
-    struct Case {
-        std::string url;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {server.Url("/status/404"), "HTTP 404"},
-        {server.Url("/status/500"), "HTTP 500"},
-        {test_support::TestHttpServer::RefusedUrl(), "onnect"},
-        {server.Url("/stall"), "too slow"},
-        {server.Url("/cut"), "remaining"},
-        {server.Url("/text/garbage"), "invalid Base64: "},
-        {"", "no address set"},
-    };
+    auto cases = server.FailureCases();
+    cases.push_back({server.Url("/text/garbage"), "invalid Base64: "});
+    cases.push_back({"", "no address set"});
     std::ofstream(VideoFile(), std::ios::binary) << "older video";
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         log->Clear();
         Run(c.url);
         ASSERT_EQ(log->Count(kFailure), 1) << c.url;
