@@ -6,9 +6,7 @@
 
 namespace engine {
 
-ControllerRumble::ControllerRumble() {
-    m_Initialised = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-}
+ControllerRumble::ControllerRumble() = default;
 
 ControllerRumble::~ControllerRumble() {
     if (m_Controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(m_Controller));
@@ -38,6 +36,12 @@ ControllerRumble::Rumble ControllerRumble::RumbleOf(HapticPattern pattern) {
 }
 
 void* ControllerRumble::OpenController() {
+    // The controller subsystem starts with the first request, so a game that never asks for
+    // haptics never scans for controllers.
+    if (!m_Tried) {
+        m_Tried = true;
+        m_Initialised = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
     if (!m_Initialised) return nullptr;
     auto* open = static_cast<SDL_GameController*>(m_Controller);
     if (open && SDL_GameControllerGetAttached(open)) return open;

@@ -72,6 +72,7 @@ public:
 
 private:
     void* OpenController();
+    bool m_Tried = false;
     bool m_Initialised = false;
     void* m_Controller = nullptr;
 };
