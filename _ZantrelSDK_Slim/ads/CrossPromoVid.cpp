@@ -3,9 +3,9 @@
 #include "_ZantrelSDK_Slim/ads/AdConfiguration.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "_ZantrelSDK_Slim/utils/Utils.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/platform/UrlOpener.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -122,13 +122,8 @@ void CrossPromoVid::show() {
 }
 
 void CrossPromoVid::onPlay() {
-    AdConfiguration* ad = m_CurrentAd.Get();
-    if (!ad) return;
-    if (ad->AndroidAppID.empty()) {
-        GetWorld().GetLog().Error("Utils-OpenCrossPromoUrlStore GooglePlayId is Empty");
-        return;
-    }
-    engine::UrlOpenerOf(GetWorld()).Open("market://details?id=" + ad->AndroidAppID);
+    if (AdConfiguration* ad = m_CurrentAd.Get())
+        Utils::OpenCrossPromoUrlStore(ad->AndroidAppID, ad->IOSAppID);
 }
 
 void CrossPromoVid::closeWindow() {

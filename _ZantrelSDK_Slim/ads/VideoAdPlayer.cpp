@@ -24,16 +24,16 @@ engine::Routine VideoAdPlayer::Download() {
         m_DownloadDone = true;
         co_return;
     }
-    m_Request = engine::HttpGet::Start(VideoAdUrlBase64, DownloadOptions);
-    std::shared_ptr<engine::HttpGet> request = m_Request;
+    m_Request = std::make_unique<engine::HttpGet>(VideoAdUrlBase64, DownloadOptions);
     // A plain pointer in the wait: GCC 12 destroys owning captures of a co_await temporary twice.
-    engine::HttpGet* pending = request.get();
+    engine::HttpGet* pending = m_Request.get();
     co_await engine::WaitUntil{[pending] { return pending->IsDone(); }};
-    if (!request->Succeeded()) {
-        Fail(request->Error());
+    const engine::HttpResponse& response = m_Request->Response();
+    if (!response.ok) {
+        Fail(response.error);
     } else {
         std::string why;
-        std::optional<std::string> bytes = engine::DecodeBase64(request->Body(), &why);
+        std::optional<std::string> bytes = engine::DecodeBase64(response.body, &why);
         const auto& folder = GetWorld().App().PersistentDataPath();
         if (!bytes) {
             Fail("invalid Base64: " + why);

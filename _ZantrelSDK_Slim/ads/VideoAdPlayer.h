@@ -38,7 +38,7 @@ public:
     std::string VideoAdUrlBase64;
     std::string VideoAdUrlMP4;  // not read
     /// Time-outs and the body bound of the download (code-set; tests shorten them).
-    engine::HttpGet::Options DownloadOptions;
+    engine::HttpGetOptions DownloadOptions{10000, 120000, 64u << 20};
 
     /// The download finished, successfully or not.
     bool IsDownloadDone() const { return m_DownloadDone; }
@@ -52,7 +52,7 @@ private:
     engine::Routine Download();
     void Fail(const std::string& reason);
 
-    std::shared_ptr<engine::HttpGet> m_Request;
+    std::unique_ptr<engine::HttpGet> m_Request;
     bool m_DownloadDone = false;
 };
 

@@ -1,70 +1,75 @@
 #pragma once
-// HttpGet: one HTTP GET of a text or file body through libcurl on a worker thread. The frame loop
-// never waits on the network: start a request, then poll IsDone() (a routine does it with
-// `co_await engine::WaitUntil{[raw] { return raw->IsDone(); }}` with a plain pointer while a
-// shared_ptr keeps the request) and read the result once it is done.
+// HttpGet: one HTTP(S) GET of a text body on a worker thread, polled by the frame loop.
 //
-//   auto request = engine::HttpGet::Start(url);
-//   ... later frames ...
-//   if (request->IsDone() && request->Succeeded()) Use(request->Body());
+//   auto request = std::make_unique<engine::HttpGet>("https://example.com/config.json");
+//   ...
+//   // every frame:
+//   if (request && request->IsDone()) {
+//       const engine::HttpResponse& r = request->Response();
+//       if (r.ok) Use(r.body); else log.Error("download failed: " + r.error);
+//       request.reset();
+//   }
 //
 // Rules:
-// - Every request has time-outs: connecting, and a stall (less than one byte per second for
-//   `stallSeconds`), and a whole-transfer limit. The body is bounded by `maxBodyBytes`; a larger
-//   one fails the request ("body larger than N bytes") instead of growing memory.
-// - A request succeeds only with a complete body and a 2xx status. A refused connection, a
-//   time-out, a body cut short and an HTTP error status (Error() "HTTP 404") fail it; Error()
-//   says why and Body() is then empty.
-// - Only http and https addresses are fetched; redirects are followed within those, at most 5.
-// - Dropping the last reference cancels the transfer and joins the worker, so a request never
-//   outlives its owner. Results are read on the thread that polls.
+// - The request starts in the constructor and runs on its own thread; IsDone and Response never
+//   block. The frame never waits on the network.
+// - Only http:// and https:// URLs, also after redirects (at most 5). HTTPS certificates are
+//   checked.
+// - Bounded: a connect time-out, a time-out for the whole transfer, and a largest body; a body
+//   over the bound fails the request ("body larger than N bytes") rather than being cut.
+// - ok only for a 2xx status with the whole body; otherwise `error` says why ("HTTP 404",
+//   "Timeout was reached", "Couldn't connect to server", ...), and `status` holds the status
+//   when one came.
+// - Destroying the object cancels a transfer still running and waits for the thread to end
+//   (within a fraction of a second: the transfer checks the cancel flag as it goes).
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace engine {
 
+struct HttpGetOptions {
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 15000;
+    size_t maxBodyBytes = 8 * 1024 * 1024;
+};
+
+struct HttpResponse {
+    bool ok = false;
+    /// The HTTP status, 0 when none came (refused, timed out before an answer, bad URL).
+    long status = 0;
+    std::string body;
+    /// Why it failed; empty when ok.
+    std::string error;
+};
+
 class HttpGet {
 public:
-    struct Options {
-        long connectSeconds = 10;
-        long stallSeconds = 15;
-        long totalSeconds = 120;
-        size_t maxBodyBytes = 64u << 20;
-    };
-
-    static std::shared_ptr<HttpGet> Start(std::string url, Options options);
-    static std::shared_ptr<HttpGet> Start(std::string url) { return Start(std::move(url), {}); }
+    explicit HttpGet(std::string url, HttpGetOptions options = {});
     ~HttpGet();
     HttpGet(const HttpGet&) = delete;
     HttpGet& operator=(const HttpGet&) = delete;
 
     const std::string& Url() const { return m_Url; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
-    // Valid once IsDone():
-    bool Succeeded() const { return IsDone() && m_Error.empty(); }
-    /// The HTTP status, 0 when no response came.
-    long Status() const { return m_Status; }
-    const std::string& Body() const { return m_Body; }
-    const std::string& Error() const { return m_Error; }
+    /// The outcome; valid once IsDone() is true.
+    const HttpResponse& Response() const { return m_Response; }
+
+    /// Whether `url` starts with http:// or https:// (ignoring case).
+    static bool IsHttpUrl(const std::string& url);
 
 private:
-    HttpGet(std::string url, Options options);
     void Run();
-    static size_t OnData(char* data, size_t size, size_t count, void* self);
-    static int OnProgress(void* self, long long, long long, long long, long long);
 
     std::string m_Url;
-    Options m_Options;
-    std::string m_Body;
-    std::string m_Error;
-    long m_Status = 0;
-    bool m_TooLarge = false;
-    std::atomic<bool> m_Cancel{false};
+    HttpGetOptions m_Options;
+    HttpResponse m_Response;
     std::atomic<bool> m_Done{false};
-    std::thread m_Worker;
+    std::atomic<bool> m_Cancel{false};
+    std::thread m_Thread;
 };
 
 }  // namespace engine

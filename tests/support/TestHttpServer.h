@@ -85,8 +85,8 @@ public:
         return {{Url("/status/404"), "HTTP 404"},
                 {Url("/status/500"), "HTTP 500"},
                 {RefusedUrl(), "onnect"},
-                {Url("/stall"), "too slow"},
-                {Url("/cut"), "remaining"}};
+                {Url("/stall"), "imeout"},
+                {Url("/cut"), "artial"}};
     }
     /// An address where nothing listens: a port bound and released again.
     static std::string RefusedUrl() {

@@ -51,8 +51,8 @@ protected:
         auto* ad = object->AddComponent<VideoAdPlayer>();
         ad->VideoPlayer = player;
         ad->VideoAdUrlBase64 = url;
-        ad->DownloadOptions.connectSeconds = 2;
-        ad->DownloadOptions.stallSeconds = 1;
+        ad->DownloadOptions.connectTimeoutMs = 2000;
+        ad->DownloadOptions.totalTimeoutMs = 1500;
         for (int i = 0; i < 400 && !ad->IsDownloadDone(); ++i) {
             world.StepSeconds(1.0 / 60.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
