@@ -1,5 +1,7 @@
 #include "_ZantrelSDK_Slim/ads/AdsDebugButtons.h"
 
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -27,6 +29,9 @@ void AdsDebugButtons::ShowTestSuite() {
     GetSceneObject()->SetActive(true);
     ClickCounter = ClickCounterDefault;
     ++m_Showings;
+    Managers* hub = Managers::IsInstanceNull() ? nullptr : Managers::Instance();
+    if (hub && hub->Analytics)
+        hub->Analytics->LogEvent("TestSuite", "ShowingAdsDebugButtons", "None", 0, {});
 }
 
 void AdsDebugButtons::Visit(engine::FieldVisitor& v) {

@@ -32,7 +32,8 @@ public:
     void TestShowRewardVideo() {}
     void TestFailShowRewardVideo() {}
 
-    /// Times the panel was shown (each showing reports "TestSuite" / "ShowingAdsDebugButtons").
+    /// Times the panel was shown; each showing also logs the analytics event "TestSuite" /
+    /// "ShowingAdsDebugButtons" through the hub's analytics manager.
     int Showings() const { return m_Showings; }
 
     void OnCreated() override;

@@ -5,6 +5,8 @@
 
 #include "_ZantrelSDK_Slim/ads/AdsBannerBgPanel.h"
 #include "_ZantrelSDK_Slim/ads/AdsDebugButtons.h"
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -143,6 +145,9 @@ protected:
         m_World.Services().Set<engine::PrefStore>(&m_Prefs);
         m_Remote =
             m_World.CreateObject("Remote")->AddComponent<ZantrelSDKSlim::RemoteSettingsManager>();
+        auto* hub = m_World.CreateObject("Managers")->AddComponent<ZantrelSDKSlim::Managers>();
+        hub->Analytics =
+            m_World.CreateObject("Analytics")->AddComponent<ZantrelSDKSlim::AnalyticsManager>();
     }
     ~DebugButtonsTest() override { m_World.Services().Set<engine::PrefStore>(nullptr); }
 
@@ -193,6 +198,8 @@ TEST_F(DebugButtonsTest, TapsNeededFollowTheCounters) {
         b->ShowTestSuite();
         EXPECT_TRUE(b->GetSceneObject()->ActiveSelf()) << c.tapsToShow << " taps";
         EXPECT_EQ(b->Showings(), 1);
+        EXPECT_EQ(m_Sink->Count("Analytics.LogEvent: TestSuite ShowingAdsDebugButtons None 0"), 1);
+        m_Sink->Clear();
         EXPECT_EQ(b->ClickCounter, b->ClickCounterDefault);
         m_World.DestroyImmediate(b->GetSceneObject());
     }
