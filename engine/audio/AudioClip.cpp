@@ -12,17 +12,17 @@ float AudioClip::Length() const {
     World* world = World::Current();
     if (!world || File.empty()) return m_Length;
     const std::string path = (world->App().ContentPath() / File).string();
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
     // Parsing a WAV needs no audio device.
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buffer, &bytes)) {
         world->GetLog().Error("AudioClip: cannot read '" + File + "': " + SDL_GetError());
         return m_Length;
     }
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes > 0 && spec.freq > 0)
-        m_Length = static_cast<float>(bytes / frameBytes) / static_cast<float>(spec.freq);
+    const int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    if (frameBytes > 0 && wav.freq > 0)
+        m_Length = static_cast<float>(bytes / frameBytes) / static_cast<float>(wav.freq);
     SDL_FreeWAV(buffer);
     return m_Length;
 }
