@@ -205,6 +205,8 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t.texture);
     for (auto& [path, t] : m_Sprites)
         if (t.texture) glDeleteTextures(1, &t.texture);
+    for (auto& [key, t] : m_PixelTextures)
+        glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
     for (auto& [p, m] : m_Meshes) {
@@ -338,6 +340,16 @@ void GlRenderer::DrawCanvases() {
     glm::mat4 proj = glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
     for (Canvas* c : roots)
         DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)));
+    // Textures of pixel images that were not drawn this frame go.
+    for (auto it = m_PixelTextures.begin(); it != m_PixelTextures.end();) {
+        if (!it->second.used) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_PixelTextures.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
 }
 
 void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale) {
@@ -365,9 +377,14 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
                 DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
-            } else if (auto* image = dynamic_cast<Image*>(g)) {
-                if (color.a > 0) DrawImage(proj, r, *image, color);
-            } else if (color.a > 0) {
+            } else if (color.a <= 0) {
+                continue;
+            } else if (auto* image = dynamic_cast<Image*>(g);
+                       image && image->Pixels() && image->Pixels()->width > 0) {
+                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, TextureFor(image->Pixels()), 4);
+            } else if (auto* sprite = dynamic_cast<Image*>(g)) {
+                DrawImage(proj, r, *sprite, color);
+            } else {
                 DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
             }
         }
@@ -440,6 +457,30 @@ const GlRenderer::TextTexture* GlRenderer::SpriteTexture(const std::string& path
     t.texture = UploadRgba(w, h, w, pixels);
     stbi_image_free(pixels);
     return &t;
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const PixelImage>& pixels) {
+    PixelTexture& t = m_PixelTextures[pixels.get()];
+    t.used = true;
+    if (!t.texture) {
+        t.pixels = pixels;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = pixels->version - 1;
+    }
+    if (t.version != pixels->version &&
+        pixels->rgba.size() == size_t(pixels->width) * pixels->height * 4) {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels->width, pixels->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels->rgba.data());
+        t.version = pixels->version;
+    }
+    return t.texture;
 }
 
 TTF_Font* GlRenderer::FontFor(int pixelSize) {

@@ -30,6 +30,7 @@ class Camera;
 class Canvas;
 class Image;
 class UiRect;
+struct PixelImage;
 struct Rect;
 
 class GlRenderer final : public WorldSystem {
@@ -60,6 +61,12 @@ private:
         unsigned texture = 0;
         int width = 0, height = 0;
     };
+    struct PixelTexture {
+        std::shared_ptr<const PixelImage> pixels;  // keeps the key alive
+        unsigned texture = 0;
+        uint64_t version = 0;
+        bool used = false;
+    };
 
     explicit GlRenderer(World& world) : m_World(world) {}
     bool Init(std::string& error);
@@ -76,6 +83,8 @@ private:
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
     const TextTexture* TextureFor(const std::string& text, int pixelSize);
     TTF_Font* FontFor(int pixelSize);
+    /// The texture of a pixel image, updated when its version changes.
+    unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
 
     World& m_World;
     gl::Functions m_Gl;
@@ -97,6 +106,7 @@ private:
     std::map<int, TTF_Font*> m_Fonts;
     std::map<std::pair<std::string, int>, TextTexture> m_Texts;
     std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read
+    std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
 
 }  // namespace engine
