@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,5 +65,12 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
+
+/// A log with its wall-clock stamps (the installation date, "2026-12-24 21:58:36") blanked: two
+/// runs of one seed and script log the same text apart from those.
+inline std::string WithoutClockTimes(const std::string& log) {
+    static const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    return std::regex_replace(log, stamp, "<time>");
+}
 
 }  // namespace app_test

@@ -69,7 +69,7 @@ RunResult RunWith(const app_test::TempDir& dir, const std::string& name,
     testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     if (err.find("no offscreen frame") != std::string::npos) r.code = -2;
-    r.log = ReadFile(o.logOut);
+    r.log = app_test::WithoutClockTimes(ReadFile(o.logOut));
     return r;
 }
 

@@ -151,7 +151,7 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
         ASSERT_EQ(RunGame(o), 0);
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
-        logs[run] = ReadFile(o.logOut);
+        logs[run] = app_test::WithoutClockTimes(ReadFile(o.logOut));
     }
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));
