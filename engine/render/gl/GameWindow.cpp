@@ -1,6 +1,7 @@
 #include "engine/render/gl/GameWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
@@ -143,6 +144,9 @@ bool GameWindow::PumpEvents(Input* input) {
 }
 
 void GameWindow::Present() {
+    // An offscreen surface's swap does not wait for the frame: without the finish, Mesa's software
+    // rasteriser queues frame after frame and its memory grows by megabytes a frame.
+    glFinish();
     SDL_GL_SwapWindow(m_Window);
 }
 
