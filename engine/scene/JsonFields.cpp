@@ -216,7 +216,10 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         if (!a->is_string()) return Fail(path, "asset path must be a string");
         if (!m_Resolver.assets) return Fail(path, "assets cannot be referenced here");
         std::string error;
-        found = m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
+        // Templates are read when first copied, not when referred to.
+        found = type.name == Template::kTypeName
+                    ? m_Resolver.assets->ReadTemplate(a->get<std::string>(), error)
+                    : m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
         if (!found) return Fail(path, "cannot load asset: " + error);
     } else if (auto r = j->find("ref"); r != j->end()) {
         if (!r->is_string()) return Fail(path, "object id must be a string");
