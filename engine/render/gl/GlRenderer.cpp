@@ -5,6 +5,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -139,7 +141,8 @@ bool GlRenderer::Init(std::string& error) {
     };
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        upload(m_Meshes[p], gl::BuildMesh(p), GL_STATIC_DRAW);
+        for (size_t d = 0; d < gl::kDetailSegments.size(); ++d)
+            upload(m_Meshes[{p, d}], gl::BuildMesh(p, gl::kDetailSegments[d]), GL_STATIC_DRAW);
     upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
@@ -187,25 +190,90 @@ void GlRenderer::Render() {
     DrawCanvases();
 }
 
+namespace {
+
+// A round mesh gets the fewest segments whose facets stray from the true outline by at most
+// about half a pixel: n segments stray r (1 - cos(pi / n)) for a radius of r pixels.
+size_t DetailFor(float radiusPixels) {
+    for (size_t d = 0; d + 1 < gl::kDetailSegments.size(); ++d) {
+        float n = static_cast<float>(gl::kDetailSegments[d]);
+        if (radiusPixels * (1 - std::cos(math::kPi / n)) <= 0.5f) return d;
+    }
+    return gl::kDetailSegments.size() - 1;
+}
+
+bool Closed(PrimitiveMesh mesh) {
+    return mesh != PrimitiveMesh::Quad;
+}
+
+}  // namespace
+
 void GlRenderer::DrawScene(Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-    m_Gl.Uniform1i(m_LocMode, 0);
-    for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
-        const Mesh& mesh = m_Meshes[r->Mesh];
-        glm::mat4 model = ModelMatrix(*r->GetTransform());
-        glm::mat4 mvp = viewProj * model;
-        Color c = r->GetColor();
+    const glm::mat4 view = camera.ViewMatrix(), proj = camera.ProjectionMatrix();
+    const glm::mat4 viewProj = proj * view;
+    // The frustum's planes (inward normals) from the rows of the view-projection matrix.
+    const glm::mat4 rows = glm::transpose(viewProj);
+    std::array<glm::vec4, 6> planes = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                       rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    for (glm::vec4& p : planes)
+        p /= glm::length(glm::vec3(p));
+
+    // What is in view, nearest first; see-through meshes after the opaque ones, farthest first.
+    m_Draws.clear();
+    for (MeshRenderer* r : m_MeshRenderers.Active()) {
+        Draw d;
+        d.renderer = r;
+        d.model = ModelMatrix(*r->GetTransform());
+        glm::vec3 centre(d.model[3]);
+        float scale =
+            std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                      glm::length(glm::vec3(d.model[2]))});
+        float radius = gl::BoundingRadius(r->Mesh) * scale;
+        bool outside = false;
+        for (const glm::vec4& p : planes)
+            outside = outside || glm::dot(glm::vec3(p), centre) + p.w < -radius;
+        if (outside) continue;
+        glm::vec4 clip = viewProj * glm::vec4(centre, 1.0f);
+        d.depth = clip.w;
+        float pixels = radius * proj[1][1] / std::max(clip.w, 1e-4f) * float(m_Height) / 2;
+        d.detail = DetailFor(pixels);
+        d.color = r->GetColor();
+        d.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
+        m_Draws.push_back(d);
+    }
+    auto blended = [](const Draw& d) { return d.color.a < 1; };
+    auto split = std::stable_partition(m_Draws.begin(), m_Draws.end(),
+                                       [&](const Draw& d) { return !blended(d); });
+    std::stable_sort(m_Draws.begin(), split,
+                     [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+    std::stable_sort(split, m_Draws.end(),
+                     [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+
+    // The engine's view is left-handed: faces wound outwards turn clockwise on the screen (a
+    // mirroring model matrix turns them back). Back faces of closed meshes are never seen.
+    glCullFace(GL_BACK);
+    auto set = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+    int blend = -1, cull = -1, cw = -1;  // the state set last, -1 before the first draw
+    for (const Draw& d : m_Draws) {
+        MeshRenderer* r = d.renderer;
+        if (int b = blended(d); b != blend) set(GL_BLEND, blend = b);
+        if (int c = Closed(r->Mesh); c != cull) set(GL_CULL_FACE, cull = c);
+        if (int f = !d.mirrored; f != cw) glFrontFace((cw = f) ? GL_CW : GL_CCW);
+        const Mesh& mesh = m_Meshes[{r->Mesh, d.detail}];
+        glm::mat4 mvp = viewProj * d.model;
         Material* mat = r->SharedMaterial();
         m_Gl.Uniform1i(m_LocMode, mat && mat->Unlit ? 1 : 0);
         m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(model));
-        m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
+        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(d.model));
+        m_Gl.Uniform4f(m_LocColor, d.color.r, d.color.g, d.color.b, d.color.a);
         m_Gl.BindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glEnable(GL_BLEND);
     DrawLines(viewProj, camera);
     DrawParticles(viewProj, camera);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlFunctions.h"
@@ -50,7 +51,17 @@ private:
         int width = 0, height = 0;
     };
 
-    explicit GlRenderer(World& world) : m_World(world) {}
+    /// One mesh to draw this frame.
+    struct Draw {
+        MeshRenderer* renderer = nullptr;
+        glm::mat4 model{1.0f};
+        Color color;
+        float depth = 0;    // from the camera, along its view
+        size_t detail = 0;  // index into gl::kDetailSegments
+        bool mirrored = false;
+    };
+
+    explicit GlRenderer(World& world) : m_World(world), m_MeshRenderers(world) {}
     bool Init(std::string& error);
     void DrawScene(Camera& camera);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
@@ -67,7 +78,9 @@ private:
     gl::Functions m_Gl;
     unsigned m_Program = 0;
     int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
-    std::map<PrimitiveMesh, Mesh> m_Meshes;
+    std::map<std::pair<PrimitiveMesh, size_t>, Mesh> m_Meshes;  // by mesh and detail
+    ComponentList<MeshRenderer> m_MeshRenderers;
+    std::vector<Draw> m_Draws;
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
     bool m_TtfReady = false;
