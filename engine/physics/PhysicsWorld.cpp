@@ -128,6 +128,25 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
+/// Bullet's world, with the motion prediction of the step skipping sleeping bodies as the rest of
+/// the step does: a sleeping body rests where the last step left it, so its prediction is the
+/// pose it has (PhysicsImpl::Settle).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -249,8 +268,8 @@ struct PhysicsImpl {
             ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                             solver.get(), config.get());
+        dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get());
         dynamics->setGravity(ToBt(gravity));
         // Sleeping bodies keep their bounds (they do not move); everything awake is updated.
         dynamics->setForceUpdateAllAabbs(false);
