@@ -437,7 +437,7 @@ void World::RebuildOrder() {
     m_Order.clear();
     auto visit = [&](SceneObject& o) {
         for (auto& c : o.m_Components)
-            if (!dynamic_cast<Transform*>(c.get()))
+            if (c.get() != o.m_Transform)  // the node has no hooks
                 m_Order.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
     };
     m_Active->ForEachObject(visit);

@@ -57,15 +57,16 @@ const json* JsonFieldReader::Take(std::string_view name, std::string& path) {
     if (m_Error) return nullptr;
     Frame& f = m_Stack.back();
     if (!f.node) return nullptr;
+    // Most fields are absent (they keep their defaults): those cost a lookup, no strings.
     if (f.node->is_array()) {
-        path = JoinPath(f.path, name, f.next, true);
         if (f.next >= f.node->size()) return nullptr;
+        path = JoinPath(f.path, name, f.next, true);
         return &(*f.node)[f.next++];
     }
-    path = JoinPath(f.path, name, 0, false);
-    f.visited.emplace_back(name);
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
+    path = JoinPath(f.path, name, 0, false);
+    f.visited.emplace_back(name);
     return &*it;
 }
 
