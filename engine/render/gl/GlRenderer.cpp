@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/gl/Meshes.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -141,8 +141,9 @@ bool GlRenderer::Init(std::string& error) {
     };
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        for (size_t d = 0; d < gl::kDetailSegments.size(); ++d)
-            upload(m_Meshes[{p, d}], gl::BuildMesh(p, gl::kDetailSegments[d]), GL_STATIC_DRAW);
+        for (size_t d = 0; d < kPrimitiveDetailSegments.size(); ++d)
+            upload(m_Meshes[{p, d}], BuildPrimitiveMesh(p, kPrimitiveDetailSegments[d]),
+                   GL_STATIC_DRAW);
     upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
@@ -195,11 +196,11 @@ namespace {
 // A round mesh gets the fewest segments whose facets stray from the true outline by at most
 // about half a pixel: n segments stray r (1 - cos(pi / n)) for a radius of r pixels.
 size_t DetailFor(float radiusPixels) {
-    for (size_t d = 0; d + 1 < gl::kDetailSegments.size(); ++d) {
-        float n = static_cast<float>(gl::kDetailSegments[d]);
+    for (size_t d = 0; d + 1 < kPrimitiveDetailSegments.size(); ++d) {
+        float n = static_cast<float>(kPrimitiveDetailSegments[d]);
         if (radiusPixels * (1 - std::cos(math::kPi / n)) <= 0.5f) return d;
     }
-    return gl::kDetailSegments.size() - 1;
+    return kPrimitiveDetailSegments.size() - 1;
 }
 
 bool Closed(PrimitiveMesh mesh) {
@@ -230,7 +231,7 @@ void GlRenderer::DrawScene(Camera& camera) {
         float scale =
             std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                       glm::length(glm::vec3(d.model[2]))});
-        float radius = gl::BoundingRadius(r->Mesh) * scale;
+        float radius = PrimitiveBoundingRadius(r->Mesh) * scale;
         bool outside = false;
         for (const glm::vec4& p : planes)
             outside = outside || glm::dot(glm::vec3(p), centre) + p.w < -radius;

@@ -5,22 +5,23 @@
 //
 // Every triangle is wound so that the cross product of its edges (p1 - p0) x (p2 - p0) points
 // the way its normals face: out of the closed meshes, to -z for the quad. Round meshes come in
-// levels of detail by the segments around their axis (kDetailSegments), so that small or far
-// ones cost fewer triangles.
+// levels of detail by the segments around their axis (kPrimitiveDetailSegments), so that small or
+// far ones cost fewer triangles.
 
 #include <array>
 #include <vector>
 
 #include "engine/render/MeshRenderer.h"
 
-namespace engine::gl {
+namespace engine {
 
-inline constexpr std::array<int, 3> kDetailSegments = {8, 16, 32};
+inline constexpr std::array<int, 3> kPrimitiveDetailSegments = {8, 16, 32};
 
 /// The mesh with `segments` around its axis (round meshes; the cube and quad ignore it).
-std::vector<float> BuildMesh(PrimitiveMesh mesh, int segments = kDetailSegments.back());
+std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh,
+                                      int segments = kPrimitiveDetailSegments.back());
 
 /// The radius of a sphere around the mesh's origin that holds the whole mesh.
-float BoundingRadius(PrimitiveMesh mesh);
+float PrimitiveBoundingRadius(PrimitiveMesh mesh);
 
-}  // namespace engine::gl
+}  // namespace engine

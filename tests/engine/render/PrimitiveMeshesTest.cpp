@@ -6,13 +6,12 @@
 
 #include <string>
 
-#include "engine/render/gl/Meshes.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 namespace {
 
 using engine::PrimitiveMesh;
 using engine::Vec3;
-namespace gl = engine::gl;
 
 struct MeshCase {
     const char* name;
@@ -25,9 +24,9 @@ class MeshesTest : public ::testing::TestWithParam<MeshCase> {};
 TEST_P(MeshesTest, TrianglesFaceOutwardsAndStayInsideTheBounds) {
     const MeshCase& mc = GetParam();
     size_t previous = 0;
-    for (int segments : gl::kDetailSegments) {
+    for (int segments : engine::kPrimitiveDetailSegments) {
         SCOPED_TRACE("segments " + std::to_string(segments));
-        std::vector<float> v = gl::BuildMesh(mc.mesh, segments);
+        std::vector<float> v = engine::BuildPrimitiveMesh(mc.mesh, segments);
         ASSERT_FALSE(v.empty());
         ASSERT_EQ(v.size() % 18, 0u);
         auto at = [&](size_t vertex, size_t offset) {
@@ -40,7 +39,7 @@ TEST_P(MeshesTest, TrianglesFaceOutwardsAndStayInsideTheBounds) {
             Vec3 n = at(3 * t, 3) + at(3 * t + 1, 3) + at(3 * t + 2, 3);
             if (glm::dot(glm::cross(p1 - p0, p2 - p0), n) <= 0) ++inward;
             for (Vec3 p : {p0, p1, p2})
-                if (glm::length(p) > gl::BoundingRadius(mc.mesh) + 1e-5f) ++outside;
+                if (glm::length(p) > engine::PrimitiveBoundingRadius(mc.mesh) + 1e-5f) ++outside;
         }
         EXPECT_EQ(inward, 0) << "triangles wound against their normals";
         EXPECT_EQ(outside, 0) << "corners outside the bounding sphere";

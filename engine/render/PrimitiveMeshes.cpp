@@ -1,8 +1,8 @@
-#include "engine/render/gl/Meshes.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 #include <cmath>
 
-namespace engine::gl {
+namespace engine {
 namespace {
 
 constexpr float kTau = 6.28318530718f;
@@ -69,7 +69,7 @@ void Cylinder(std::vector<float>& v, float halfHeight, bool caps, int segments) 
 
 }  // namespace
 
-std::vector<float> BuildMesh(PrimitiveMesh mesh, int segments) {
+std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh, int segments) {
     std::vector<float> v;
     // Rings from pole to pole: half the segments, so that the facets stay square.
     const int rings = segments / 2;
@@ -103,7 +103,7 @@ std::vector<float> BuildMesh(PrimitiveMesh mesh, int segments) {
     return v;
 }
 
-float BoundingRadius(PrimitiveMesh mesh) {
+float PrimitiveBoundingRadius(PrimitiveMesh mesh) {
     switch (mesh) {
         case PrimitiveMesh::Cube:
             return 0.8661f;  // half the diagonal, sqrt(3) / 2
@@ -121,4 +121,4 @@ float BoundingRadius(PrimitiveMesh mesh) {
     return 1.2f;
 }
 
-}  // namespace engine::gl
+}  // namespace engine
