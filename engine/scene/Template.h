@@ -24,21 +24,21 @@ public:
     /// The root object's description; null when the file could not be used.
     std::shared_ptr<const nlohmann::json> Root() const {
         if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
-        return m_Root;
+        return m_Description;
     }
-    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Root = std::move(root); }
+    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Description = std::move(root); }
     /// Name of the root object.
     const std::string& RootName() const {
         Root();
-        return m_RootName;
+        return m_DescriptionName;
     }
-    void SetRootName(std::string n) { m_RootName = std::move(n); }
+    void SetRootName(std::string n) { m_DescriptionName = std::move(n); }
     /// Root() first calls `read`, which sets the root and its name or logs why it cannot.
     void ReadOnFirstUse(std::function<void(Template&)> read) { m_Read = std::move(read); }
 
 private:
-    std::shared_ptr<const nlohmann::json> m_Root;
-    std::string m_RootName;
+    std::shared_ptr<const nlohmann::json> m_Description;
+    std::string m_DescriptionName;
     mutable std::function<void(Template&)> m_Read;
 };
 
