@@ -295,7 +295,7 @@ void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, 
 
 void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
     Vec3 eye = camera.GetTransform()->Position();
-    for (LineRenderer* line : m_World.FindObjectsOfType<LineRenderer>()) {
+    for (LineRenderer* line : m_Lines.Active()) {
         std::vector<Vec3> pts = line->WorldPoints();
         std::vector<float> v;
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -317,7 +317,7 @@ void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
 void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
     Vec3 right = camera.GetTransform()->Right(), up = camera.GetTransform()->Up();
     glDepthMask(GL_FALSE);
-    for (ParticleSystem* ps : m_World.FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : m_Particles.Active()) {
         if (ps->Particles().empty()) continue;
         std::vector<float> v;
         for (const Particle& p : ps->Particles()) {
@@ -334,7 +334,7 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
 
 void GlRenderer::DrawCanvases() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : m_World.FindObjectsOfType<Canvas>())
+    for (Canvas* c : m_Canvases.Active())
         if (c->IsRootCanvas()) roots.push_back(c);
     // Camera canvases below overlays, then by sorting order; ties keep hierarchy order.
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {

@@ -26,6 +26,8 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class LineRenderer;
+class ParticleSystem;
 class UiRect;
 
 class GlRenderer final : public WorldSystem {
@@ -61,7 +63,12 @@ private:
         bool mirrored = false;
     };
 
-    explicit GlRenderer(World& world) : m_World(world), m_MeshRenderers(world) {}
+    explicit GlRenderer(World& world)
+        : m_World(world),
+          m_MeshRenderers(world),
+          m_Lines(world),
+          m_Particles(world),
+          m_Canvases(world) {}
     bool Init(std::string& error);
     void DrawScene(Camera& camera);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
@@ -79,7 +86,11 @@ private:
     unsigned m_Program = 0;
     int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
     std::map<std::pair<PrimitiveMesh, size_t>, Mesh> m_Meshes;  // by mesh and detail
+    // What is drawn every frame, found again only when the scene's structure changed.
     ComponentList<MeshRenderer> m_MeshRenderers;
+    ComponentList<LineRenderer> m_Lines;
+    ComponentList<ParticleSystem> m_Particles;
+    ComponentList<Canvas> m_Canvases;
     std::vector<Draw> m_Draws;
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
