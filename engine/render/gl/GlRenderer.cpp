@@ -259,9 +259,18 @@ void GlRenderer::DrawScene(Camera& camera) {
     int blend = -1, cull = -1, cw = -1;  // the state set last, -1 before the first draw
     for (const Draw& d : m_Draws) {
         MeshRenderer* r = d.renderer;
-        if (int b = blended(d); b != blend) set(GL_BLEND, blend = b);
-        if (int c = Closed(r->Mesh); c != cull) set(GL_CULL_FACE, cull = c);
-        if (int f = !d.mirrored; f != cw) glFrontFace((cw = f) ? GL_CW : GL_CCW);
+        if (int b = blended(d); b != blend) {
+            blend = b;
+            set(GL_BLEND, b);
+        }
+        if (int c = Closed(r->Mesh); c != cull) {
+            cull = c;
+            set(GL_CULL_FACE, c);
+        }
+        if (int f = !d.mirrored; f != cw) {
+            cw = f;
+            glFrontFace(f ? GL_CW : GL_CCW);
+        }
         const Mesh& mesh = m_Meshes[{r->Mesh, d.detail}];
         glm::mat4 mvp = viewProj * d.model;
         Material* mat = r->SharedMaterial();

@@ -43,7 +43,9 @@ TEST_P(MeshesTest, TrianglesFaceOutwardsAndStayInsideTheBounds) {
         }
         EXPECT_EQ(inward, 0) << "triangles wound against their normals";
         EXPECT_EQ(outside, 0) << "corners outside the bounding sphere";
-        if (mc.round && previous) EXPECT_GT(v.size(), previous);
+        if (mc.round && previous) {
+            EXPECT_GT(v.size(), previous);
+        }
         previous = v.size();
     }
 }
