@@ -5,8 +5,6 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -39,7 +37,8 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text).
+// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 texture colour
+// tinted by the colour (pixel images).
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
@@ -54,8 +53,10 @@ void main() {
         fragColor = vec4(uColor.rgb * light, uColor.a);
     } else if (uMode == 1) {
         fragColor = uColor;
-    } else {
+    } else if (uMode == 2) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+    } else {
+        fragColor = uColor * texture(uTex, vUv);
     }
 }
 )";
@@ -141,9 +142,7 @@ bool GlRenderer::Init(std::string& error) {
     };
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        for (size_t d = 0; d < kPrimitiveDetailSegments.size(); ++d)
-            upload(m_Meshes[{p, d}], BuildPrimitiveMesh(p, kPrimitiveDetailSegments[d]),
-                   GL_STATIC_DRAW);
+        upload(m_Meshes[p], BuildPrimitiveMesh(p), GL_STATIC_DRAW);
     upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
@@ -155,6 +154,8 @@ bool GlRenderer::Init(std::string& error) {
 GlRenderer::~GlRenderer() {
     m_World.RemoveSystem(this);
     for (auto& [key, t] : m_Texts)
+        glDeleteTextures(1, &t.texture);
+    for (auto& [key, t] : m_PixelTextures)
         glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
@@ -191,99 +192,25 @@ void GlRenderer::Render() {
     DrawCanvases();
 }
 
-namespace {
-
-// A round mesh gets the fewest segments whose facets stray from the true outline by at most
-// about half a pixel: n segments stray r (1 - cos(pi / n)) for a radius of r pixels.
-size_t DetailFor(float radiusPixels) {
-    for (size_t d = 0; d + 1 < kPrimitiveDetailSegments.size(); ++d) {
-        float n = static_cast<float>(kPrimitiveDetailSegments[d]);
-        if (radiusPixels * (1 - std::cos(math::kPi / n)) <= 0.5f) return d;
-    }
-    return kPrimitiveDetailSegments.size() - 1;
-}
-
-bool Closed(PrimitiveMesh mesh) {
-    return mesh != PrimitiveMesh::Quad;
-}
-
-}  // namespace
-
 void GlRenderer::DrawScene(Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-    const glm::mat4 view = camera.ViewMatrix(), proj = camera.ProjectionMatrix();
-    const glm::mat4 viewProj = proj * view;
-    // The frustum's planes (inward normals) from the rows of the view-projection matrix.
-    const glm::mat4 rows = glm::transpose(viewProj);
-    std::array<glm::vec4, 6> planes = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
-                                       rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
-    for (glm::vec4& p : planes)
-        p /= glm::length(glm::vec3(p));
-
-    // What is in view, nearest first; see-through meshes after the opaque ones, farthest first.
-    m_Draws.clear();
-    for (MeshRenderer* r : m_MeshRenderers.Active()) {
-        Draw d;
-        d.renderer = r;
-        d.model = ModelMatrix(*r->GetTransform());
-        glm::vec3 centre(d.model[3]);
-        float scale =
-            std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
-                      glm::length(glm::vec3(d.model[2]))});
-        float radius = PrimitiveBoundingRadius(r->Mesh) * scale;
-        bool outside = false;
-        for (const glm::vec4& p : planes)
-            outside = outside || glm::dot(glm::vec3(p), centre) + p.w < -radius;
-        if (outside) continue;
-        glm::vec4 clip = viewProj * glm::vec4(centre, 1.0f);
-        d.depth = clip.w;
-        float pixels = radius * proj[1][1] / std::max(clip.w, 1e-4f) * float(m_Height) / 2;
-        d.detail = DetailFor(pixels);
-        d.color = r->GetColor();
-        d.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
-        m_Draws.push_back(d);
-    }
-    auto blended = [](const Draw& d) { return d.color.a < 1; };
-    auto split = std::stable_partition(m_Draws.begin(), m_Draws.end(),
-                                       [&](const Draw& d) { return !blended(d); });
-    std::stable_sort(m_Draws.begin(), split,
-                     [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
-    std::stable_sort(split, m_Draws.end(),
-                     [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
-
-    // The engine's view is left-handed: faces wound outwards turn clockwise on the screen (a
-    // mirroring model matrix turns them back). Back faces of closed meshes are never seen.
-    glCullFace(GL_BACK);
-    auto set = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
-    int blend = -1, cull = -1, cw = -1;  // the state set last, -1 before the first draw
-    for (const Draw& d : m_Draws) {
-        MeshRenderer* r = d.renderer;
-        if (int b = blended(d); b != blend) {
-            blend = b;
-            set(GL_BLEND, b);
-        }
-        if (int c = Closed(r->Mesh); c != cull) {
-            cull = c;
-            set(GL_CULL_FACE, c);
-        }
-        if (int f = !d.mirrored; f != cw) {
-            cw = f;
-            glFrontFace(f ? GL_CW : GL_CCW);
-        }
-        const Mesh& mesh = m_Meshes[{r->Mesh, d.detail}];
-        glm::mat4 mvp = viewProj * d.model;
+    glDisable(GL_CULL_FACE);
+    glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+    m_Gl.Uniform1i(m_LocMode, 0);
+    for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
+        const Mesh& mesh = m_Meshes[r->Mesh];
+        glm::mat4 model = ModelMatrix(*r->GetTransform());
+        glm::mat4 mvp = viewProj * model;
+        Color c = r->GetColor();
         Material* mat = r->SharedMaterial();
         m_Gl.Uniform1i(m_LocMode, mat && mat->Unlit ? 1 : 0);
         m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(d.model));
-        m_Gl.Uniform4f(m_LocColor, d.color.r, d.color.g, d.color.b, d.color.a);
+        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(model));
+        m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
         m_Gl.BindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glEnable(GL_BLEND);
     DrawLines(viewProj, camera);
     DrawParticles(viewProj, camera);
 }
@@ -304,7 +231,7 @@ void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, 
 
 void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
     Vec3 eye = camera.GetTransform()->Position();
-    for (LineRenderer* line : m_Lines.Active()) {
+    for (LineRenderer* line : m_World.FindObjectsOfType<LineRenderer>()) {
         std::vector<Vec3> pts = line->WorldPoints();
         std::vector<float> v;
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -326,7 +253,7 @@ void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
 void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
     Vec3 right = camera.GetTransform()->Right(), up = camera.GetTransform()->Up();
     glDepthMask(GL_FALSE);
-    for (ParticleSystem* ps : m_Particles.Active()) {
+    for (ParticleSystem* ps : m_World.FindObjectsOfType<ParticleSystem>()) {
         if (ps->Particles().empty()) continue;
         std::vector<float> v;
         for (const Particle& p : ps->Particles()) {
@@ -343,7 +270,7 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
 
 void GlRenderer::DrawCanvases() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : m_Canvases.Active())
+    for (Canvas* c : m_World.FindObjectsOfType<Canvas>())
         if (c->IsRootCanvas()) roots.push_back(c);
     // Camera canvases below overlays, then by sorting order; ties keep hierarchy order.
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
@@ -356,6 +283,16 @@ void GlRenderer::DrawCanvases() {
     glm::mat4 proj = glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
     for (Canvas* c : roots)
         DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)));
+    // Textures of pixel images that were not drawn this frame go.
+    for (auto it = m_PixelTextures.begin(); it != m_PixelTextures.end();) {
+        if (!it->second.used) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_PixelTextures.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
 }
 
 void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale) {
@@ -383,7 +320,12 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
                 DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
-            } else if (color.a > 0) {
+            } else if (color.a <= 0) {
+                continue;
+            } else if (auto* image = dynamic_cast<Image*>(g);
+                       image && image->Pixels() && image->Pixels()->width > 0) {
+                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, TextureFor(image->Pixels()), 3);
+            } else {
                 DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
             }
         }
@@ -393,7 +335,7 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
 }
 
 void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                          unsigned texture) {
+                          unsigned texture, int textureMode) {
     // Texture rows run top to bottom, so v is 0 at the top edge.
     std::vector<float> v = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
                             x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
@@ -401,7 +343,31 @@ void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, f
         m_Gl.ActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    DrawDynamic(v, proj, c, texture ? 2 : 1);
+    DrawDynamic(v, proj, c, texture ? textureMode : 1);
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const PixelImage>& pixels) {
+    PixelTexture& t = m_PixelTextures[pixels.get()];
+    t.used = true;
+    if (!t.texture) {
+        t.pixels = pixels;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = pixels->version - 1;
+    }
+    if (t.version != pixels->version &&
+        pixels->rgba.size() == size_t(pixels->width) * pixels->height * 4) {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels->width, pixels->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels->rgba.data());
+        t.version = pixels->version;
+    }
+    return t.texture;
 }
 
 TTF_Font* GlRenderer::FontFor(int pixelSize) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ComponentList.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlFunctions.h"
@@ -26,9 +25,8 @@ namespace engine {
 
 class Camera;
 class Canvas;
-class LineRenderer;
-class ParticleSystem;
 class UiRect;
+struct PixelImage;
 
 class GlRenderer final : public WorldSystem {
 public:
@@ -52,23 +50,14 @@ private:
         unsigned texture = 0;
         int width = 0, height = 0;
     };
-
-    /// One mesh to draw this frame.
-    struct Draw {
-        MeshRenderer* renderer = nullptr;
-        glm::mat4 model{1.0f};
-        Color color;
-        float depth = 0;    // from the camera, along its view
-        size_t detail = 0;  // index into gl::kDetailSegments
-        bool mirrored = false;
+    struct PixelTexture {
+        std::shared_ptr<const PixelImage> pixels;  // keeps the key alive
+        unsigned texture = 0;
+        uint64_t version = 0;
+        bool used = false;
     };
 
-    explicit GlRenderer(World& world)
-        : m_World(world),
-          m_MeshRenderers(world),
-          m_Lines(world),
-          m_Particles(world),
-          m_Canvases(world) {}
+    explicit GlRenderer(World& world) : m_World(world) {}
     bool Init(std::string& error);
     void DrawScene(Camera& camera);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
@@ -76,27 +65,23 @@ private:
     void DrawCanvases();
     void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale);
     void DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                  unsigned texture);
+                  unsigned texture, int textureMode = 2);
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
     const TextTexture* TextureFor(const std::string& text, int pixelSize);
     TTF_Font* FontFor(int pixelSize);
+    unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
 
     World& m_World;
     gl::Functions m_Gl;
     unsigned m_Program = 0;
     int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
-    std::map<std::pair<PrimitiveMesh, size_t>, Mesh> m_Meshes;  // by mesh and detail
-    // What is drawn every frame, found again only when the scene's structure changed.
-    ComponentList<MeshRenderer> m_MeshRenderers;
-    ComponentList<LineRenderer> m_Lines;
-    ComponentList<ParticleSystem> m_Particles;
-    ComponentList<Canvas> m_Canvases;
-    std::vector<Draw> m_Draws;
+    std::map<PrimitiveMesh, Mesh> m_Meshes;
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
     bool m_TtfReady = false;
     std::map<int, TTF_Font*> m_Fonts;
     std::map<std::pair<std::string, int>, TextTexture> m_Texts;
+    std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
 
 }  // namespace engine
