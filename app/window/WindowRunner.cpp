@@ -18,6 +18,14 @@
 
 namespace fs = std::filesystem;
 
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 int RunWindowed(const RunOptions& o) {
     // Offscreen GL for headless screenshots; the fixed frame time keeps them reproducible.
     const bool fixedTime = o.headless;

@@ -6,5 +6,7 @@
 
 #include "app/Options.h"
 
+/// True when a window can be opened here (a display is set).
+bool HasDisplay();
 /// The exit code, as RunGame's.
 int RunWindowed(const RunOptions& options);
