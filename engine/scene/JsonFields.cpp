@@ -57,15 +57,16 @@ const json* JsonFieldReader::Take(std::string_view name, std::string& path) {
     if (m_Error) return nullptr;
     Frame& f = m_Stack.back();
     if (!f.node) return nullptr;
+    // Most fields are absent (they keep their defaults): those cost a lookup, no strings.
     if (f.node->is_array()) {
-        path = JoinPath(f.path, name, f.next, true);
         if (f.next >= f.node->size()) return nullptr;
+        path = JoinPath(f.path, name, f.next, true);
         return &(*f.node)[f.next++];
     }
-    path = JoinPath(f.path, name, 0, false);
-    f.visited.emplace_back(name);
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
+    path = JoinPath(f.path, name, 0, false);
+    f.visited.emplace_back(name);
     return &*it;
 }
 
@@ -216,7 +217,10 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         if (!a->is_string()) return Fail(path, "asset path must be a string");
         if (!m_Resolver.assets) return Fail(path, "assets cannot be referenced here");
         std::string error;
-        found = m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
+        // Templates are read when first copied, not when referred to.
+        found = type.name == Template::kTypeName
+                    ? m_Resolver.assets->ReadTemplate(a->get<std::string>(), error)
+                    : m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
         if (!found) return Fail(path, "cannot load asset: " + error);
     } else if (auto r = j->find("ref"); r != j->end()) {
         if (!r->is_string()) return Fail(path, "object id must be a string");

@@ -54,12 +54,23 @@ public:
     /// Builds every object of `list` under `parent` (the active scene's root when null). Returns
     /// the roots, or nothing after logging an error.
     std::optional<std::vector<SceneObject*>> Build(const json& list, Transform* parent) {
+        if (!list.is_array()) {
+            Error("'objects' must be a list");
+            return std::nullopt;
+        }
+        std::vector<const json*> descs;
+        for (const json& d : list)
+            descs.push_back(&d);
+        return Build(descs, parent);
+    }
+    /// The same for descriptions held elsewhere (a template's root): read in place, not copied.
+    std::optional<std::vector<SceneObject*>> Build(const std::vector<const json*>& descs,
+                                                   Transform* parent) {
         LoadBracket assets(m_Assets);
         std::vector<SceneObject*> roots;
-        bool ok = list.is_array();
-        if (!ok) Error("'objects' must be a list");
-        for (size_t i = 0; ok && i < list.size(); ++i) {
-            SceneObject* o = CreateTree(list[i], parent, "");
+        bool ok = true;
+        for (size_t i = 0; ok && i < descs.size(); ++i) {
+            SceneObject* o = CreateTree(*descs[i], parent, "");
             if (!o)
                 ok = false;
             else
@@ -452,11 +463,28 @@ struct Pose {
     Quat rotation;
 };
 
+/// Takes a template's root from its parsed file; false with `error` set when it is unusable.
+bool FillTemplate(Template& t, const json& doc, std::string& error) {
+    const json& list = doc["objects"];
+    if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
+        error = "a template's \"objects\" must hold exactly one root object";
+        return false;
+    }
+    auto name = list[0].find("name");
+    if (name != list[0].end() && !name->is_string()) {
+        error = "the root object's 'name' must be a string";
+        return false;
+    }
+    t.SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
+    t.SetName(t.RootName());
+    t.SetRoot(std::make_shared<const json>(list[0]));
+    return true;
+}
+
 SceneObject* BuildCopy(World& world, const json& root, const std::string& source, Transform* parent,
                        bool allowExternal, std::optional<Pose> pose) {
     ObjectBuilder builder(world, LoaderOf(world), source, allowExternal);
-    json list = json::array({root});
-    auto roots = builder.Build(list, parent);
+    auto roots = builder.Build(std::vector<const json*>{&root}, parent);
     if (!roots || roots->empty()) return nullptr;
     SceneObject* copy = roots->front();
     copy->SetName(copy->Name() + "(Clone)");
@@ -566,6 +594,35 @@ void SceneLoader::EndLoad(bool commit) {
         m_World.AddAsset(std::move(a));
 }
 
+Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
+    if (Asset* a = m_World.FindAssetByPath(path)) return a;
+    for (auto& a : m_Staged)
+        if (a->Path() == path) return a.get();
+    std::error_code ec;
+    if (!fs::is_regular_file(m_Root / path, ec)) {
+        error = "file '" + path + "': cannot open the file";
+        return nullptr;
+    }
+    auto t = std::make_unique<Template>();
+    t->SetPath(path);
+    t->SetName(fs::path(path).stem().string());
+    t->ReadOnFirstUse([file = m_Root / path, path](Template& self) {
+        std::string why;
+        auto doc = ReadJson(file, why);
+        if (doc && !doc->is_object()) why = "expected a JSON object";
+        if (doc && doc->is_object() && !doc->contains("objects"))
+            why = "a template needs an \"objects\" list";
+        if (why.empty() && FillTemplate(self, *doc, why)) return;
+        if (World* w = World::Current())
+            w->GetLog().Error("SceneLoader: file '" + path + "': " + why);
+    });
+    Asset* a = t.get();
+    BeginLoad();
+    m_Staged.push_back(std::move(t));
+    EndLoad(true);
+    return a;
+}
+
 Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
     auto fail = [&](const std::string& why) -> Asset* {
         error = "file '" + path + "': " + why;
@@ -578,17 +635,9 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
     if (!doc) return fail(error);
     if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {
-        const json& list = (*doc)["objects"];
-        if (!list.is_array() || list.size() != 1 || !list[0].is_object())
-            return fail("a template's \"objects\" must hold exactly one root object");
-        auto name = list[0].find("name");
-        if (name != list[0].end() && !name->is_string())
-            return fail("the root object's 'name' must be a string");
         auto t = std::make_unique<Template>();
         t->SetPath(path);
-        t->SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
-        t->SetName(t->RootName());
-        t->SetRoot(std::make_shared<const json>(list[0]));
+        if (!FillTemplate(*t, *doc, error)) return fail(error);
         m_Staged.push_back(std::move(t));
         return m_Staged.back().get();
     }

@@ -68,6 +68,9 @@ public:
     }
     /// LoadAsset for loads that write their own error line: logs nothing, says why in `error`.
     Asset* ReadAsset(const std::string& path, std::string& error);
+    /// The template at a path for a reference to it: read from its file on first use (Template).
+    /// Null, with `error` set, only when there is no such file.
+    Asset* ReadTemplate(const std::string& path, std::string& error);
 
     /// Brackets one load (a scene, a copy, an asset). Assets read inside stay with the loader and
     /// join the world when the outermost bracket ends; a bracket ending without `commit` drops

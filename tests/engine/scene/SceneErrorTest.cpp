@@ -120,6 +120,9 @@ TEST_F(SceneErrorTest, BadSceneFiles) {
         {"missing asset",
          KidProbe(R"({"settings": {"asset": "resources/Missing.json"}})"),
          {file, kid, "'settings'", "resources/Missing.json"}},
+        {"missing template",
+         KidProbe(R"({"levelTemplate": {"asset": "levels/Missing.json"}})"),
+         {file, kid, "'levelTemplate'", "levels/Missing.json"}},
         {"asset of another type",
          KidProbe(R"({"settings": {"asset": "levels/Tiny.json"}})"),
          {file, kid, "'settings'", "TestSettings"}},
@@ -189,6 +192,36 @@ TEST_F(TemplateErrorTest, BadTemplateGivesNoCopy) {
     EXPECT_TRUE(m_World.ActiveScene().Roots().empty());
     EXPECT_EQ(engine::handles::LiveCount(), live);
     EXPECT_TRUE(Journal().empty());
+}
+
+// Templates that a scene refers to are read when first copied: a level never played is never
+// parsed, and a broken one fails its copies, once logged, not the load of the scene.
+TEST_F(TemplateErrorTest, AReferredTemplateIsReadAtItsFirstCopy) {
+    m_Content.Write("levels/Later.json", R"({"objects": [{"name": "Early"}]})");
+    m_Content.Write("levels/Broken.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    m_Content.Write("scenes/Refers.json", R"({"objects": [
+        {"name": "Later", "components": [{"type": "Test.Probe",
+            "fields": {"levelTemplate": {"asset": "levels/Later.json"}}}]},
+        {"name": "Broken", "components": [{"type": "Test.Probe",
+            "fields": {"levelTemplate": {"asset": "levels/Broken.json"}}}]}]})");
+    ASSERT_TRUE(m_Loader.LoadScene(m_World, "Refers"));
+    EXPECT_TRUE(Errors().empty());
+    // What the file holds when the copy is made is what gets copied.
+    m_Content.Write("levels/Later.json", R"({"objects": [{"name": "Late"}]})");
+    auto templateOf = [&](const char* object) {
+        return m_World.FindObject(object)->GetComponent<Probe>()->levelTemplate.Get();
+    };
+    engine::SceneObject* copy = engine::Instantiate(*templateOf("Later"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Name(), "Late(Clone)");
+    EXPECT_EQ(engine::Instantiate(*templateOf("Later"))->Name(), "Late(Clone)");
+
+    EXPECT_EQ(engine::Instantiate(*templateOf("Broken")), nullptr);
+    EXPECT_EQ(engine::Instantiate(*templateOf("Broken")), nullptr);
+    std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("levels/Broken.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("exactly one root"), std::string::npos) << errors[0];
 }
 
 }  // namespace
