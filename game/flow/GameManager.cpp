@@ -39,9 +39,11 @@ void GameManager::LevelLoaded() {
     ApplyTheme();
     ShowLevelNumbers(level);
 
-    // Every level after the first begins its entrance at once; the first waits for the tap.
-    if (EventHandlerSC && !EventHandlerSC->IsSettled && !m_IsFirstStart)
-        EventHandlerSC->ResetVariables();
+    // Every level after the first begins its entrance at once; the first waits for the tap. A
+    // reload while the pair is playing (a debug key) puts it back at the start as well: left
+    // settled, it would judge the new course by a capsule count its parts have not added yet,
+    // and win it on the spot.
+    if (EventHandlerSC && !m_IsFirstStart) EventHandlerSC->ResetVariables();
 
     CollectedFeverItemCount = 0;
     CapsuleCount = 0;
