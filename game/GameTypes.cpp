@@ -20,14 +20,15 @@
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
 #include "game/screens/FailedButtonHandler.h"
+#include "game/screens/HUDManager.h"
+#include "game/screens/InputManager.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
 #include "game/screens/Screen_Welcome.h"
-#include "game/gameplay/levelCreate.h"
-#include "game/screens/HUDManager.h"
-#include "game/screens/InputManager.h"
+#include "game/screens/ThemeColor.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
@@ -55,6 +56,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();
+    types.RegisterComponent<ThemeColor>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
@@ -50,6 +51,16 @@ void GameManager::LevelLoaded() {
     IsFeverCollectModeStarted = false;
     ClearLevel();
     BuildLevel(level);
+}
+
+void GameManager::ResetGame() {
+    GameManagerBase::ResetGame();
+    // The reset hid every screen. Before the first start the welcome screen is the only way into
+    // the level, so it is shown again; afterwards the level is already under way.
+    using MenuManagerV1::MenuManagerBase;
+    if (!m_IsFirstStart || Singleton<MenuManagerBase>::IsInstanceNull()) return;
+    MenuManagerBase* menus = Singleton<MenuManagerBase>::Instance();
+    if (menus->HasScreen(k_WelcomeScreen)) menus->OpenMenuScreen(k_WelcomeScreen);
 }
 
 void GameManager::LevelStarted() {
