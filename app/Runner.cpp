@@ -51,6 +51,15 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     return true;
 }
 
+bool LoadRunScript(const RunOptions& o, ParsedScript& script) {
+    if (o.script.empty()) return true;
+    script = LoadScript(o.script);
+    if (!script.error) return true;
+    std::fprintf(stderr, "discwalk: script '%s': %s\n", o.script.c_str(),
+                 script.error->ToString().c_str());
+    return false;
+}
+
 int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!fs::is_directory(contentDir / "scenes")) {
@@ -62,14 +71,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
 
     // A script that does not parse stops the run before anything starts.
     ParsedScript script;
-    if (!o.script.empty()) {
-        script = LoadScript(o.script);
-        if (script.error) {
-            std::fprintf(stderr, "discwalk: script '%s': %s\n", o.script.c_str(),
-                         script.error->ToString().c_str());
-            return 2;
-        }
-    }
+    if (!LoadRunScript(o, script)) return 2;
 
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;

@@ -12,6 +12,7 @@
 
 #include "app/GameHost.h"
 #include "app/Options.h"
+#include "app/Script.h"
 
 struct RunSummary {
     int levelsWon = 0;
@@ -30,6 +31,10 @@ std::string FormatSummary(const RunSummary& summary);
 /// printing why when the folder or the log file cannot be used.
 bool MakeHostSettings(const RunOptions& options, const std::filesystem::path& contentDir,
                       HostSettings& settings);
+
+/// The options' input script (none when no --script was given); false after printing the line
+/// that does not parse.
+bool LoadRunScript(const RunOptions& options, ParsedScript& script);
 
 /// The exit code: 0 after a run, 1 when the scene cannot be loaded or content validation fails,
 /// 2 for unusable arguments (a script that does not parse, a folder that cannot be used).

@@ -13,6 +13,7 @@
 #include "app/GameHost.h"
 #include "app/LevelTally.h"
 #include "app/Runner.h"
+#include "app/ScriptPlayer.h"
 #include "engine/input/Input.h"
 #include "engine/render/gl/GameWindow.h"
 
@@ -31,6 +32,10 @@ int RunWindowed(const RunOptions& o) {
     const bool fixedTime = o.headless;
     if (fixedTime) setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
+    // The same script as a run without a window plays, so that pictures show what it does.
+    ParsedScript script;
+    if (!LoadRunScript(o, script)) return 2;
+
     HostSettings settings;
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
@@ -48,6 +53,7 @@ int RunWindowed(const RunOptions& o) {
     host.Input().SetScreenSize(window->Width(), window->Height());
 
     LevelTally tally;
+    ScriptPlayer player(host, std::move(script.actions));
     std::unique_ptr<AutoPlay> bot;
     if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
     const std::string scene = o.demo ? "Demo" : o.scene;
@@ -67,6 +73,8 @@ int RunWindowed(const RunOptions& o) {
     auto wallStart = std::chrono::steady_clock::now();
     auto last = wallStart;
     int exitCode = 0;
+    // The run's clock, which goes on while a script has the application paused.
+    engine::Ticks runTime = 0;
     while (!world.App().QuitRequested()) {
         if (!window->PumpEvents(&host.Input())) break;
         if (o.frames && summary.frames >= *o.frames) break;
@@ -83,6 +91,10 @@ int RunWindowed(const RunOptions& o) {
                          engine::TicksFromSeconds(std::chrono::duration<double>(t - last).count()));
             last = t;
         }
+        runTime += delta;
+        player.ApplyDue(runTime);
+        if (world.App().QuitRequested()) break;
+        if (player.Paused()) continue;
         if (bot) bot->BeforeFrame();
         host.Step(delta);
         ++summary.frames;
