@@ -25,6 +25,18 @@ void WriteJson(const std::filesystem::path& p, const nlohmann::json& j) {
     std::ofstream(p) << j.dump(2);
 }
 
+/// The problems of a content folder, its levels left unplayed.
+std::vector<std::string> ValidateWithoutPlay(const std::filesystem::path& content,
+                                             std::ostringstream& out) {
+    ValidationOptions o;
+    o.contentDir = content;
+    o.playLevels = false;
+    testing::internal::CaptureStdout();  // the demo scene's probe prints
+    std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+    return problems;
+}
+
 TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
     ValidationOptions o;
     o.contentDir = DW_CONTENT_DIR;
@@ -78,13 +90,8 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
     tuning["fields"]["GamePlay"]["DiscDistance"] = 1.6;
     WriteJson(config, tuning);
 
-    ValidationOptions o;
-    o.contentDir = dir.Path() / "content";
-    o.playLevels = false;
     std::ostringstream out;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> problems = ValidateContent(o, out);
-    testing::internal::GetCapturedStdout();
+    std::vector<std::string> problems = ValidateWithoutPlay(dir.Path() / "content", out);
 
     const std::string file = "levels/Level01.json: ";
     EXPECT_THAT(problems,
@@ -142,13 +149,8 @@ TEST(ContentValidator, ReportsBirdsThatMissTheirMarkerAndTextThatDoesNotRead) {
         WriteJson(file, doc);
     }
 
-    ValidationOptions o;
-    o.contentDir = dir.Path() / "content";
-    o.playLevels = false;
     std::ostringstream out;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> problems = ValidateContent(o, out);
-    testing::internal::GetCapturedStdout();
+    std::vector<std::string> problems = ValidateWithoutPlay(dir.Path() / "content", out);
 
     EXPECT_THAT(problems, Contains(AllOf(HasSubstr("bird '"),
                                          HasSubstr("Pigeon_1' starting at "
