@@ -33,6 +33,15 @@ void SetShown(const engine::Ref<engine::Text>& text, bool shown) {
     if (engine::Text* t = text.Get()) t->GetSceneObject()->SetActive(shown);
 }
 
+// The effects play on awake: one still on from an earlier level is switched off first, so that
+// showing it makes it active again and plays it again.
+void ShowEffect(const engine::Ref<engine::SceneObject>& object) {
+    engine::SceneObject* o = object.Get();
+    if (!o) return;
+    if (o->ActiveSelf()) o->SetActive(false);
+    o->SetActive(true);
+}
+
 void OpenMenuScreen(const std::string& i_MenuScreen) {
     using ZantrelSDKSlim::MenuManagerV1::MenuManagerBase;
     if (MenuManagerBase* menus = MenuManagerBase::Instance()) menus->OpenMenuScreen(i_MenuScreen);
@@ -194,8 +203,8 @@ void eventHandler::levelCompleteHandler(engine::Transform& t_Player,
     engine::tween::Tweens(GetWorld()).JumpTo(t_Player, t_TargetPlayer.Position(), 1, 1, 1);
     if (engine::SceneObject* particle = m_EndGameParticleGO.Get())
         particle->GetTransform()->SetPosition(t_TargetPlayer.Position());
-    SetShown(m_EndGameParticleGO, true);
-    SetShown(m_ConfettiParticleGO, true);
+    ShowEffect(m_EndGameParticleGO);
+    ShowEffect(m_ConfettiParticleGO);
     m_State = eStates::levelComplete;
     StartWait();
 }
@@ -208,7 +217,7 @@ void eventHandler::gameOverHandler(engine::Transform& t_Player, engine::Transfor
     engine::tween::Tweens(GetWorld()).MoveTo(t_TargetPlayer, t_Player.Position(), 0.3f);
     if (engine::SceneObject* particle = m_EndGameParticleGO.Get())
         particle->GetTransform()->SetPosition(t_Player.Position());
-    SetShown(m_EndGameParticleGO, true);
+    ShowEffect(m_EndGameParticleGO);
     m_State = eStates::levelFail;
     StartWait();
 }

@@ -324,5 +324,19 @@ TEST(DiscPair, AResetDropsTheWaitOfTheLevelItLeaves) {
         EXPECT_EQ(line.find("Screen_Level"), std::string::npos) << line;
 }
 
+// The confetti of the last win is still shown when the next level is won: it plays again.
+TEST(DiscPair, EveryWinPlaysTheEffectsAgain) {
+    PlayWorld rig;
+    rig.confetti->SetActive(true);  // left on by an earlier win
+    auto* confetti = rig.confetti->GetComponent<engine::ParticleSystem>();
+    rig.StartPlaying(1);
+    ASSERT_FALSE(confetti->IsPlaying()) << "the earlier burst is over";
+    ASSERT_GT(rig.FramesUntil([&] { return rig.pair->State() == State::levelComplete; }), 0);
+    EXPECT_TRUE(confetti->IsPlaying());
+    rig.Frame();
+    EXPECT_TRUE(confetti->IsPlaying());
+    EXPECT_TRUE(rig.endParticle->GetComponent<engine::ParticleSystem>()->IsPlaying());
+}
+
 }  // namespace
 }  // namespace play_test
