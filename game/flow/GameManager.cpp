@@ -54,13 +54,17 @@ void GameManager::LevelLoaded() {
 }
 
 void GameManager::ResetGame() {
-    GameManagerBase::ResetGame();
-    // The reset hid every screen. Before the first start the welcome screen is the only way into
-    // the level, so it is shown again; afterwards the level is already under way.
+    // The reset hides every screen. Before the first start a welcome screen on show is the only
+    // way into the level, so it is shown again; one not revealed yet is left to its reveal, and
+    // after the first start the level is already under way.
     using MenuManagerV1::MenuManagerBase;
-    if (!m_IsFirstStart || Singleton<MenuManagerBase>::IsInstanceNull()) return;
-    MenuManagerBase* menus = Singleton<MenuManagerBase>::Instance();
-    if (menus->HasScreen(k_WelcomeScreen)) menus->OpenMenuScreen(k_WelcomeScreen);
+    MenuManagerV1::MenuScreenBase* welcome = nullptr;
+    if (m_IsFirstStart && !Singleton<MenuManagerBase>::IsInstanceNull())
+        welcome = Singleton<MenuManagerBase>::Instance()->FindScreen(k_WelcomeScreen);
+    const bool welcomeShown = welcome && welcome->GetSceneObject()->ActiveInHierarchy();
+    GameManagerBase::ResetGame();
+    if (welcomeShown && m_IsFirstStart)
+        Singleton<MenuManagerBase>::Instance()->OpenMenuScreen(k_WelcomeScreen);
 }
 
 void GameManager::LevelStarted() {

@@ -243,8 +243,8 @@ TEST(TransitionScreens, AGameResetHidesThemAndALevelResetDoesNot) {
     EXPECT_EQ(rig.tapToStart->ClickEvent().Count(), 0u);
 }
 
-// A game reset (R, E or Q) before the first tap hides every screen; the welcome screen is the
-// only way into the level then, so it is back at once and its tap still starts the level, also
+// A game reset (R, E or Q) before the first tap hides every screen; the welcome screen on show is
+// the only way into the level then, so it is back at once and its tap still starts the level, also
 // after several resets.
 TEST(WelcomeScreen, AGameResetBeforeTheFirstStartBringsItBack) {
     for (int resets : {1, 3}) {
@@ -271,6 +271,12 @@ TEST(WelcomeScreen, AGameResetBeforeTheFirstStartBringsItBack) {
         rig.Frames(5);
         EXPECT_FALSE(rig.Shown(rig.welcome));
     }
+
+    // A welcome screen not revealed yet is left to its reveal.
+    ScreensRig rig;
+    rig.Start();
+    rig.game->ResetGame();
+    EXPECT_FALSE(rig.Shown(rig.welcome));
 }
 
 // A themed text of the interface follows the theme as it changes, keeping its own alpha; a theme
