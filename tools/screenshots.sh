@@ -37,7 +37,7 @@ run() {
 if [ -f content/scenes/Loading.json ]; then run loading 0 0.5 "" --scene Loading; fi
 run splash 0 0.4 ""
 run welcome 0 3 ""
-run play-theme1 0 9 "" --autoplay
+run play-theme1 0 5.5 "" --autoplay
 run play-theme2 3 5 "" --autoplay
 run play-theme3 7 9 "" --autoplay
 run fever 3 9 "" --autoplay
