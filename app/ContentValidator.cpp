@@ -49,6 +49,7 @@
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
+#include "game/loader/Loader.h"
 #include "game/screens/HUDManager.h"
 #include "game/screens/ThemeColor.h"
 
@@ -358,6 +359,12 @@ private:
             // Start hooks and the first frame run the scene's own set-up.
             h.host->Step(engine::TicksFromSeconds(1.0 / m_Options.fps));
             ProblemsFromLog(h, "scene '" + scene + "'");
+            // A loading scene must lead somewhere: its load would only fail frames later.
+            for (Loader* loader : h.host->World().FindObjectsOfType<Loader>(true))
+                if (!fs::is_regular_file(m_Options.contentDir / "scenes" /
+                                         (loader->SceneName + ".json")))
+                    Problem("scene '" + scene + "': the Loader's SceneName '" + loader->SceneName +
+                            "' names no scene");
         }
         ScratchHost h(m_Options);
         for (const std::string& rel : assets)

@@ -15,6 +15,16 @@
 //   {"ref": "<object id>"} for an object, its node, or its component of the field's type
 //   (optionally "component": "<type name>" and "index": n to pick one of several);
 //   {"asset": "<content-relative path>"} for an asset or a template.
+//   A placed template:  {"template": "<content-relative path>", "id": ..., "name": ...,
+//             "active": ..., "position"/"rotation"/"scale": ...,
+//             "components": [ {"type": "Full.Name", "index": 0, "enabled": true,
+//                              "fields": {...}}, ... ],
+//             "children": [ OBJECT, ... ]}
+//   builds the template's tree in place; the keys given override its root (the name, the node
+//   values, the fields of the root's index-th component of that type, which must exist) and the
+//   children are added under the root after the template's own. Ids inside a template refer to
+//   its own objects only, so one template can be placed many times; the instance's "id" and its
+//   overridden fields belong to the placing file. Templates may place templates, 16 deep.
 // Fields absent from a file keep their defaults; a field the type does not have is an error.
 //
 // Errors: one error line naming the file, the object and the field; the load stops and nothing
@@ -24,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +53,11 @@ public:
     const std::filesystem::path& ContentRoot() const { return m_Root; }
 
     bool LoadScene(World& world, const std::string& name) override;
+    /// Reads and parses the scene file and the template files it places (and those they place),
+    /// touching no world; BuildScene then builds from what was read.
+    std::shared_ptr<PreparedScene> PrepareScene(const std::string& name,
+                                                std::string& error) override;
+    bool BuildScene(World& world, const std::string& name, const PreparedScene& ready) override;
     std::vector<Asset*> LoadResourcesOfType(World& world, std::string_view typeName) override;
 
     /// The asset at a content-relative path, loaded on first use; nullptr after an error line.
@@ -65,6 +81,8 @@ private:
 
     World& m_World;
     std::filesystem::path m_Root;
+    /// Files read ahead by PrepareScene, by content path, while BuildScene runs.
+    const std::map<std::string, std::shared_ptr<const nlohmann::json>>* m_ReadAhead = nullptr;
     std::optional<std::map<std::string, std::string>> m_ResourceTypes;  // path -> type name
     std::vector<std::unique_ptr<Asset>> m_Staged;                       // read by the open brackets
     std::vector<size_t> m_Brackets;  // m_Staged size at each open bracket
