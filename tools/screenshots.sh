@@ -42,4 +42,4 @@ run play-theme2 3 5 "" --autoplay
 run play-theme3 7 9 "" --autoplay
 run fever 3 9 "" --autoplay
 run completed 0 8.5 "" --autoplay
-run failed 0 5.6 "3 tap"$'\n'"4.1 tap"
+run failed 0 5.3 "3 tap"$'\n'"4.1 tap"
