@@ -31,7 +31,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Canvas.h"
@@ -63,10 +62,6 @@ constexpr const char* kScreens[] = {"Screen_Welcome", "Screen_LevelCompleted",
                                     "Screen_LevelFailed"};
 /// Clearance kept between colliders that must not touch at the start.
 constexpr float kClearance = 0.05f;
-/// The least contrast ratio of text against what is behind it (WCAG AA for body text).
-constexpr float kReadableContrast = 4.5f;
-/// The canvases' reference resolution, at which their layout is judged.
-const engine::Vec2 kReferenceScreen{1080, 1920};
 
 /// A new folder under the system temp folder, removed with its contents.
 class TempFolder {
@@ -220,6 +215,11 @@ Horizontal Footprint(const engine::Collider& c) {
     }
     return {{centre.x, centre.z}, radius, centre.y - half, centre.y + half};
 }
+
+/// The least contrast ratio of text against what is behind it (WCAG AA for body text).
+constexpr float kReadableContrast = 4.5f;
+/// The canvases' reference resolution, at which their layout is judged.
+const engine::Vec2 kReferenceScreen{1080, 1920};
 
 /// Whether a point that sets out from `origin` along `direction` passes through the collider:
 /// boxes exactly (in the box's own axes), other shapes by the sphere round them.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -57,68 +56,9 @@ TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
     EXPECT_THAT(out.str(), HasSubstr("content: ok"));
 }
 
-TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
-    app_test::TempDir dir;
-    std::filesystem::copy(DW_CONTENT_DIR, dir.Path() / "content",
-                          std::filesystem::copy_options::recursive);
-    const auto level = dir.Path() / "content/levels/Level01.json";
-    nlohmann::json doc = ReadJson(level);
-    nlohmann::json& root = doc["objects"][0];
-    nlohmann::json& capsules = root["children"];
-    const std::string first = capsules[0]["name"];
-    const std::string second = capsules[1]["name"];
-    // A count that does not match, two capsules touching, one where the discs land, and a
-    // collider that is not part of the course.
-    root["components"][0]["fields"]["Count"] = static_cast<int>(capsules.size()) + 1;
-    capsules[1]["position"] = capsules[0]["position"];
-    capsules[1]["position"][0] = capsules[0]["position"][0].get<double>() + 0.3;
-    capsules[2]["position"] = {0.1, 0.1, 0.1};
-    capsules.push_back({{"name", "Rock"},
-                        {"position", {3, 0.1, -2}},
-                        {"components", {{{"type", "BoxCollider"}}}}});
-    WriteJson(level, doc);
-    // Scenery the discs could bump into.
-    const auto scene = dir.Path() / "content/scenes/Game.json";
-    nlohmann::json game = ReadJson(scene);
-    game["objects"].push_back({{"name", "Fence"},
-                               {"position", {2, 0.2, 4}},
-                               {"components", {{{"type", "BoxCollider"}}}}});
-    WriteJson(scene, game);
-    // A loading scene that would load a scene that is not there.
-    const auto loading = dir.Path() / "content/scenes/Loading.json";
-    nlohmann::json loader = ReadJson(loading);
-    loader["objects"][1]["components"][1]["fields"]["SceneName"] = "Gaem";
-    WriteJson(loading, loader);
-    // A configuration whose pair would leave the courses' spacing after a fever run.
-    const auto config = dir.Path() / "content/resources/GameConfig.json";
-    nlohmann::json tuning = ReadJson(config);
-    tuning["fields"]["GamePlay"]["DiscDistance"] = 1.6;
-    WriteJson(config, tuning);
-
-    std::ostringstream out;
-    std::vector<std::string> problems = ValidateWithoutPlay(dir.Path() / "content", out);
-
-    const std::string file = "levels/Level01.json: ";
-    EXPECT_THAT(problems,
-                Contains(HasSubstr(file + "Count says " + std::to_string(capsules.size()) +
-                                   " but the level holds " + std::to_string(capsules.size() - 1) +
-                                   " capsules")));
-    EXPECT_THAT(problems,
-                Contains(AllOf(HasSubstr(first), HasSubstr(second), HasSubstr("are too close"))));
-    EXPECT_THAT(problems, Contains(HasSubstr("stands on the discs' start point")));
-    EXPECT_THAT(problems,
-                Contains(HasSubstr("collider on 'Meadow Steps(Clone)/Rock' is neither a capsule "
-                                   "nor the fever spawner")));
-    EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
-    EXPECT_THAT(problems, Contains(HasSubstr("Game scene: collider on 'Fence' is at the discs' "
-                                             "height but not part of a course")));
-    EXPECT_THAT(problems, Contains(HasSubstr("scene 'Loading': the Loader's SceneName 'Gaem' "
-                                             "names no scene")));
-    EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
-}
-
 /// Calls `fn` on every object of a content document, depth first.
-void ForEachObject(nlohmann::json& objects, const std::function<void(nlohmann::json&)>& fn) {
+template <class Visit>
+void ForEachObject(nlohmann::json& objects, const Visit& fn) {
     for (nlohmann::json& o : objects) {
         fn(o);
         if (o.contains("children")) ForEachObject(o["children"], fn);
@@ -173,6 +113,71 @@ TEST(ContentValidator, ReportsBirdsThatMissTheirMarkerAndTextThatDoesNotRead) {
     EXPECT_THAT(problems,
                 Contains(HasSubstr("text 'Menus/Screen_LevelCompleted/Message' #FFFFFF over "
                                    "'Menus/Screen_LevelCompleted/Image' (#FFFFFF) in theme 0")));
+}
+
+TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
+    app_test::TempDir dir;
+    std::filesystem::copy(DW_CONTENT_DIR, dir.Path() / "content",
+                          std::filesystem::copy_options::recursive);
+    const auto level = dir.Path() / "content/levels/Level01.json";
+    nlohmann::json doc = ReadJson(level);
+    nlohmann::json& root = doc["objects"][0];
+    nlohmann::json& capsules = root["children"];
+    const std::string first = capsules[0]["name"];
+    const std::string second = capsules[1]["name"];
+    // A count that does not match, two capsules touching, one where the discs land, and a
+    // collider that is not part of the course.
+    root["components"][0]["fields"]["Count"] = static_cast<int>(capsules.size()) + 1;
+    capsules[1]["position"] = capsules[0]["position"];
+    capsules[1]["position"][0] = capsules[0]["position"][0].get<double>() + 0.3;
+    capsules[2]["position"] = {0.1, 0.1, 0.1};
+    capsules.push_back({{"name", "Rock"},
+                        {"position", {3, 0.1, -2}},
+                        {"components", {{{"type", "BoxCollider"}}}}});
+    WriteJson(level, doc);
+    // Scenery the discs could bump into.
+    const auto scene = dir.Path() / "content/scenes/Game.json";
+    nlohmann::json game = ReadJson(scene);
+    game["objects"].push_back({{"name", "Fence"},
+                               {"position", {2, 0.2, 4}},
+                               {"components", {{{"type", "BoxCollider"}}}}});
+    WriteJson(scene, game);
+    // A loading scene that would load a scene that is not there.
+    const auto loading = dir.Path() / "content/scenes/Loading.json";
+    nlohmann::json loader = ReadJson(loading);
+    loader["objects"][1]["components"][1]["fields"]["SceneName"] = "Gaem";
+    WriteJson(loading, loader);
+    // A configuration whose pair would leave the courses' spacing after a fever run.
+    const auto config = dir.Path() / "content/resources/GameConfig.json";
+    nlohmann::json tuning = ReadJson(config);
+    tuning["fields"]["GamePlay"]["DiscDistance"] = 1.6;
+    WriteJson(config, tuning);
+
+    ValidationOptions o;
+    o.contentDir = dir.Path() / "content";
+    o.playLevels = false;
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+
+    const std::string file = "levels/Level01.json: ";
+    EXPECT_THAT(problems,
+                Contains(HasSubstr(file + "Count says " + std::to_string(capsules.size()) +
+                                   " but the level holds " + std::to_string(capsules.size() - 1) +
+                                   " capsules")));
+    EXPECT_THAT(problems,
+                Contains(AllOf(HasSubstr(first), HasSubstr(second), HasSubstr("are too close"))));
+    EXPECT_THAT(problems, Contains(HasSubstr("stands on the discs' start point")));
+    EXPECT_THAT(problems,
+                Contains(HasSubstr("collider on 'Meadow Steps(Clone)/Rock' is neither a capsule "
+                                   "nor the fever spawner")));
+    EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
+    EXPECT_THAT(problems, Contains(HasSubstr("Game scene: collider on 'Fence' is at the discs' "
+                                             "height but not part of a course")));
+    EXPECT_THAT(problems, Contains(HasSubstr("scene 'Loading': the Loader's SceneName 'Gaem' "
+                                             "names no scene")));
+    EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
 }
 
 }  // namespace
