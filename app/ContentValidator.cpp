@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
+#include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
 #include "app/AutoPlay.h"
 #include "app/GameHost.h"
 #include "app/LevelTally.h"
@@ -31,18 +33,24 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/FeverItemHandler.h"
 #include "game/gameplay/FeverItemSpawner.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/ObjectPooler.h"
+#include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
 #include "game/loader/Loader.h"
 #include "game/screens/HUDManager.h"
+#include "game/screens/ThemeColor.h"
 
 namespace fs = std::filesystem;
 using ZantrelSDKSlim::GameManager;
@@ -206,6 +214,82 @@ Horizontal Footprint(const engine::Collider& c) {
         half = s.radius;
     }
     return {{centre.x, centre.z}, radius, centre.y - half, centre.y + half};
+}
+
+/// The least contrast ratio of text against what is behind it (WCAG AA for body text).
+constexpr float kReadableContrast = 4.5f;
+/// The canvases' reference resolution, at which their layout is judged.
+const engine::Vec2 kReferenceScreen{1080, 1920};
+
+/// Whether a point that sets out from `origin` along `direction` passes through the collider:
+/// boxes exactly (in the box's own axes), other shapes by the sphere round them.
+bool PathMeets(const engine::Collider& c, engine::Vec3 origin, engine::Vec3 direction) {
+    const engine::Transform* t = c.GetTransform();
+    const engine::ColliderShape s = c.Shape(t->LossyScale());
+    const engine::Vec3 centre = t->TransformPoint(c.Center());
+    if (s.kind != engine::ColliderShape::Kind::Box) {
+        const float reach = s.kind == engine::ColliderShape::Kind::Sphere
+                                ? s.radius
+                                : std::max(s.radius, s.height / 2);
+        const engine::Vec3 to = centre - origin;
+        const float along = std::max(0.0f, glm::dot(to, direction));
+        return glm::length(to - direction * along) <= reach;
+    }
+    const engine::Vec3 o = t->InverseTransformDirection(origin - centre);
+    const engine::Vec3 d = t->InverseTransformDirection(direction);
+    float enter = 0, leave = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        const float h = s.halfExtents[axis];
+        if (std::abs(d[axis]) < 1e-6f) {
+            if (std::abs(o[axis]) > h) return false;
+            continue;
+        }
+        float a = (-h - o[axis]) / d[axis], b = (h - o[axis]) / d[axis];
+        if (a > b) std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    return enter <= leave;
+}
+
+std::string Hex(engine::Color c) {
+    char text[16];
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+    return text;
+}
+
+std::string Ratio(float ratio) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
+/// The images and texts of one canvas in the order they are drawn (depth first, each object's
+/// own graphics before its children's), with their rectangles at the reference resolution.
+struct Drawn {
+    engine::UiGraphic* graphic;
+    engine::Rect rect;
+};
+void CollectDrawn(engine::SceneObject& node, std::vector<Drawn>& out) {
+    if (auto* rect = node.GetComponent<engine::UiRect>())
+        for (const auto& c : node.Components())
+            if (auto* g = dynamic_cast<engine::UiGraphic*>(c.get()))
+                out.push_back({g, rect->ScreenRect(kReferenceScreen)});
+    for (engine::Transform* child : node.GetTransform()->Children())
+        CollectDrawn(*child->GetSceneObject(), out);
+}
+
+/// The colour an image shows at its strongest. A screen fades its invisible images in to full
+/// strength (the level screens' backdrops), so those count as opaque.
+engine::Color StrongestColor(const engine::UiGraphic& image) {
+    engine::Color c = image.Color();
+    if (c.a == 0 && image.GetSceneObject()
+                        ->GetComponentInParent<ZantrelSDKSlim::MenuManagerV1::MenuScreenBase>())
+        c.a = 1;
+    return c;
 }
 
 class Validator {
@@ -410,6 +494,8 @@ private:
         else if (hud->InputButton->Name() != ZantrelSDKSlim::HUDManager::k_InputButtonName)
             Problem("Game scene: the HUD's input button is named '" + hud->InputButton->Name() +
                     "', not \"Input\"");
+        CheckBirds(world);
+        CheckReadability(world, *game);
         auto* pooler = world.FindObjectOfType<ObjectPooler>(true);
         if (!pooler)
             Problem("Game scene: no ObjectPooler");
@@ -419,6 +505,96 @@ private:
                 "Game scene: the ObjectPooler's pool must be \"splash\" with a template and "
                 "a size of at least 1");
         ProblemsFromLog(h, "Game scene");
+    }
+
+    /// Every bird, from where it starts and from every point it may start over at, flies into
+    /// its end marker: one that passes it by never comes back.
+    void CheckBirds(engine::World& world) {
+        for (PigeonMovement* bird : world.FindObjectsOfType<PigeonMovement>(true)) {
+            const std::string name = ObjectPath(*bird->GetSceneObject());
+            engine::Transform* end = bird->EndPoint();
+            if (!end) continue;  // reported with the other references
+            auto* marker = end->GetSceneObject()->GetComponent<engine::Collider>();
+            if (!marker) {
+                Problem("Game scene: bird '" + name + "': its end marker has no collider");
+                continue;
+            }
+            const engine::Vec3 heading = bird->GetTransform()->Forward();
+            std::vector<engine::Vec3> starts{bird->GetTransform()->Position()};
+            for (float x : {PigeonMovement::k_RestartMinX, PigeonMovement::k_RestartMaxX})
+                for (float y : {PigeonMovement::k_RestartMinY, PigeonMovement::k_RestartMaxY})
+                    starts.push_back({x, y, PigeonMovement::k_RestartZ});
+            for (const engine::Vec3& from : starts)
+                if (!PathMeets(*marker, from, heading)) {
+                    char at[64];
+                    std::snprintf(at, sizeof at, "(%.2f, %.2f, %.2f)", from.x, from.y, from.z);
+                    Problem("Game scene: bird '" + name + "' starting at " + at +
+                            " flies past its end marker '" + ObjectPath(*end->GetSceneObject()) +
+                            "'");
+                }
+        }
+    }
+
+    /// Text reads against what shows behind it in every theme: the theme's ground under every
+    /// image drawn before the text across its centre, with the scene dressed in that theme (the
+    /// game manager's tints, the texts' theme colours). Texts fainter than half strength (shadow
+    /// copies) and the camera's debug label are left out.
+    void CheckReadability(engine::World& world, GameManager& game) {
+        const engine::Text* debugLabel = nullptr;
+        if (auto* follow = world.FindObjectOfType<CameraFollow>(true))
+            debugLabel = follow->camText.Get();
+        const int shownTheme = game.ThemeIndex;
+        for (size_t theme = 0; theme < game.Environments.size(); ++theme) {
+            engine::SceneObject* scenery = game.Environments[theme].Get();
+            engine::MeshRenderer* ground = nullptr;
+            if (scenery)
+                for (auto* r : scenery->GetComponentsInChildren<engine::MeshRenderer>(true))
+                    if (!ground && r->GetSceneObject()->Name() == "Ground") ground = r;
+            if (!ground) {
+                Problem("Game scene: the scenery of theme " + std::to_string(theme) +
+                        " has no \"Ground\"");
+                continue;
+            }
+            game.ThemeIndex = static_cast<int>(theme);
+            game.ApplyTheme();
+            for (ThemeColor* themed : world.FindObjectsOfType<ThemeColor>(true))
+                themed->Apply(game.ThemeIndex);
+            for (engine::Canvas* canvas : world.FindObjectsOfType<engine::Canvas>(true))
+                if (canvas->IsRootCanvas())
+                    CheckTexts(*canvas, ground->GetColor(), static_cast<int>(theme), debugLabel);
+        }
+        game.ThemeIndex = shownTheme;
+        game.ApplyTheme();
+    }
+
+    void CheckTexts(engine::Canvas& canvas, engine::Color ground, int theme,
+                    const engine::Text* debugLabel) {
+        std::vector<Drawn> drawn;
+        CollectDrawn(*canvas.GetSceneObject(), drawn);
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            auto* text = dynamic_cast<engine::Text*>(drawn[i].graphic);
+            if (!text || text == debugLabel || text->GetText().empty() || text->Alpha() < 0.5f)
+                continue;
+            const engine::Vec2 centre = drawn[i].rect.Center();
+            engine::Color back = ground;
+            std::string over = "the ground";
+            for (size_t j = 0; j < i; ++j) {
+                if (dynamic_cast<engine::Text*>(drawn[j].graphic) ||
+                    !drawn[j].rect.Contains(centre))
+                    continue;
+                const engine::Color c = StrongestColor(*drawn[j].graphic);
+                if (c.a <= 0) continue;
+                back = engine::math::Over(c, back);
+                over = "'" + ObjectPath(*drawn[j].graphic->GetSceneObject()) + "'";
+            }
+            const float ratio =
+                engine::math::ContrastRatio(engine::math::Over(text->Color(), back), back);
+            if (ratio < kReadableContrast)
+                Problem("Game scene: text '" + ObjectPath(*text->GetSceneObject()) + "' " +
+                        Hex(text->Color()) + " over " + over + " (" + Hex(back) + ") in theme " +
+                        std::to_string(theme) + ": contrast " + Ratio(ratio) + ", needs " +
+                        Ratio(kReadableContrast));
+        }
     }
 
     void CheckLevelTemplate(int entry) {

@@ -31,6 +31,7 @@
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
 #include "game/screens/Screen_Welcome.h"
+#include "game/screens/ThemeColor.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
@@ -59,6 +60,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();
+    types.RegisterComponent<ThemeColor>();
     types.RegisterComponent<MuteToggleButton>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();

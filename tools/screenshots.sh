@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Makes the small pictures in docs/screenshots/ from headless runs of the built game (fixed frame
-# time, seed 0, a new data folder each): the loading scene, the welcome screen, play, a fever
-# run and both end screens. Run from the repository root after a build:
-#   tools/screenshots.sh [build dir, default build]
+# Takes the gallery in docs/screenshots/ from scripted headless runs of the game: the splash, the
+# welcome screen, play in each of the three themes, a fever run, the completed and the failed
+# screen (and the loading scene, once the content has one). Every run starts a new player in a
+# fresh data folder on the fixed frame time with seed 0, so the same build takes the same
+# pictures; the times below were picked by looking at them.
+#
+#   tools/screenshots.sh [BUILD_DIR]     (default: build; the discwalk there must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exe=${1:-build}/app/discwalk
+bin="${1:-build}/app/discwalk"
 out=docs/screenshots
+width=360  # small pictures: 360 x 640
+[ -x "$bin" ] || { echo "screenshots: no $bin (build first)" >&2; exit 2; }
 mkdir -p "$out"
+scratch=$(mktemp -d /tmp/discwalk-gallery.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-tmp=$(mktemp -d /tmp/dw-shots-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-run() { "$exe" --headless --window-size 270 --data-dir "$(mktemp -d "$tmp/data-XXXX")" "$@" >/dev/null 2>&1; }
 
-# The loading scene's bar, and the welcome screen waiting for its tap.
-run --scene Loading --seconds 6.5 --screenshot "0.4:$out/loading.png" --screenshot "6:$out/welcome.png"
-# The bot plays: a fever run on level 4, the course, and the level-completed screen.
-run --scene Loading --autoplay --seconds 46.5 --screenshot "36:$out/fever.png" --screenshot "41:$out/play.png" \
-    --screenshot "46:$out/completed.png"
-# A tap while the swinging disc touches nothing: the level-failed screen.
-printf '3.3 tap\n6.4 tap\n' >"$tmp/miss.txt"
-run --scene Game --script "$tmp/miss.txt" --seconds 8 --screenshot "7.5:$out/failed.png"
-ls -l "$out"
+# run NAME STEPS SECONDS [SCRIPT_LINES] [discwalk options...]: a new player plays up to SECONDS
+# and the frame at that time is saved as NAME.png. STEPS presses of E first move the stored level
+# on, as a tester does (the theme moves on at levels 4 and 8, so 3 steps show the second theme
+# and 7 the third); SCRIPT_LINES (may be empty) follow as the rest of the input script.
+run() {
+    local name=$1 steps=$2 at=$3 script=$4
+    shift 4
+    local data="$scratch/$name" lines="" i
+    mkdir -p "$data"
+    for ((i = 1; i <= steps; ++i)); do lines+="0.$i key E"$'\n'; done
+    printf '%s%s\n' "$lines" "$script" >"$data/script.txt"
+    "$bin" --headless --seed 0 --data-dir "$data" --window-size "$width" \
+        --script "$data/script.txt" --seconds "$at" --screenshot "$at:$out/$name.png" "$@" \
+        >"$data/run.log" 2>&1 || { cat "$data/run.log" >&2; exit 1; }
+    echo "screenshots: $out/$name.png"
+}
+
+if [ -f content/scenes/Loading.json ]; then run loading 0 0.5 "" --scene Loading; fi
+run splash 0 0.4 ""
+run welcome 0 3 ""
+run play-theme1 0 5.5 "" --autoplay
+run play-theme2 3 5 "" --autoplay
+run play-theme3 7 9 "" --autoplay
+run fever 3 9 "" --autoplay
+run completed 0 8.5 "" --autoplay
+run failed 0 5.3 "3 tap"$'\n'"4.1 tap"

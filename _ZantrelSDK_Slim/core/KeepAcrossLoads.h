@@ -7,7 +7,8 @@
 // are forgotten when the application quits.
 //
 // Keeping an object takes it out of its parent and shifts the index of each later sibling, so
-// two objects of one name under one parent that both carry this do not keep stable keys.
+// the first of a family of siblings to be created names every sibling that carries this
+// component before anything moves: each key is the index the object had as authored.
 
 #include <set>
 #include <string>
@@ -27,6 +28,10 @@ public:
     void OnApplicationQuit() override;
 
 private:
+    /// Gives every not yet named KeepAcrossLoads among this object's siblings (itself included)
+    /// its key from the siblings' present order.
+    void NameSiblings();
+
     std::string m_Key;
 };
 

@@ -52,6 +52,10 @@ public:
     /// Whether the screen filed under the class name has an open recorded. An unregistered name
     /// is an error: it is logged and reads false.
     bool IsScreenOpened(const std::string& i_MenuScreen);
+    /// The screen filed under the class name, or nullptr; never logs.
+    MenuScreenBase* FindScreen(const std::string& i_MenuScreen) const {
+        return Registered(i_MenuScreen);
+    }
 
     void Visit(engine::FieldVisitor& v) override;
 

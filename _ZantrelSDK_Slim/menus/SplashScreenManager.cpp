@@ -63,8 +63,15 @@ engine::tween::Sequence SplashScreenManager::showSplash() {
     sequence.InsertCallback(0.1f, [this] { OnSplashScreenShownStart.Raise(); });
     sequence.AppendInterval(LogoFadeDelay);
     // Nothing to collect once the logo is gone: memory here is not garbage-collected.
-    if (m_SplashLogo)
+    if (m_SplashLogo) {
         sequence.Append(engine::tween::AlphaTo(tweens, *m_SplashLogo, 0, LogoFadeDuration));
+        // What the logo holds (its name under the mark) fades with it, rather than staying at
+        // full strength until the canvas goes off.
+        for (engine::UiGraphic* part :
+             m_SplashLogo->GetSceneObject()->GetComponentsInChildren<engine::UiGraphic>(true))
+            if (part != m_SplashLogo.Get())
+                sequence.Join(engine::tween::AlphaTo(tweens, *part, 0, LogoFadeDuration));
+    }
     sequence.AppendInterval(BackgroundFadeDelay);
     sequence.InsertCallback(
         LogoFadeDelay + LogoFadeDuration + BackgroundFadeDelay + BackgroundFadeDuration * 0.5f,

@@ -1,5 +1,8 @@
 #include "engine/math/Math.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtx/quaternion.hpp>
 
 namespace engine::math {
@@ -88,6 +91,25 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
 
 bool Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-6f * 8);
+}
+
+Color Over(Color top, Color below) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a),
+            top.b * a + below.b * (1 - a), 1};
+}
+
+float RelativeLuminance(Color c) {
+    auto linear = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float ContrastRatio(Color a, Color b) {
+    const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
 }  // namespace engine::math

@@ -78,5 +78,13 @@ float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
 bool Approximately(float a, float b);
 
+/// `top` laid over an opaque `below` by its alpha; the result is opaque.
+Color Over(Color top, Color below);
+/// Relative luminance of a colour whose channels are display (sRGB) values, 0 to 1.
+float RelativeLuminance(Color c);
+/// Contrast ratio of two opaque colours, 1 (none) to 21 (black on white); readable body text
+/// needs at least 4.5.
+float ContrastRatio(Color a, Color b);
+
 }  // namespace math
 }  // namespace engine

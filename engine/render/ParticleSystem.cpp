@@ -6,8 +6,12 @@
 
 namespace engine {
 
-void ParticleSystem::OnCreated() {
+void ParticleSystem::OnEnabled() {
     if (PlayOnAwake) Play();
+}
+
+void ParticleSystem::OnDisabled() {
+    Stop(true);
 }
 
 void ParticleSystem::Play() {

@@ -7,7 +7,9 @@
 // - The simulation advances in the per-frame hook by the frame time (scaled), or, with
 //   `ManualStep`, only through Simulate(dt) (for effects stepped on a fixed step).
 // - Random values come from the world's generator, so headless runs replay exactly.
-// - PlayOnAwake starts the system when it is created.
+// - PlayOnAwake starts the system whenever it becomes active (its object shown again, or the
+//   component enabled again), not only when it is created. Becoming inactive ends the effect
+//   and clears its particles.
 
 #include <vector>
 
@@ -61,7 +63,8 @@ public:
     void Simulate(float dt);
     const std::vector<Particle>& Particles() const { return m_Particles; }
 
-    void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     void OnFrame() override;
     void Visit(FieldVisitor& v) override;
 

@@ -31,6 +31,8 @@ void Text::Visit(FieldVisitor& v) {
     Field(v, "m_FontSize", m_FontSize);
     Field(v, "m_Alignment", m_Alignment);
     Field(v, "m_Font", m_Font);
+    Field(v, "m_OutlineColor", m_OutlineColor);
+    Field(v, "m_OutlineSize", m_OutlineSize);
 }
 
 }  // namespace engine

@@ -119,6 +119,13 @@ public:
     /// Font by content name; empty is the renderer's default font.
     const std::string& Font() const { return m_Font; }
     void SetFont(std::string font) { m_Font = std::move(font); }
+    /// An outline round the glyphs keeps text readable over a busy or changing backdrop. It is
+    /// drawn when its colour is not transparent and its size (canvas units) is above 0; its
+    /// alpha is multiplied by the text's, so it fades with the text.
+    engine::Color OutlineColor() const { return m_OutlineColor; }
+    void SetOutlineColor(engine::Color c) { m_OutlineColor = c; }
+    float OutlineSize() const { return m_OutlineSize; }
+    void SetOutlineSize(float size) { m_OutlineSize = size; }
 
     void Visit(FieldVisitor& v) override;
 
@@ -127,6 +134,8 @@ private:
     int m_FontSize = 14;
     TextAlignment m_Alignment = TextAlignment::UpperLeft;
     std::string m_Font;
+    engine::Color m_OutlineColor = engine::Color::Clear();
+    float m_OutlineSize = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
@@ -50,15 +51,31 @@ void GameManager::LevelLoaded() {
     ApplyTheme();
     ShowLevelNumbers(level);
 
-    // Every level after the first begins its entrance at once; the first waits for the tap.
-    if (EventHandlerSC && !EventHandlerSC->IsSettled && !m_IsFirstStart)
-        EventHandlerSC->ResetVariables();
+    // Every level after the first begins its entrance at once; the first waits for the tap. A
+    // reload while the pair is playing (a debug key) puts it back at the start as well: left
+    // settled, it would judge the new course by a capsule count its parts have not added yet,
+    // and win it on the spot.
+    if (EventHandlerSC && !m_IsFirstStart) EventHandlerSC->ResetVariables();
 
     CollectedFeverItemCount = 0;
     CapsuleCount = 0;
     IsFeverCollectModeStarted = false;
     ClearLevel();
     BuildLevel(level);
+}
+
+void GameManager::ResetGame() {
+    // The reset hides every screen. Before the first start a welcome screen on show is the only
+    // way into the level, so it is shown again; one not revealed yet is left to its reveal, and
+    // after the first start the level is already under way.
+    using MenuManagerV1::MenuManagerBase;
+    MenuManagerV1::MenuScreenBase* welcome = nullptr;
+    if (m_IsFirstStart && !Singleton<MenuManagerBase>::IsInstanceNull())
+        welcome = Singleton<MenuManagerBase>::Instance()->FindScreen(k_WelcomeScreen);
+    const bool welcomeShown = welcome && welcome->GetSceneObject()->ActiveInHierarchy();
+    GameManagerBase::ResetGame();
+    if (welcomeShown && m_IsFirstStart)
+        Singleton<MenuManagerBase>::Instance()->OpenMenuScreen(k_WelcomeScreen);
 }
 
 void GameManager::LevelStarted() {

@@ -51,9 +51,18 @@ public:
     /// The fever items spawned in the current level.
     std::vector<engine::Ref<engine::SceneObject>> FeverItemList;
 
+    /// The screen that leads into the first level.
+    static constexpr const char* k_WelcomeScreen = "Screen_Welcome";
+
     void OnAwakeEvent() override;
+    void ResetGame() override;
     void LevelStarted() override;
     void LevelCompleted() override;
+
+    /// Dresses the scenery, the pair and the HUD's themed images and level labels in the theme
+    /// at ThemeIndex. Every level load runs it; the content validator runs it to judge each
+    /// theme.
+    void ApplyTheme();
 
     void Visit(engine::FieldVisitor& v) override;
 
@@ -63,7 +72,6 @@ protected:
     void LevelFailedNoContinue() override;
 
 private:
-    void ApplyTheme();
     void ShowLevelNumbers(int i_CurrentLevel);
     void ClearLevel();
     void BuildLevel(int i_CurrentLevel);

@@ -20,8 +20,12 @@ void CameraFollow::OnAfterFrame() {
     }
 
     // A missing label skips only the label: the camera still has to follow.
-    if (engine::Text* label = camText.Get())
+    if (engine::Text* label = camText.Get()) {
         label->SetText("Camera angle : " + std::to_string(index));
+        // A read-out for developers: kept up to date, shown only in debug mode.
+        GameConfig* config = GameConfig::Instance();
+        label->SetEnabled(config && config->Debug.DebugMode());
+    }
 
     engine::Transform* pivot = Pivot();
     if (!pivot) return;

@@ -27,7 +27,8 @@ public:
     engine::Vec3 offset{0, 0, 0};
     /// Not read.
     bool IsReleased = false;
-    /// Shows "Camera angle : <index>".
+    /// Shows "Camera angle : <index>": written every frame, enabled only while the
+    /// configuration's DebugMode is on.
     engine::Ref<engine::Text> camText;
     /// Number of the preset in use, 0 to 5.
     int index = k_StartPreset;

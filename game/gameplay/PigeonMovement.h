@@ -22,6 +22,7 @@ public:
     static constexpr float k_RestartZ = 11.0f;
 
     float Speed() const { return m_Speed; }
+    engine::Transform* EndPoint() const { return m_EndPoint.Get(); }
 
     void OnStarted() override;
     void OnFrame() override;

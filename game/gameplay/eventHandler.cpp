@@ -10,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -35,14 +34,13 @@ void SetShown(const engine::Ref<engine::Text>& text, bool shown) {
     if (engine::Text* t = text.Get()) t->GetSceneObject()->SetActive(shown);
 }
 
-// Our particle systems play on creation only, not on every activation, so showing an effect
-// also restarts it.
+// The effects play on awake: one still on from an earlier level is switched off first, so that
+// showing it makes it active again and plays it again.
 void ShowEffect(const engine::Ref<engine::SceneObject>& object) {
     engine::SceneObject* o = object.Get();
     if (!o) return;
+    if (o->ActiveSelf()) o->SetActive(false);
     o->SetActive(true);
-    for (engine::ParticleSystem* particles : o->GetComponentsInChildren<engine::ParticleSystem>())
-        particles->Play();
 }
 
 void OpenMenuScreen(const std::string& i_MenuScreen) {
@@ -162,6 +160,7 @@ void eventHandler::ResetVariables() {
     SetShown(m_FeverText, false);
     m_PreviousCollected = 0;
     StopFeverRoutines();
+    StopWait();
 
     if (GameManager* game = Game()) {
         game->IsFeverCollectModeStarted = false;
@@ -199,14 +198,12 @@ void eventHandler::StartHandle() {
         engine::tween::Tweens(GetWorld()).JumpTo(*group->GetTransform(), {0, 0.1f, 0}, 1, 2, 1);
     if (engine::LineRenderer* line = m_LineRendererBetween.Get()) line->UseWorldSpace = true;
     m_State = eStates::levelStart;
-    StartRoutine(waitforSec(1));
+    StartWait();
 }
 
 void eventHandler::levelCompleteHandler(engine::Transform& t_Player,
                                         engine::Transform& t_TargetPlayer) {
-    m_DummyVector3.y = 5;
-    if (engine::SceneObject* bar = m_CubeBetweenGO.Get())
-        bar->GetTransform()->SetPosition(m_DummyVector3);
+    PutBarAway();
     engine::tween::Tweens(GetWorld()).JumpTo(t_Player, t_TargetPlayer.Position(), 1, 1, 1);
     if (engine::SceneObject* particle = m_EndGameParticleGO.Get())
         particle->GetTransform()->SetPosition(t_TargetPlayer.Position());
@@ -214,13 +211,11 @@ void eventHandler::levelCompleteHandler(engine::Transform& t_Player,
     ShowEffect(m_ConfettiParticleGO);
     m_State = eStates::levelComplete;
     GameSounds::Play(GameSounds::eGameSound::Win);
-    StartRoutine(waitforSec(1));
+    StartWait();
 }
 
 void eventHandler::gameOverHandler(engine::Transform& t_Player, engine::Transform& t_TargetPlayer) {
-    m_DummyVector3.y = 5;
-    if (engine::SceneObject* bar = m_CubeBetweenGO.Get())
-        bar->GetTransform()->SetPosition(m_DummyVector3);
+    PutBarAway();
     if (GameManager* game = Game()) game->IsFeverCollectModeStarted = false;
     IsSettled = false;
     GameSounds::Play(GameSounds::eGameSound::Fail);
@@ -230,7 +225,7 @@ void eventHandler::gameOverHandler(engine::Transform& t_Player, engine::Transfor
         particle->GetTransform()->SetPosition(t_Player.Position());
     ShowEffect(m_EndGameParticleGO);
     m_State = eStates::levelFail;
-    StartRoutine(waitforSec(1));
+    StartWait();
 }
 
 engine::Routine eventHandler::waitforSec(float f_Duration) {
@@ -358,6 +353,26 @@ void eventHandler::ShakeCamera() {
 void eventHandler::SetFeverButtonsInteractable(bool i_Interactable) {
     for (const auto& button : m_FeverItemButtons)
         if (button) button->SetInteractable(i_Interactable);
+}
+
+void eventHandler::PutBarAway() {
+    m_DummyVector3.y = 5;
+    engine::SceneObject* bar = m_CubeBetweenGO.Get();
+    if (!bar) return;
+    bar->GetTransform()->SetPosition(m_DummyVector3);
+    // Five units up is still in this camera's view: the bar is hidden until the next reset
+    // shows it again.
+    bar->SetActive(false);
+}
+
+void eventHandler::StartWait() {
+    StopWait();
+    m_WaitRoutine = StartRoutine(waitforSec(1));
+}
+
+void eventHandler::StopWait() {
+    if (m_WaitRoutine) StopRoutine(m_WaitRoutine);
+    m_WaitRoutine = 0;
 }
 
 void eventHandler::StopFeverRoutines() {

@@ -9,9 +9,9 @@
 //   The group is turned about the pivot's position, so the other disc and the bar swing with it.
 // - each disc carries a PlayerHandler (contact flag); m_CubeBetweenGO is a box stretched along
 //   its local z between the discs; m_LineRendererBetween is a two-point line.
-// - the main camera, the end-of-level and confetti particle objects (shown = activated and their
-//   particle systems played), the HUD's slider, counter labels, fever panel, three fever buttons
-//   and fever banner.
+// - the main camera, the end-of-level and confetti particle objects (their particle systems play
+//   on awake, so showing one plays it again), the HUD's slider, counter labels, fever panel, three
+//   fever buttons and fever banner.
 //
 // Frame order (OnFrame): progress bar and counters, fever step, success check, swing, line.
 // Timeline from ResetVariables at t = 0: entrance jump to t = 1; at t = 1 the second disc moves
@@ -113,6 +113,12 @@ private:
     void ShakeCamera();
     void SetFeverButtonsInteractable(bool i_Interactable);
     void StopFeverRoutines();
+    /// At a level's end: lifts the bar to y 5 and hides it.
+    void PutBarAway();
+    /// Starts waitforSec(1) for m_State; one wait is pending at a time.
+    void StartWait();
+    /// Drops the pending wait, whose ending belongs to the level being left.
+    void StopWait();
 
     // Player
     engine::Ref<engine::SceneObject> m_CubeBetweenGO;
@@ -153,4 +159,7 @@ private:
     /// The fever-end routines still waiting; the reset stops them so that a run of one level
     /// cannot end the collection of the next.
     std::vector<engine::RoutineId> m_FeverRoutines;
+    /// The pending waitforSec, or 0. A reset drops it, so that a wait begun for one state never
+    /// acts on the state of the next.
+    engine::RoutineId m_WaitRoutine = 0;
 };

@@ -19,6 +19,13 @@
 
 namespace app_test {
 
+/// A run's log with the installation time (the wall clock of the first launch, which a fresh
+/// data folder records anew) masked, so that two runs of one seed and script compare equal.
+inline std::string WithoutInstallTime(std::string log) {
+    static const std::regex installed(R"(Installed: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    return std::regex_replace(log, installed, "Installed: <time>");
+}
+
 /// A private folder, with a join for the files of a test.
 class TempDir : public test_support::TempDir {
 public:

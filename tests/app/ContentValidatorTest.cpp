@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 nlohmann::json ReadJson(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -21,6 +22,18 @@ nlohmann::json ReadJson(const std::filesystem::path& p) {
 }
 void WriteJson(const std::filesystem::path& p, const nlohmann::json& j) {
     std::ofstream(p) << j.dump(2);
+}
+
+/// The problems of a content folder, its levels left unplayed.
+std::vector<std::string> ValidateWithoutPlay(const std::filesystem::path& content,
+                                             std::ostringstream& out) {
+    ValidationOptions o;
+    o.contentDir = content;
+    o.playLevels = false;
+    testing::internal::CaptureStdout();  // the demo scene's probe prints
+    std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+    return problems;
 }
 
 TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
@@ -41,6 +54,65 @@ TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
         }
     EXPECT_EQ(levels, 14);
     EXPECT_THAT(out.str(), HasSubstr("content: ok"));
+}
+
+/// Calls `fn` on every object of a content document, depth first.
+template <class Visit>
+void ForEachObject(nlohmann::json& objects, const Visit& fn) {
+    for (nlohmann::json& o : objects) {
+        fn(o);
+        if (o.contains("children")) ForEachObject(o["children"], fn);
+    }
+}
+
+// Birds whose restart heights pass under their end marker never come back; texts that do not
+// stand out from what is behind them in every theme cannot be read.
+TEST(ContentValidator, ReportsBirdsThatMissTheirMarkerAndTextThatDoesNotRead) {
+    app_test::TempDir dir;
+    std::filesystem::copy(DW_CONTENT_DIR, dir.Path() / "content",
+                          std::filesystem::copy_options::recursive);
+    // Every end marker lifted to span y 2 to 10: birds starting below about 1.9 fly under it.
+    // The markers live in the game scene or in the scenery it places.
+    std::vector<std::filesystem::path> files{dir.Path() / "content/scenes/Game.json"};
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path() / "content/scenery"))
+        files.push_back(e.path());
+    for (const auto& file : files) {
+        nlohmann::json doc = ReadJson(file);
+        ForEachObject(doc["objects"], [](nlohmann::json& o) {
+            if (o.value("name", "") == "BirdEnd") o["position"] = {6, 6, -12};
+            // A white counter on every ground; a white message over a white backdrop.
+            if (o.value("id", "") == "count" || o.value("id", "") == "completedText") {
+                nlohmann::json kept = nlohmann::json::array();
+                for (auto& c : o["components"])
+                    if (c["type"] != "ThemeColor") kept.push_back(c);
+                o["components"] = kept;
+                for (auto& c : o["components"])
+                    if (c["type"] == "Text") c["fields"]["m_Color"] = "#FFFFFFFF";
+            }
+            if (o.value("id", "") == "completedImage")
+                for (auto& c : o["components"])
+                    if (c["type"] == "Image") c["fields"]["m_Color"] = "#FFFFFF00";
+        });
+        WriteJson(file, doc);
+    }
+
+    std::ostringstream out;
+    std::vector<std::string> problems = ValidateWithoutPlay(dir.Path() / "content", out);
+
+    EXPECT_THAT(problems, Contains(AllOf(HasSubstr("bird '"),
+                                         HasSubstr("Pigeon_1' starting at "
+                                                   "(-2.00, 1.25, 11.00)"),
+                                         HasSubstr("flies past its end marker"))));
+    EXPECT_THAT(problems, Not(Contains(HasSubstr("(-2.00, 3.50, 11.00)"))))
+        << "starts high enough meet the marker";
+    EXPECT_THAT(problems, Contains(HasSubstr("text 'HUD/TopBar/Count' #FFFFFF over the ground "
+                                             "(#FFF1D0) in theme 1: contrast 1.12, needs 4.50")));
+    EXPECT_THAT(problems,
+                Not(Contains(AllOf(HasSubstr("'HUD/TopBar/Count'"), HasSubstr("in theme 0")))))
+        << "white reads on the dark ground";
+    EXPECT_THAT(problems,
+                Contains(HasSubstr("text 'Menus/Screen_LevelCompleted/Message' #FFFFFF over "
+                                   "'Menus/Screen_LevelCompleted/Image' (#FFFFFF) in theme 0")));
 }
 
 TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {

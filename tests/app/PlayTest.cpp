@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
@@ -13,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/flow/GameManager.h"
+#include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
@@ -96,6 +99,40 @@ TEST_F(PlayTest, AMissedTapLosesTheLevelAndReplaysTheSameLevelInTheSameTheme) {
     ASSERT_TRUE(RunUntil([&] { return StoredLevel() == 5 && pair->IsSettled; }, nullptr, 5));
     EXPECT_EQ(game->ThemeIndex, 1) << "level 5 keeps level 4's theme";
     EXPECT_NE(Course(), course);
+}
+
+// Half an hour of the bot's play: the birds of the theme on show keep flying their course, every
+// one of them coming back from its end marker again and again, through the levels and the theme
+// changes.
+TEST_F(PlayTest, TheBirdsKeepFlyingForHalfAnHour) {
+    Start(1);
+    AutoPlay bot(*rig.host);
+    std::map<const PigeonMovement*, engine::Vec3> last;
+    std::map<const PigeonMovement*, int> comebacks;
+    std::set<int> themes;
+    const int steps = 30 * 60;
+    for (int second = 1; second <= steps; ++second) {
+        RunUntil([] { return false; }, &bot, 1.0);
+        themes.insert(game->ThemeIndex);
+        auto birds = rig.host->World().FindObjectsOfType<PigeonMovement>();
+        ASSERT_FALSE(birds.empty()) << second;
+        for (PigeonMovement* bird : birds) {
+            const engine::Vec3 at = bird->GetTransform()->Position();
+            const float end = bird->EndPoint()->Position().z;
+            ASSERT_GT(at.z, end - 2.0f)
+                << bird->GetSceneObject()->Name() << " is gone at " << second << " s";
+            ASSERT_LT(at.z, PigeonMovement::k_RestartZ + 10.0f);
+            auto seen = last.find(bird);
+            if (seen != last.end()) {
+                EXPECT_NE(at, seen->second) << "stopped at " << second << " s";
+                if (at.z > seen->second.z) ++comebacks[bird];
+            }
+            last[bird] = at;
+        }
+    }
+    EXPECT_EQ(themes.size(), 3u) << "every theme was on show";
+    for (const auto& [bird, n] : comebacks)
+        EXPECT_GT(n, 5) << bird->GetSceneObject()->Name();
 }
 
 }  // namespace

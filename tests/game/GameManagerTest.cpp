@@ -319,9 +319,14 @@ TEST(GameSession, EveryLoadClearsTheLeftoversAndRecountsTheCapsules) {
     }
 }
 
-TEST(GameSession, LaterLevelsStartTheirEntranceAtOnceUnlessThePairIsSettled) {
+// Before the first start a reload leaves the pair waiting for the tap; after it every load starts
+// the entrance at once, also a reload while the pair is playing (it must not stay settled on a
+// course whose capsules are not counted yet).
+TEST(GameSession, LaterLevelsStartTheirEntranceAtOnceEvenWhileThePairIsSettled) {
     GameFlowWorld rig;
     rig.Start();
+    rig.game->ResetLevel();
+    EXPECT_EQ(rig.pair->Resets, 0);
     rig.game->LevelStarted();
     ASSERT_EQ(rig.pair->Resets, 1);
 
@@ -329,7 +334,7 @@ TEST(GameSession, LaterLevelsStartTheirEntranceAtOnceUnlessThePairIsSettled) {
     EXPECT_EQ(rig.pair->Resets, 2);
     rig.pair->IsSettled = true;
     rig.game->ResetLevel();
-    EXPECT_EQ(rig.pair->Resets, 2);
+    EXPECT_EQ(rig.pair->Resets, 3);
 }
 
 }  // namespace

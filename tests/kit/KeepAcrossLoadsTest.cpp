@@ -55,5 +55,33 @@ TEST_F(KeepAcrossLoadsTest, ReloadedCopyIsDestroyedAndOtherIndexSurvives) {
     EXPECT_TRUE(KeepAcrossLoads::PersistentObjects.empty());
 }
 
+// Keeping an object moves it out of its parent, but every sibling keeps the key of its place as
+// authored: two Lights under one parent are both kept, and kept siblings are not copied again by
+// a reload.
+TEST_F(KeepAcrossLoadsTest, SiblingsKeepTheKeysOfTheirAuthoredPlaces) {
+    m_Content.Scenes["Town"] = [&](engine::World& world) {
+        SceneObject* env = world.CreateObject("Env");
+        Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
+        Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
+        world.CreateObject("Sun", env->GetTransform());
+        Place<KeepAcrossLoads>(world.CreateObject("Moon", env->GetTransform()));
+        world.Awaken(ActiveObjects(world));
+    };
+
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(m_World.LoadSceneNow("Town"));
+        Frame();
+        Frame();
+        EXPECT_EQ(KeepAcrossLoads::PersistentObjects,
+                  (std::set<std::string>{"Lights_0", "Lights_1", "Moon_3"}));
+        EXPECT_EQ(CountNamed(m_World.KeptScene(), "Lights"), 2);
+        EXPECT_EQ(CountNamed(m_World.KeptScene(), "Moon"), 1);
+        EXPECT_EQ(CountNamed(m_World.ActiveScene(), "Lights"), 0);
+        EXPECT_EQ(CountNamed(m_World.ActiveScene(), "Moon"), 0);
+        EXPECT_EQ(CountNamed(m_World.ActiveScene(), "Sun"), 1);
+    }
+}
+
 }  // namespace
 }  // namespace kit_test

@@ -376,6 +376,18 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a % 3 == 2) x = r.XMax() - w;
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
+                const float outline = text->OutlineSize() * scale;
+                if (Color oc = text->OutlineColor(); oc.a > 0 && outline > 0) {
+                    oc.a *= color.a;
+                    // Eight copies round the glyphs make the outline.
+                    for (int dx = -1; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            if (dx != 0 || dy != 0) {
+                                const float ox = float(dx) * outline, oy = float(dy) * outline;
+                                DrawQuad(proj, x + ox, y + oy, x + w + ox, y + h + oy, oc,
+                                         t->texture);
+                            }
+                }
                 DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
             } else if (color.a <= 0) {
                 continue;

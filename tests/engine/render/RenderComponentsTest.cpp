@@ -81,6 +81,40 @@ TEST(ParticleSystem, ParticlesDieAfterTheirLifetimeAndRespectTheCap) {
     EXPECT_FALSE(ps->IsPlaying());
 }
 
+// An effect set to play on awake plays each time its object becomes active, not only the first
+// time: shown, played out, hidden and shown again, it bursts again. Hiding it clears what was
+// left. One set to wait for Play stays still whenever it is shown.
+TEST(ParticleSystem, PlayOnAwakePlaysAtEveryActivation) {
+    for (bool playOnAwake : {true, false}) {
+        SCOPED_TRACE(playOnAwake);
+        World w;
+        SceneObject* effect = w.CreateObject("Confetti");
+        effect->SetActive(false);
+        auto* ps = effect->AddComponent<ParticleSystem>();
+        ps->PlayOnAwake = playOnAwake;
+        ps->StartLifetime = 0.25f;
+        ps->Duration = 0.1f;
+        ps->Bursts = {{0, 10}};
+        const size_t burst = playOnAwake ? 10u : 0u;
+        for (int shown = 0; shown < 3; ++shown) {
+            SCOPED_TRACE(shown);
+            effect->SetActive(true);
+            EXPECT_EQ(ps->Particles().size(), burst);
+            EXPECT_EQ(ps->IsEmitting(), playOnAwake);
+            for (int i = 0; i < 30; ++i)
+                w.StepSeconds(kFrame);
+            EXPECT_FALSE(ps->IsPlaying());
+            w.StepSeconds(kFrame);
+            EXPECT_TRUE(ps->Particles().empty());
+            effect->SetActive(false);
+        }
+        effect->SetActive(true);
+        w.StepSeconds(kFrame);
+        effect->SetActive(false);
+        EXPECT_TRUE(ps->Particles().empty());
+    }
+}
+
 // Two worlds with the same seed play the same effect particle for particle.
 TEST(ParticleSystem, ReplaysExactlyForTheSameSeed) {
     auto run = [] {

@@ -72,6 +72,11 @@ TEST(DebugKeys, ReloadResetAndStepTheStoredLevel) {
     };
     const Case cases[] = {
         {"Left Shift + R reloads the level", 3, {{Key::LeftShift, Key::R}}, 3, {"OnLevelReset@3"}},
+        {"Left Shift + R reloads the first level",
+         1,
+         {{Key::LeftShift, Key::R}},
+         1,
+         {"OnLevelReset@1"}},
         {"R resets the game", 3, {{Key::R}}, 3, {"OnGameReset@3"}},
         {"E steps the level up", 3, {{Key::E}}, 4, {"OnGameReset@4"}},
         {"Q steps it down", 3, {{Key::Q}}, 2, {"OnGameReset@2"}},
@@ -103,6 +108,17 @@ TEST(DebugKeys, ReloadResetAndStepTheStoredLevel) {
                 resets.push_back(line);
         EXPECT_EQ(resets, c.resets);
         EXPECT_EQ(rig.storage->CurrentLevel(), c.level);
+
+        // The frames after: the pair makes its entrance again and settles on the new course,
+        // counted; nothing ends the level while its capsules are still being added.
+        EXPECT_FALSE(rig.pair->IsSettled);
+        const int settled = rig.FramesUntil([&] { return rig.pair->IsSettled; });
+        EXPECT_EQ(settled, FramesOf(1));
+        EXPECT_EQ(rig.pair->StartCapsuleCount(), rig.game->CapsuleCount);
+        EXPECT_GT(rig.game->CapsuleCount, 0);
+        EXPECT_EQ(rig.storage->CurrentLevel(), c.level);
+        for (const std::string& line : rig.journal.Take())
+            EXPECT_EQ(line.find("Screen_Level"), std::string::npos) << line;
     }
 }
 

@@ -248,6 +248,96 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
     EXPECT_EQ(rig.count->GetText(), "1");
 }
 
+// The discs overlap while the second one moves out at the start: touching each other is not
+// standing on anything, so a tap then loses like any tap over empty ground. A disc on a capsule
+// still counts.
+TEST(DiscPair, TheOtherDiscIsNothingToStandOn) {
+    for (int level : {3, 1}) {
+        SCOPED_TRACE(level == 3 ? "nothing near: only the other disc" : "the first capsule");
+        PlayWorld rig;
+        rig.Prefs().SetInt("HighScoreLevel", level);
+        rig.Start();
+        rig.game->LevelStarted();
+        ASSERT_EQ(rig.FramesUntil([&] { return rig.pair->IsSettled; }), FramesOf(1));
+        if (level == 3) {
+            rig.Frames(2);
+            ASSERT_LT(rig.Gap(), 2 * PlayWorld::kDiscRadius) << "the discs still overlap";
+            EXPECT_FALSE(rig.secondHandler->IsInside);
+            EXPECT_FALSE(rig.firstHandler->IsInside);
+            rig.pair->SwitchDestination();
+            EXPECT_TRUE(rig.pair->IsGameOver);
+        } else {
+            ASSERT_GT(rig.FramesUntil([&] { return rig.secondHandler->IsInside; }), 0);
+            rig.pair->SwitchDestination();
+            EXPECT_FALSE(rig.pair->IsGameOver);
+            EXPECT_TRUE(rig.pair->FirstRotating);
+        }
+    }
+}
+
+// From each end of a level to the next entrance the bar is out of sight: hidden, not only
+// lifted. The next reset shows it again.
+TEST(DiscPair, TheBarIsHiddenFromTheEndToTheNextEntrance) {
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "won" : "lost");
+        PlayWorld rig;
+        rig.StartPlaying(win ? 1 : 3);
+        if (win) {
+            ASSERT_GT(rig.FramesUntil([&] { return rig.pair->State() == State::levelComplete; }),
+                      0);
+        } else {
+            rig.pair->SwitchDestination();
+        }
+        for (int frame = 0; frame < FramesOf(1.6) - 1; ++frame) {
+            EXPECT_FALSE(rig.bar->GetSceneObject()->ActiveInHierarchy()) << frame;
+            rig.Frame();
+        }
+        rig.Frame();  // the level is loaded again and the entrance begins
+        EXPECT_EQ(rig.pair->State(), State::levelStart);
+        EXPECT_TRUE(rig.bar->GetSceneObject()->ActiveInHierarchy());
+    }
+}
+
+// A game reset during an ending (a debug key) drops the ending's pending wait: the new entrance
+// settles one second after the reset, not when the old wait runs out, and the old ending never
+// opens its screen.
+TEST(DiscPair, AResetDropsTheWaitOfTheLevelItLeaves) {
+    PlayWorld rig;
+    rig.StartPlaying(3);
+    lifecycle_test::EventRecorder events(rig.journal);
+    rig.pair->SwitchDestination();
+    ASSERT_TRUE(rig.pair->IsGameOver);
+    rig.Frames(FramesOf(0.5));
+    rig.journal.Take();
+
+    rig.input.TapKey(engine::Key::R);
+    rig.Frame();
+    rig.input.ReleaseAll();
+    EXPECT_EQ(rig.pair->State(), State::levelStart);
+    const int settled = rig.FramesUntil([&] { return rig.pair->IsSettled; });
+    EXPECT_EQ(settled, FramesOf(1));
+    EXPECT_EQ(rig.pair->StartCapsuleCount(), 1);
+    rig.Frames(FramesOf(2));
+    EXPECT_TRUE(rig.pair->IsSettled);
+    EXPECT_FALSE(rig.pair->IsGameOver);
+    for (const std::string& line : rig.journal.Take())
+        EXPECT_EQ(line.find("Screen_Level"), std::string::npos) << line;
+}
+
+// The confetti of the last win is still shown when the next level is won: it plays again.
+TEST(DiscPair, EveryWinPlaysTheEffectsAgain) {
+    PlayWorld rig;
+    rig.confetti->SetActive(true);  // left on by an earlier win
+    auto* confetti = rig.confetti->GetComponent<engine::ParticleSystem>();
+    rig.StartPlaying(1);
+    ASSERT_FALSE(confetti->IsPlaying()) << "the earlier burst is over";
+    ASSERT_GT(rig.FramesUntil([&] { return rig.pair->State() == State::levelComplete; }), 0);
+    EXPECT_TRUE(confetti->IsPlaying());
+    rig.Frame();
+    EXPECT_TRUE(confetti->IsPlaying());
+    EXPECT_TRUE(rig.endParticle->GetComponent<engine::ParticleSystem>()->IsPlaying());
+}
+
 // A course without capsules has nothing left to touch from the start: standing on it wins
 // nothing, and a level is only ever won by touching its capsules.
 TEST(DiscPair, ACourseWithoutCapsulesIsNeverWon) {

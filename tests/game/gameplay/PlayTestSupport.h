@@ -97,8 +97,8 @@ public:
         bar = Object("Bar", group)->GetTransform();
         line = Make<engine::LineRenderer>("Line");
         camera = Make<engine::Camera>("Camera");
-        endParticle = Make<engine::ParticleSystem>("EndParticle")->GetSceneObject();
-        confetti = Make<engine::ParticleSystem>("Confetti")->GetSceneObject();
+        endParticle = Effect("EndParticle");
+        confetti = Effect("Confetti");
         endParticle->SetActive(false);
         confetti->SetActive(false);
         fields["m_DiscGO"] = Id("Discs");
@@ -238,6 +238,12 @@ private:
     template <class T>
     T* Make(const std::string& name, engine::Transform* parent = nullptr) {
         return lifecycle_test::Place<T>(Object(name, parent));
+    }
+    /// An effect that plays whenever it is shown, as the scene's are.
+    engine::SceneObject* Effect(const std::string& name) {
+        auto* particles = Make<engine::ParticleSystem>(name);
+        particles->PlayOnAwake = true;
+        return particles->GetSceneObject();
     }
     template <class Tag>
     void Screen(const std::string& name, engine::SceneObject* parent) {

@@ -166,5 +166,27 @@ TEST(CameraFollow, TheDebugKeyCyclesThePresetsAndTheLabelFollows) {
     EXPECT_LT(Distance(rig.camera->Position(), rig.Behind(rig.first)), 1e-3f);
 }
 
+// The preset label is written every frame but shown to players only in debug mode; the flag is
+// honoured only in a development build.
+TEST(CameraFollow, TheLabelIsWrittenAlwaysAndShownOnlyInDebugMode) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        CameraRig rig;
+        rig.config->Debug.m_DebugMode = debug;
+        for (int frame = 0; frame < 3; ++frame) {
+            rig.input.TapKey(engine::Key::X);
+            rig.Frame();
+            rig.input.ReleaseAll();
+            EXPECT_EQ(rig.label->GetText(), "Camera angle : " + std::to_string(rig.follow->index));
+            EXPECT_EQ(rig.label->Enabled(), rig.config->Debug.DebugMode());
+        }
+#ifdef NDEBUG
+        EXPECT_FALSE(rig.label->Enabled());
+#else
+        EXPECT_EQ(rig.label->Enabled(), debug);
+#endif
+    }
+}
+
 }  // namespace
 }  // namespace scenery_test

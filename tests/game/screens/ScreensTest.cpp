@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "_ZantrelSDK_Slim/game_manager/eGameState.h"
+#include "game/screens/ThemeColor.h"
 #include "tests/game/screens/ScreensTestSupport.h"
 
 namespace screens_test {
@@ -225,6 +226,7 @@ TEST(RestartButtons, AClickReloadsTheLevelOnceAndListenersNeverPileUp) {
 TEST(TransitionScreens, AGameResetHidesThemAndALevelResetDoesNot) {
     ScreensRig rig(1.0f);
     rig.Start();
+    rig.game->LevelStarted();  // past the first start, nothing brings the welcome screen back
     rig.menus->OpenMenuScreen("Screen_LevelFailed");
     rig.menus->OpenMenuScreen("Screen_Welcome");
     rig.Frames(10);
@@ -239,6 +241,65 @@ TEST(TransitionScreens, AGameResetHidesThemAndALevelResetDoesNot) {
     rig.Frames(FramesFor(3));
     EXPECT_FALSE(rig.Shown(rig.failed)) << "its routine went with it";
     EXPECT_EQ(rig.tapToStart->ClickEvent().Count(), 0u);
+}
+
+// A game reset (R, E or Q) before the first tap hides every screen; the welcome screen on show is
+// the only way into the level then, so it is back at once and its tap still starts the level, also
+// after several resets.
+TEST(WelcomeScreen, AGameResetBeforeTheFirstStartBringsItBack) {
+    for (int resets : {1, 3}) {
+        SCOPED_TRACE(resets);
+        ScreensRig rig;
+        rig.Start();
+        rig.menus->OpenMenuScreen("Screen_Welcome");
+        rig.Frames(5);
+        for (int i = 0; i < resets; ++i) {
+            rig.game->ResetGame();
+            EXPECT_TRUE(rig.Shown(rig.welcome));
+            rig.Frames(5);
+        }
+        EXPECT_TRUE(rig.Shown(rig.welcome));
+        EXPECT_EQ(rig.tapToStart->ClickEvent().Count(), 1u);
+        EXPECT_TRUE(rig.game->m_IsFirstStart);
+
+        rig.input.Tap(ScreensRig::kTapToStart);
+        rig.Frame();
+        EXPECT_EQ(rig.LinesStartingWith("GameManager_LevelStarted()"),
+                  Lines{"GameManager_LevelStarted() 1"});
+        EXPECT_FALSE(rig.game->m_IsFirstStart);
+        EXPECT_FALSE(rig.Shown(rig.welcome));
+        rig.Frames(5);
+        EXPECT_FALSE(rig.Shown(rig.welcome));
+    }
+
+    // A welcome screen not revealed yet is left to its reveal.
+    ScreensRig rig;
+    rig.Start();
+    rig.game->ResetGame();
+    EXPECT_FALSE(rig.Shown(rig.welcome));
+}
+
+// A themed text of the interface follows the theme as it changes, keeping its own alpha; a theme
+// past the list takes the last entry.
+TEST(ThemeColors, FollowTheThemeAndKeepTheAlpha) {
+    ScreensRig rig;
+    rig.Start();
+    engine::SceneObject* o = rig.world.CreateObject("Counter", rig.canvasObject->GetTransform());
+    o->AddComponent<engine::UiRect>();
+    auto* text = o->AddComponent<engine::Text>();
+    text->SetColor({1, 1, 1, 0.5f});
+    auto* themed = o->AddComponent<ThemeColor>();
+    const engine::Color light = engine::Color::White(), dark{0.1f, 0.1f, 0.2f, 1};
+    themed->m_Colors = {light, dark};
+    themed->m_OutlineColors = {dark, light};
+    for (int theme : {1, 0, 2, 1}) {
+        SCOPED_TRACE(theme);
+        rig.game->ThemeIndex = theme;
+        rig.Frame();
+        const engine::Color want = theme == 0 ? light : dark;
+        EXPECT_EQ(text->Color(), (engine::Color{want.r, want.g, want.b, 0.5f}));
+        EXPECT_EQ(text->OutlineColor(), theme == 0 ? dark : light);
+    }
 }
 
 }  // namespace

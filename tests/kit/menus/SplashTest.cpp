@@ -77,6 +77,8 @@ public:
         engine::SceneObject* holder =
             rig.world.CreateObject("Holder", canvasObject->GetTransform());
         logo = Place<engine::Image>(rig.world.CreateObject("SplashLogo", holder->GetTransform()));
+        logoName = Place<engine::Text>(rig.world.CreateObject("Name", logo->GetTransform()));
+        logoName->SetColor(engine::Color::White());
     }
 
     /// Plays frames up to frame `frame`, noting when IsFinished first reads true.
@@ -102,6 +104,8 @@ public:
     engine::SceneObject* canvasObject = nullptr;
     engine::Image* background = nullptr;
     engine::Image* logo = nullptr;
+    /// The logo's name, a text under the logo image.
+    engine::Text* logoName = nullptr;
     SplashScreenManager* splash = nullptr;
     engine::Ref<SplashScreenManager> splashRef;
     /// A timeline a test started itself.
@@ -120,8 +124,13 @@ TEST(SplashTest, TheTimelinePlaysEachMomentAtItsTimeAndEndsOnce) {
 
     s.PlayTo(FrameAt(1.0));
     EXPECT_NEAR(s.logo->Alpha(), 1.0f, 1e-5) << "the logo waits LogoFadeDelay";
-    s.PlayTo(FrameAt(1.0) + 1);
-    EXPECT_LT(s.logo->Alpha(), 0.99f);
+    EXPECT_NEAR(s.logoName->Alpha(), 1.0f, 1e-5);
+    // The logo's name fades with it, frame by frame.
+    for (int64_t f = FrameAt(1.0) + 1; f <= FrameAt(1.0 + 1.75); ++f) {
+        s.PlayTo(f);
+        EXPECT_NEAR(s.logoName->Alpha(), s.logo->Alpha(), 1e-5) << f;
+    }
+    EXPECT_EQ(s.logoName->Alpha(), 0.0f);
     s.PlayTo(FrameAt(1.0 + 1.75 + 0.5));
     EXPECT_EQ(s.logo->Alpha(), 0.0f);
     EXPECT_NEAR(s.background->Alpha(), 1.0f, 1e-5) << "the background BackgroundFadeDelay more";
