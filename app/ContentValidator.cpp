@@ -1,5 +1,7 @@
 #include "app/ContentValidator.h"
 
+#include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfig.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,6 +246,13 @@ private:
             nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
             if (doc.is_discarded() || !doc.is_object()) {
                 Problem(rel + ": not a JSON object");
+                continue;
+            }
+            if (rel.starts_with("remote/")) {
+                // Remote-config values: each known key must have its value's kind.
+                std::string error;
+                if (!ZantrelSDKSlim::FirebaseRemoteConfig().CheckFetched(doc, error))
+                    Problem(rel + ": " + error);
                 continue;
             }
             if (rel.starts_with("scenes/"))

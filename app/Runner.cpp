@@ -48,6 +48,15 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
         }
         settings.sinks.push_back(file);
     }
+    if (!o.eventsOut.empty()) {
+        if (!std::ofstream(o.eventsOut, std::ios::trunc)) {
+            std::fprintf(stderr, "discwalk: cannot write the events file '%s'\n",
+                         o.eventsOut.c_str());
+            return false;
+        }
+        settings.eventsOut = o.eventsOut;
+    }
+    if (!o.remoteConfig.empty()) settings.remoteConfig = o.remoteConfig;
     return true;
 }
 

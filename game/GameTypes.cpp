@@ -16,18 +16,19 @@
 #include "game/gameplay/ObjectPooler.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/SimpleRotatorV2.h"
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
 #include "game/screens/FailedButtonHandler.h"
+#include "game/screens/HUDManager.h"
+#include "game/screens/InputManager.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
 #include "game/screens/Screen_Welcome.h"
-#include "game/gameplay/levelCreate.h"
-#include "game/screens/HUDManager.h"
-#include "game/screens/InputManager.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
@@ -52,6 +53,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<PigeonMovement>();
     types.RegisterComponent<TreeSwinger>();
     types.RegisterComponent<SimpleRotatorV2>();
+    types.RegisterComponent<ProximityExplosion>();
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();

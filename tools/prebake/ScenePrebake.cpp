@@ -1,5 +1,7 @@
 #include "tools/prebake/ScenePrebake.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -55,6 +57,18 @@ void ForEachNode(ordered_json& j, F&& fn) {
     if (j.is_structured())
         for (auto& e : j)
             ForEachNode(e, fn);
+}
+
+/// The engine keeps single-precision values; the dump widens them to doubles (0.15 reads back as
+/// 0.15000000596046448). This is the shortest decimal that reads back as the same float.
+double ShortestFloat(double value) {
+    const float f = static_cast<float>(value);
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof(text), "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(text, nullptr) == f) return std::strtod(text, nullptr);
+    }
+    return value;
 }
 
 bool IsReference(const ordered_json& j, const char* kind) {
@@ -151,6 +165,7 @@ bool PrebakeObject(engine::World& world, const std::string& scenePath, ordered_j
     const std::string base = rootId.empty() ? name : rootId;
     auto newId = [&](const std::string& id) { return id == "0" ? base : base + "." + id; };
     ForEachNode(tree, [&](ordered_json& j) {
+        if (j.is_number_float()) j = ShortestFloat(j.get<double>());
         if (IsReference(j, "ref") && j["ref"].is_string()) j["ref"] = newId(j["ref"]);
         if (j.is_object() && j.contains("components") && j.contains("id")) {
             std::string id = j["id"].get<std::string>();

@@ -144,3 +144,32 @@ TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
 }
 
 }  // namespace
+
+#include "engine/platform/DeviceInfo.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The identifier is made once per data folder and read back by later runs.
+TEST(DeviceInfoTest, UniqueIdentifierIsKeptInTheDataFolder) {
+    test_support::TempDir first, second;
+    std::string id;
+    {
+        engine::World world;
+        world.App().SetPersistentDataPath(first.Path());
+        id = engine::DeviceInfoOf(world).UniqueIdentifier;
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_FALSE(engine::DeviceInfoOf(world).OperatingSystem.empty());
+        EXPECT_GT(engine::DeviceInfoOf(world).SystemMemoryMB, 0);
+    }
+    std::ifstream stored(first.Path() / "device-id");
+    std::string line;
+    std::getline(stored, line);
+    EXPECT_EQ(line, id);
+
+    engine::World other;
+    other.App().SetPersistentDataPath(second.Path());
+    EXPECT_NE(engine::DeviceInfoOf(other).UniqueIdentifier, id);
+}
+
+}  // namespace

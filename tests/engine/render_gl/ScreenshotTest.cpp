@@ -46,21 +46,33 @@ std::vector<int> MiddleRowRed(GameWindow& window) {
     return row;
 }
 
+/// A 180 x 320 offscreen window on a world; `window` is null (with `error`) where GL is missing.
+class GlRendererTest : public ::testing::Test {
+protected:
+    GlRendererTest() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = GameWindow::Open(w, "test", 180, 320, error);
+    }
+    /// The main camera on the -z side looking at the origin, over a blue background.
+    void AddCamera(float z) {
+        auto* cam = w.CreateObject("Camera")->AddComponent<Camera>();
+        cam->Background = {0, 0, 1, 1};
+        cam->GetTransform()->SetPosition({0, 0, z});
+    }
+
+    World w;
+    Input input{w};
+    std::string error;
+    std::unique_ptr<GameWindow> window;
+};
+
 }  // namespace
 
 // The renderer draws the main camera's view and the canvases on top; the screenshot shows both,
 // top row first.
-TEST(GlRenderer, ScreenshotShowsSceneAndInterface) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    World w;
-    Input input(w);
-    std::string error;
-    auto window = GameWindow::Open(w, "test", 180, 320, error);
+TEST_F(GlRendererTest, ScreenshotShowsSceneAndInterface) {
     if (!window) GTEST_SKIP() << "no offscreen GL here: " << error;
-
-    auto* cam = w.CreateObject("Camera")->AddComponent<Camera>();
-    cam->Background = {0, 0, 1, 1};
-    cam->GetTransform()->SetPosition({0, 0, -5});
+    AddCamera(-5);
     auto* cube = w.CreateObject("Cube")->AddComponent<MeshRenderer>();
     cube->SetColor({1, 0, 0, 1});
 
@@ -95,17 +107,9 @@ TEST(GlRenderer, ScreenshotShowsSceneAndInterface) {
 
 // A renderer with a mesh filter draws the filter's mesh, patterned from its surface coordinates:
 // the quad shows both colours, and moving the coordinates by half a band swaps them.
-TEST(GlRenderer, MeshFilterCoordinatesDrawThePattern) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    World w;
-    Input input(w);
-    std::string error;
-    auto window = GameWindow::Open(w, "test", 180, 320, error);
+TEST_F(GlRendererTest, MeshFilterCoordinatesDrawThePattern) {
     if (!window) GTEST_SKIP() << "no offscreen GL here: " << error;
-
-    auto* cam = w.CreateObject("Camera")->AddComponent<Camera>();
-    cam->Background = {0, 0, 1, 1};
-    cam->GetTransform()->SetPosition({0, 0, -2});
+    AddCamera(-2);
     auto material = std::make_unique<Material>();
     material->BaseColor = {1, 0, 0, 1};
     material->PatternColor = {0, 0, 0, 1};
