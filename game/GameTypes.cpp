@@ -12,6 +12,7 @@
 #include "game/gameplay/FeverItemHandler.h"
 #include "game/gameplay/FeverItemSpawner.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSounds.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/ObjectPooler.h"
 #include "game/gameplay/PigeonMovement.h"
@@ -25,6 +26,7 @@
 #include "game/screens/FailedButtonHandler.h"
 #include "game/screens/HUDManager.h"
 #include "game/screens/InputManager.h"
+#include "game/screens/MuteToggleButton.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
@@ -45,6 +47,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ZantrelSDKSlim::InputManager>();
     types.RegisterComponent<ZantrelSDKSlim::HUDManager>();
     types.RegisterAsset<GameConfig>();
+    types.RegisterComponent<GameSounds>();
     // The scenery's materials, meshes and trigger volumes.
     engine::RegisterRenderTypes(types);
     engine::RegisterPhysicsTypes(types);
@@ -57,6 +60,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();
+    types.RegisterComponent<MuteToggleButton>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();
