@@ -10,8 +10,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -26,46 +26,33 @@ constexpr size_t kMaxCachedTexts = 512;
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aSurfaceUv;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 out vec3 vNormal;
 out vec2 vUv;
-out vec2 vSurfaceUv;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
     vNormal = mat3(uModel) * aNormal;
     vUv = aNormal.xy;
-    vSurfaceUv = aSurfaceUv;
 }
 )";
 
 // Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 texture colour
-// tinted by the colour (pixel images). Patterns (Material.h) colour meshes in modes 0 and 1 from
-// their surface coordinates.
+// tinted by the colour (pixel images).
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
-in vec2 vSurfaceUv;
 uniform vec4 uColor;
-uniform vec4 uPatternColor;
 uniform int uMode;
-uniform int uPattern;
 uniform sampler2D uTex;
 out vec4 fragColor;
-vec4 Surface() {
-    if (uPattern != 1) return uColor;
-    float wave = 0.5 + 0.5 * sin(6.2831853 * (vSurfaceUv.x + 0.15 * sin(6.2831853 * vSurfaceUv.y)));
-    return mix(uColor, uPatternColor, smoothstep(0.3, 0.7, wave));
-}
 void main() {
     if (uMode == 0) {
         vec3 n = normalize(vNormal);
         float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
-        vec4 c = Surface();
-        fragColor = vec4(c.rgb * light, c.a);
+        fragColor = vec4(uColor.rgb * light, uColor.a);
     } else if (uMode == 1) {
-        fragColor = Surface();
+        fragColor = uColor;
     } else if (uMode == 2) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
     } else {
@@ -136,22 +123,27 @@ bool GlRenderer::Init(std::string& error) {
     m_LocColor = m_Gl.GetUniformLocation(m_Program, "uColor");
     m_LocMode = m_Gl.GetUniformLocation(m_Program, "uMode");
     m_LocTex = m_Gl.GetUniformLocation(m_Program, "uTex");
-    m_LocPattern = m_Gl.GetUniformLocation(m_Program, "uPattern");
-    m_LocPatternColor = m_Gl.GetUniformLocation(m_Program, "uPatternColor");
 
+    auto upload = [&](Mesh& mesh, const std::vector<float>& v, GLenum usage) {
+        if (!mesh.vao) {
+            m_Gl.GenVertexArrays(1, &mesh.vao);
+            m_Gl.GenBuffers(1, &mesh.vbo);
+        }
+        m_Gl.BindVertexArray(mesh.vao);
+        m_Gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+        m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)),
+                        v.data(), usage);
+        m_Gl.EnableVertexAttribArray(0);
+        m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        m_Gl.EnableVertexAttribArray(1);
+        m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                                 reinterpret_cast<void*>(3 * sizeof(float)));
+        mesh.count = static_cast<int>(v.size() / 6);
+    };
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        Upload(m_Meshes[p], *engine::Mesh::FromPrimitive(p));
-    // Lines, particles and interface quads: position and normal only (6 floats a vertex).
-    m_Gl.GenVertexArrays(1, &m_Dynamic.vao);
-    m_Gl.GenBuffers(1, &m_Dynamic.vbo);
-    m_Gl.BindVertexArray(m_Dynamic.vao);
-    m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_Dynamic.vbo);
-    m_Gl.EnableVertexAttribArray(0);
-    m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    m_Gl.EnableVertexAttribArray(1);
-    m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                             reinterpret_cast<void*>(3 * sizeof(float)));
+        upload(m_Meshes[p], BuildPrimitiveMesh(p), GL_STATIC_DRAW);
+    upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
     if (!m_TtfReady)
@@ -168,10 +160,6 @@ GlRenderer::~GlRenderer() {
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
     for (auto& [p, m] : m_Meshes) {
-        m_Gl.DeleteBuffers(1, &m.vbo);
-        m_Gl.DeleteVertexArrays(1, &m.vao);
-    }
-    for (auto& [key, m] : m_FilterMeshes) {
         m_Gl.DeleteBuffers(1, &m.vbo);
         m_Gl.DeleteVertexArrays(1, &m.vao);
     }
@@ -211,63 +199,20 @@ void GlRenderer::DrawScene(Camera& camera) {
     glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
     m_Gl.Uniform1i(m_LocMode, 0);
     for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
-        const Mesh& mesh = MeshFor(*r);
+        const Mesh& mesh = m_Meshes[r->Mesh];
         glm::mat4 model = ModelMatrix(*r->GetTransform());
         glm::mat4 mvp = viewProj * model;
         Color c = r->GetColor();
         Material* mat = r->SharedMaterial();
         m_Gl.Uniform1i(m_LocMode, mat && mat->Unlit ? 1 : 0);
-        m_Gl.Uniform1i(m_LocPattern, mat ? static_cast<int>(mat->Pattern) : 0);
-        Color pc = mat ? mat->PatternColor : Color::White();
-        m_Gl.Uniform4f(m_LocPatternColor, pc.r, pc.g, pc.b, pc.a);
         m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
         m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(model));
         m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
         m_Gl.BindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
-    m_Gl.Uniform1i(m_LocPattern, 0);
     DrawLines(viewProj, camera);
     DrawParticles(viewProj, camera);
-}
-
-void GlRenderer::Upload(Mesh& gpu, const engine::Mesh& mesh) {
-    if (!gpu.vao) {
-        m_Gl.GenVertexArrays(1, &gpu.vao);
-        m_Gl.GenBuffers(1, &gpu.vbo);
-    }
-    std::vector<float> v;
-    v.reserve(mesh.VertexCount() * 8);
-    for (size_t i = 0; i < mesh.VertexCount(); ++i) {
-        Vec3 p = mesh.Vertices()[i], n = mesh.Normals()[i];
-        Vec2 uv = mesh.Uv()[i];
-        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
-    }
-    m_Gl.BindVertexArray(gpu.vao);
-    m_Gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
-                    GL_DYNAMIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    m_Gl.EnableVertexAttribArray(0);
-    m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    m_Gl.EnableVertexAttribArray(1);
-    m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<void*>(3 * sizeof(float)));
-    m_Gl.EnableVertexAttribArray(2);
-    m_Gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<void*>(6 * sizeof(float)));
-    gpu.count = static_cast<int>(mesh.VertexCount());
-    gpu.version = mesh.Version();
-}
-
-const GlRenderer::Mesh& GlRenderer::MeshFor(const MeshRenderer& r) {
-    auto* filter = r.GetComponent<MeshFilter>();
-    const engine::Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
-    if (!mesh) return m_Meshes[r.Mesh];
-    Handle h = mesh->GetHandle();
-    Mesh& gpu = m_FilterMeshes[(uint64_t(h.index) << 32) | h.generation];
-    if (gpu.version != mesh->Version()) Upload(gpu, *mesh);
-    return gpu;
 }
 
 void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, Color c, int mode) {

@@ -3,7 +3,6 @@
 // line renderer and particle system, then every canvas (images as tinted rectangles, texts through
 // SDL2_ttf) on top, in canvas order.
 //
-// - A MeshRenderer draws its MeshFilter's mesh when it has one, else its primitive.
 // - Create it with a current GL context (GameWindow makes one); it adds itself to the world's
 //   systems and draws in the frame's render step. Destroy it before the context.
 // - Rendering reads the scene only; it never changes game state, so a headless run and a window
@@ -25,7 +24,6 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 class Camera;
-class Mesh;
 class Canvas;
 class UiRect;
 struct PixelImage;
@@ -44,11 +42,9 @@ public:
     bool SaveScreenshot(const std::filesystem::path& path);
 
 private:
-    /// A mesh on the GPU: position, normal and surface coordinates, 8 floats a vertex.
     struct Mesh {
         unsigned vao = 0, vbo = 0;
         int count = 0;
-        uint64_t version = 0;  // of the engine::Mesh last uploaded
     };
     struct TextTexture {
         unsigned texture = 0;
@@ -64,9 +60,6 @@ private:
     explicit GlRenderer(World& world) : m_World(world) {}
     bool Init(std::string& error);
     void DrawScene(Camera& camera);
-    void Upload(Mesh& gpu, const engine::Mesh& mesh);
-    /// The renderer's primitive, or its MeshFilter's mesh, uploaded again after every change.
-    const Mesh& MeshFor(const MeshRenderer& r);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
     void DrawParticles(const glm::mat4& viewProj, Camera& camera);
     void DrawCanvases();
@@ -82,9 +75,7 @@ private:
     gl::Functions m_Gl;
     unsigned m_Program = 0;
     int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
-    int m_LocPattern = -1, m_LocPatternColor = -1;
     std::map<PrimitiveMesh, Mesh> m_Meshes;
-    std::map<uint64_t, Mesh> m_FilterMeshes;  // by the engine::Mesh's handle
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
     bool m_TtfReady = false;
