@@ -31,7 +31,8 @@ fs::path DefaultDataDir() {
         return fs::path(xdg) / "discwalk";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/discwalk";
-    return fs::temp_directory_path() / "discwalk";
+    // A shared temporary folder would hand the player's progress to anyone on the machine.
+    return {};
 }
 
 void RegisterAllTypes(engine::TypeRegistry& types) {

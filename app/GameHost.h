@@ -75,7 +75,7 @@ private:
 
 /// The folder the build's content was taken from (DISCWALK_CONTENT overrides it).
 std::filesystem::path DefaultContentDir();
-/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk.
+/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk; empty when neither is set.
 std::filesystem::path DefaultDataDir();
 /// Registers every component and asset type the game's content uses.
 void RegisterAllTypes(engine::TypeRegistry& types);

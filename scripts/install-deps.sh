@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   python3
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcpp-httplib-dev
 )
 
 missing=()

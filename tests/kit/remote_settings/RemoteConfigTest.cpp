@@ -117,8 +117,14 @@ TEST_F(RemoteConfigTest, ANewFlushVersionDeletesEveryRemoteKeyAndNothingElse) {
     first.MaxContinueAmount.SetValue(3);
     first.ConfigVersion.SetValue("0.7");
     first.IsRateUsEnabled.SetValue(false);
-    for (const std::string& key : kRemoteKeys)
-        if (!m_Launch->Prefs().HasKey(key)) m_Launch->Prefs().SetInt(key, 5);
+    // Every remote key stored, each with a value of its own kind.
+    for (const std::string& key : kRemoteKeys) {
+        if (m_Launch->Prefs().HasKey(key)) continue;
+        if (key == "ABTestVersion")
+            m_Launch->Prefs().SetString(key, "B");
+        else
+            m_Launch->Prefs().SetInt(key, 5);
+    }
     m_Launch->Prefs().SetInt("HighScoreLevel", 8);
     m_Launch->Prefs().SetInt("FeedbackPopupOpenBasicLogic_LastLevelShown", 4);
 
