@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,13 +18,6 @@
 #include "tests/support/TempDir.h"
 
 namespace app_test {
-
-/// A run's log with the installation time (the wall clock of the first launch, which a fresh
-/// data folder records anew) masked, so that two runs of one seed and script compare equal.
-inline std::string WithoutInstallTime(std::string log) {
-    static const std::regex installed(R"(Installed: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    return std::regex_replace(log, installed, "Installed: <time>");
-}
 
 /// A private folder, with a join for the files of a test.
 class TempDir : public test_support::TempDir {
@@ -75,9 +68,30 @@ private:
 
 /// A log with its wall-clock stamps (the installation date, "2026-12-24 21:58:36") blanked: two
 /// runs of one seed and script log the same text apart from those.
+/// (A plain scan: GCC 12 reports a false maybe-uninitialized inside std::regex under the
+/// sanitizers.)
 inline std::string WithoutClockTimes(const std::string& log) {
-    static const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    return std::regex_replace(log, stamp, "<time>");
+    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    auto matches = [&](size_t at) {
+        for (size_t i = 0; i < kShape.size(); ++i) {
+            const char c = log[at + i];
+            const bool digit = c >= '0' && c <= '9';
+            if (kShape[i] == 'd' ? !digit : c != kShape[i]) return false;
+        }
+        return true;
+    };
+    std::string out;
+    out.reserve(log.size());
+    size_t i = 0;
+    while (i < log.size()) {
+        if (i + kShape.size() <= log.size() && matches(i)) {
+            out += "<time>";
+            i += kShape.size();
+        } else {
+            out += log[i++];
+        }
+    }
+    return out;
 }
 
 }  // namespace app_test
