@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::string_view kSpaces = " \t\r";
+/// Far beyond any run, and far inside what the clock's ticks hold.
+constexpr double kMaxScriptSeconds = 1e9;
 
 std::string_view Trim(std::string_view s) {
     size_t begin = s.find_first_not_of(kSpaces);
@@ -81,6 +83,8 @@ std::optional<std::string> ParseLine(std::string_view content, ScriptAction& act
     if (!seconds)
         return "expected a time in seconds (a plain decimal number), got '" + std::string(time) +
                "'";
+    if (*seconds > kMaxScriptSeconds)
+        return "time '" + std::string(time) + "' is beyond the longest run (1000000000 s)";
     action.seconds = *seconds;
     if (rest.empty()) return "missing action after the time";
 
@@ -162,10 +166,16 @@ ParsedScript ParseScript(std::string_view text) {
 }
 
 ParsedScript LoadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    // A folder opens as an empty stream, a FIFO may never end: only a plain file is a script.
+    const bool regular = std::filesystem::is_regular_file(file, ec);
+    std::ifstream in;
+    if (regular) in.open(file, std::ios::binary);
+    if (!regular || !in) {
         ParsedScript out;
-        out.error = ScriptError{0, "cannot read the script file '" + file.string() + "'"};
+        out.error = ScriptError{
+            0, "cannot read the script file '" + file.string() + "'" +
+                   (regular || !std::filesystem::exists(file, ec) ? "" : " (not a regular file)")};
         return out;
     }
     std::ostringstream text;

@@ -8,7 +8,7 @@
 //   4     quit
 //
 // - `#` starts a comment, to the end of the line; blank lines are skipped.
-// - Seconds: a plain non-negative decimal number of run time (0, 2, 1.25).
+// - Seconds: a plain non-negative decimal number of run time (0, 2, 1.25), at most 1e9.
 // - Actions: `tap` (pointer down and up at the screen centre in one frame), `down`, `up`,
 //   `key <Name>[+<Name>...]` (key names as in engine/input/Keys.h; with several, the last is
 //   tapped while the others are held for that frame), `click <object path>` (the rest of the

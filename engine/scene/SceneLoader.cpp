@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
 
 namespace engine {
@@ -14,27 +15,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// Loader errors quote names and keys from files: escaped, a newline in one stays in its line.
+void LoadError(Log& log, const std::string& text) {
+    log.Error(EscapeControlCharacters("SceneLoader: " + text));
+}
+
 const std::set<std::string, std::less<>> kObjectKeys = {
     "id",       "name",     "tag",   "layer",      "active",
     "position", "rotation", "scale", "components", "children"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
-
-/// Reads and parses a JSON file; on failure fills `error` with the reason.
-std::optional<json> ReadJson(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        error = std::string("JSON syntax error: ") + e.what();
-        return std::nullopt;
-    }
-}
 
 /// Builds objects from their descriptions in two passes (objects and components, then fields),
 /// so that every reference can name any object of the load. On an error nothing stays behind.
@@ -98,7 +87,7 @@ private:
     };
 
     void Error(const std::string& text) {
-        m_World.GetLog().Error("SceneLoader: file '" + m_File + "': " + text);
+        LoadError(m_World.GetLog(), "file '" + m_File + "': " + text);
     }
 
     SceneObject* CreateTree(const json& desc, Transform* parent, const std::string& parentPath) {
@@ -140,7 +129,7 @@ private:
         Field(reader, "rotation", rot);
         Field(reader, "scale", scale);
         if (reader.Error()) {
-            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            LoadError(m_World.GetLog(), *reader.Error());
             return nullptr;
         }
         obj->SetTag(tag);
@@ -230,7 +219,7 @@ private:
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
-            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            LoadError(m_World.GetLog(), *reader.Error());
             return false;
         }
         return true;
@@ -330,13 +319,13 @@ SceneLoader::~SceneLoader() {
 bool SceneLoader::LoadScene(World& world, const std::string& name) {
     std::string rel = "scenes/" + name + ".json";
     std::string error;
-    auto doc = ReadJson(m_Root / rel, error);
+    auto doc = ReadContentJson(m_Root, rel, error);
     if (!doc) {
-        world.GetLog().Error("SceneLoader: file '" + rel + "': " + error);
+        LoadError(world.GetLog(), "file '" + rel + "': " + error);
         return false;
     }
     if (!doc->is_object() || !doc->contains("objects")) {
-        world.GetLog().Error("SceneLoader: file '" + rel + "': expected {\"objects\": [...]}");
+        LoadError(world.GetLog(), "file '" + rel + "': expected {\"objects\": [...]}");
         return false;
     }
     ObjectBuilder builder(world, this, rel, false);
@@ -348,7 +337,7 @@ bool SceneLoader::LoadScene(World& world, const std::string& name) {
 Asset* SceneLoader::LoadAsset(const std::string& path) {
     std::string error;
     Asset* a = ReadAsset(path, error);
-    if (!a) m_World.GetLog().Error("SceneLoader: " + error);
+    if (!a) LoadError(m_World.GetLog(), error);
     return a;
 }
 
@@ -384,7 +373,7 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
         error = "file '" + path + "': " + why;
         return nullptr;
     };
-    auto doc = ReadJson(m_Root / path, error);
+    auto doc = ReadContentJson(m_Root, path, error);
     if (!doc) return fail(error);
     if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {
@@ -433,19 +422,28 @@ std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_v
         m_ResourceTypes.emplace();
         std::error_code ec;
         fs::path dir = m_Root / "resources";
+        fs::recursive_directory_iterator it, end;
         if (fs::is_directory(dir, ec))
-            for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
-                if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-                std::string err;
-                auto doc = ReadJson(e.path(), err);
-                std::string rel = fs::relative(e.path(), m_Root).generic_string();
-                if (!doc) {
-                    world.GetLog().Error("SceneLoader: file '" + rel + "': " + err);
-                    continue;
-                }
-                if (doc->is_object() && doc->contains("type") && (*doc)["type"].is_string())
-                    (*m_ResourceTypes)[rel] = (*doc)["type"].get<std::string>();
+            it = fs::recursive_directory_iterator(dir, ec);
+        else
+            ec.clear();
+        // Increments with an error code: an unreadable folder or a link loop ends the walk
+        // with a line instead of an exception.
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code fileEc;
+            if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
+            std::string err;
+            std::string rel = it->path().lexically_relative(m_Root).generic_string();
+            auto doc = ReadContentJson(m_Root, rel, err);
+            if (!doc) {
+                LoadError(world.GetLog(), "file '" + rel + "': " + err);
+                continue;
             }
+            if (doc->is_object() && doc->contains("type") && (*doc)["type"].is_string())
+                (*m_ResourceTypes)[rel] = (*doc)["type"].get<std::string>();
+        }
+        if (ec)
+            LoadError(world.GetLog(), "folder 'resources': cannot be read (" + ec.message() + ")");
     }
     std::vector<Asset*> out;
     for (auto& [path, type] : *m_ResourceTypes)
@@ -476,6 +474,27 @@ SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transf
     World* w = World::Current();
     if (!w || !t.Root()) return nullptr;
     return BuildCopy(*w, *t.Root(), t.Path(), parent, false, Pose{position, rotation});
+}
+
+bool Template::HoldsComponent(std::string_view typeName) const {
+    if (!m_Root) return false;
+    std::vector<const json*> open = {m_Root.get()};
+    while (!open.empty()) {
+        const json* o = open.back();
+        open.pop_back();
+        if (!o->is_object()) continue;
+        if (auto comps = o->find("components"); comps != o->end() && comps->is_array())
+            for (const json& c : *comps) {
+                auto type = c.is_object() ? c.find("type") : c.end();
+                if (type != c.end() && type->is_string() &&
+                    type->get_ref<const std::string&>() == typeName)
+                    return true;
+            }
+        if (auto kids = o->find("children"); kids != o->end() && kids->is_array())
+            for (const json& k : *kids)
+                open.push_back(&k);
+    }
+    return false;
 }
 
 std::string DumpObject(SceneObject& object) {
