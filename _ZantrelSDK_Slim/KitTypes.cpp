@@ -5,6 +5,11 @@
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/core/TestingButtons.h"
+#include "_ZantrelSDK_Slim/effects/ExplodingObjectBase.h"
+#include "_ZantrelSDK_Slim/effects/FixedTimeParticleSystem.h"
+#include "_ZantrelSDK_Slim/effects/SimpleRotator.h"
+#include "_ZantrelSDK_Slim/effects/TriggerCheckBase.h"
+#include "_ZantrelSDK_Slim/effects/UVPanner.h"
 #include "_ZantrelSDK_Slim/menus/Animators.h"
 #include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
 #include "_ZantrelSDK_Slim/menus/ImageToggle.h"
@@ -37,6 +42,11 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<Scaler>();
     types.RegisterComponent<TextBlinker>();
     types.RegisterComponent<SplashScreenManager>();
+    types.RegisterComponent<ExplodingObjectBase>();
+    types.RegisterComponent<TriggerCheckBase>();
+    types.RegisterComponent<UVPanner>();
+    types.RegisterComponent<SimpleRotator>();
+    types.RegisterComponent<FixedTimeParticleSystem>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

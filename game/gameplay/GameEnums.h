@@ -1,14 +1,8 @@
 #pragma once
 // The game's small shared enumerations.
 
-/// Physics layer names of the project; none in this game.
-enum class eLayers {};
-
-/// Object tags of the project; none in this game. The game's own tag checks use literals.
-enum class eTags {};
-
-/// Keys of the kit's pooled-object lists.
-enum class ePoolType { PerProject = 0 };
+// eLayers, eTags and ePoolType are declared with the kit, which is keyed by them.
+#include "_ZantrelSDK_Slim/settings/ProjectEnums.h"
 
 /// Integer ids by which tweens can be found and stopped together.
 struct TweenIds {

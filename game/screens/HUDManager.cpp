@@ -1,25 +1,13 @@
 #include "game/screens/HUDManager.h"
 
 #include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/utils/TransformExtensions.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/screens/InputManager.h"
 
 namespace ZantrelSDKSlim {
-
-namespace {
-
-// A direct child of that name first, then the first match in the children's subtrees.
-engine::Transform* FindDeepChild(engine::Transform& parent, std::string_view name) {
-    for (engine::Transform* child : parent.Children())
-        if (child->GetSceneObject()->Name() == name) return child;
-    for (engine::Transform* child : parent.Children())
-        if (engine::Transform* found = FindDeepChild(*child, name)) return found;
-    return nullptr;
-}
-
-}  // namespace
 
 void HUDManager::InputDown() {
     if (InputManager* input = Singleton<InputManager>::Instance())

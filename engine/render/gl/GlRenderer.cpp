@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/gl/Meshes.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -139,7 +139,7 @@ bool GlRenderer::Init(std::string& error) {
     };
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        upload(m_Meshes[p], gl::BuildMesh(p), GL_STATIC_DRAW);
+        upload(m_Meshes[p], BuildPrimitiveMesh(p), GL_STATIC_DRAW);
     upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;

@@ -1,8 +1,8 @@
-#include "engine/render/gl/Meshes.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 #include <cmath>
 
-namespace engine::gl {
+namespace engine {
 namespace {
 
 constexpr int kSegments = 32;
@@ -64,7 +64,7 @@ void Cylinder(std::vector<float>& v, float halfHeight, bool caps) {
 
 }  // namespace
 
-std::vector<float> BuildMesh(PrimitiveMesh mesh) {
+std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh) {
     std::vector<float> v;
     switch (mesh) {
         case PrimitiveMesh::Cube:
@@ -105,4 +105,4 @@ std::vector<float> BuildMesh(PrimitiveMesh mesh) {
     return v;
 }
 
-}  // namespace engine::gl
+}  // namespace engine

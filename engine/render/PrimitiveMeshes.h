@@ -7,8 +7,8 @@
 
 #include "engine/render/MeshRenderer.h"
 
-namespace engine::gl {
+namespace engine {
 
-std::vector<float> BuildMesh(PrimitiveMesh mesh);
+std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh);
 
-}  // namespace engine::gl
+}  // namespace engine
