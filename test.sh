@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test twice: a normal build in
-# build/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/.
+# build/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Warnings are
+# errors here (DW_WERROR), as in CI.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,7 +15,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 run_suite() {
   local dir=$1; shift
   echo "== $dir: configure and build"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $dir: tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -1,32 +1,38 @@
-// What a frame of the game costs, and how fast headless autoplay runs.
+// What a frame of the game costs, what a level switch costs, and how fast headless autoplay runs.
 //
-//   Frame/LongestCourse: one 1/60 s frame of the game scene on the course with the most capsules,
-//                        the pair swinging round its first pivot (no taps, so it swings on);
-//                        "budget_pct" is that frame's share of the 16.67 ms a frame may take.
-//   AutoPlay/AllLevels:  the bot plays levels 1 to 14 in a row from a fresh store, as
-//                        `discwalk --headless --autoplay --levels 14` does; "sim_per_wall" is
-//                        simulated seconds per wall-clock second.
+//   Frame/RealPlay:     the bot plays level 13 from a fresh store, then the longest course
+//                       (level 14: 48 capsules, a fever spawner) to its end and on into level
+//                       15, as a player would: taps at the bot's moments, capsules being
+//                       touched, the fever run. Every frame of the longest course is timed on
+//                       its own; "median_us" is the median of the frames without a tap, "p99_us"
+//                       the 99th percentile of all of them, "*_pct" their share of the 16.67 ms
+//                       a frame may take. "switch_us" is the dearer of the two level switches
+//                       (into the longest course, and out of it): the frame the level is built
+//                       in and the frame after, whose starts it brings.
+//   AutoPlay/AllLevels: the bot plays levels 1 to 14 in a row from a fresh store, as
+//                       `discwalk --headless --autoplay --levels 14` does; "sim_per_wall" is
+//                       simulated seconds per wall-clock second.
 // Nothing is logged: the worlds have no log sink.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "app/AutoPlay.h"
 #include "app/GameHost.h"
 #include "app/LevelTally.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneLoader.h"
-#include "engine/scene/Template.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 
@@ -36,6 +42,8 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 const engine::Ticks kFrame = engine::TicksFromSeconds(kFrameSeconds);
+// The longest course, and the level played before it so that the switch into it is measured.
+constexpr int kLongestLevel = 14;
 
 class TempDir {
 public:
@@ -61,63 +69,96 @@ std::unique_ptr<GameHost> MakeHost(const fs::path& data) {
     return std::make_unique<GameHost>(s);
 }
 
-/// The level number (1 to 14) whose course holds the most capsules.
-int LongestLevel() {
-    TempDir data;
-    auto host = MakeHost(data.Path());
-    GameConfig* config = GameConfig::Instance();
-    int best = 1;
-    size_t most = 0;
-    for (int level = 1; level <= GameConfig::k_LevelCount; ++level) {
-        engine::Template* t =
-            config ? config->Levels.LevelAt(level % GameConfig::k_LevelCount) : nullptr;
-        if (!t) continue;
-        engine::SceneObject* copy = engine::Instantiate(*t);
-        if (!copy) continue;
-        size_t capsules = copy->GetComponentsInChildren<CapsuleContoller>(true).size();
-        host->World().DestroyImmediate(copy);
-        if (capsules > most) {
-            most = capsules;
-            best = level;
-        }
-    }
-    return best;
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t at = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
 }
 
-void FrameOnLongestCourse(benchmark::State& state) {
+struct Round {
+    std::vector<double> quiet;  // frames of the longest course without a tap, in seconds
+    std::vector<double> all;    // every frame of the longest course
+    double switchSeconds = 0;   // the dearer switch, its two frames
+    int feverFrames = 0;
+    bool lost = false;
+};
+
+Round PlayRound() {
+    using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
     TempDir data;
     auto host = MakeHost(data.Path());
-    const int level = LongestLevel();
-    host->Prefs().SetInt("HighScoreLevel", level);
+    host->Prefs().SetInt("HighScoreLevel", kLongestLevel - 1);
     if (!host->LoadScene("Game")) throw std::runtime_error("the Game scene does not load");
     engine::World& world = host->World();
     auto* game = world.FindObjectOfType<ZantrelSDKSlim::GameManager>();
-    // The bot starts the level; the pair then swings on by itself.
-    {
-        AutoPlay bot(*host);
-        for (int i = 0; i < 60 * 30 && (game->m_IsFirstStart || !game->EventHandlerSC->IsSettled);
-             ++i) {
-            bot.BeforeFrame();
-            host->Step(kFrame);
-        }
-    }
-    for (int i = 0; i < 60; ++i)
-        host->Step(kFrame);
-    if (!game->EventHandlerSC->IsSettled) throw std::runtime_error("the pair never settled");
+    if (!game) throw std::runtime_error("no game manager");
 
-    double seconds = 0;
-    for (auto _ : state) {
+    LevelTally tally;
+    int64_t loadedFrame = -1;
+    engine::EventToken loaded = GameManagerBase::OnLevelLoaded().AddCallback(
+        [&] { loadedFrame = world.GetTime().FrameCount(); });
+    AutoPlay bot(*host);
+    Round round;
+    int64_t switchFrame = -1;  // the frame the last level switch built its level in
+    double switchTime = 0;
+    int switches = 0;
+    const int64_t limit = int64_t{60} * 60 * 5;
+    for (int64_t i = 0; i < limit; ++i) {
+        const int tapsBefore = bot.Taps();
+        bot.BeforeFrame();
+        const bool tapped = bot.Taps() != tapsBefore;
         auto start = std::chrono::steady_clock::now();
         host->Step(kFrame);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int64_t frame = world.GetTime().FrameCount();
+        if (loadedFrame == frame && frame > 1) {
+            switchFrame = frame;
+            switchTime = seconds;
+            ++switches;
+            continue;
+        }
+        if (switchFrame >= 0 && frame == switchFrame + 1) {
+            round.switchSeconds = std::max(round.switchSeconds, switchTime + seconds);
+            if (switches == 2) break;
+            continue;
+        }
+        // The longest course: from the switch into it up to its end.
+        if (switches == 1 && tally.Ended() == 1) {
+            round.all.push_back(seconds);
+            if (!tapped) round.quiet.push_back(seconds);
+            if (game->EventHandlerSC && game->EventHandlerSC->FeverMode()) ++round.feverFrames;
+        }
     }
-    const double perFrame = seconds / static_cast<double>(state.iterations());
-    state.counters["us_per_frame"] = perFrame * 1e6;
-    state.counters["budget_pct"] = 100.0 * perFrame / kFrameSeconds;
-    state.counters["level"] = level;
-    state.counters["capsules_left"] = game->CapsuleCount;
+    GameManagerBase::OnLevelLoaded().Remove(loaded);
+    round.lost = tally.Lost() > 0 || switches < 2;
+    return round;
 }
-BENCHMARK(FrameOnLongestCourse)->Name("Frame/LongestCourse")->Unit(benchmark::kMicrosecond);
+
+void FrameRealPlay(benchmark::State& state) {
+    std::vector<double> quiet, all, switches;
+    int fever = 0;
+    for (auto _ : state) {
+        Round r = PlayRound();
+        if (r.lost) state.SkipWithError("the bot did not win levels 13 and 14");
+        quiet.insert(quiet.end(), r.quiet.begin(), r.quiet.end());
+        all.insert(all.end(), r.all.begin(), r.all.end());
+        switches.push_back(r.switchSeconds);
+        fever += r.feverFrames;
+    }
+    const double median = Percentile(quiet, 0.5), p99 = Percentile(all, 0.99);
+    const double change = Percentile(switches, 0.5);
+    state.counters["median_us"] = median * 1e6;
+    state.counters["median_pct"] = 100 * median / kFrameSeconds;
+    state.counters["p99_us"] = p99 * 1e6;
+    state.counters["p99_pct"] = 100 * p99 / kFrameSeconds;
+    state.counters["switch_us"] = change * 1e6;
+    state.counters["switch_pct"] = 100 * change / kFrameSeconds;
+    state.counters["frames"] = static_cast<double>(all.size());
+    state.counters["fever_frames"] = fever;
+}
+BENCHMARK(FrameRealPlay)->Name("Frame/RealPlay")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void AutoPlayAllLevels(benchmark::State& state) {
     double simulated = 0, wall = 0;

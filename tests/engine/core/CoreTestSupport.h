@@ -28,7 +28,8 @@ public:
     /// The lines that end in ".<hook>", in order.
     std::vector<std::string> Of(std::string_view hook) const {
         std::vector<std::string> out;
-        std::string suffix = "." + std::string(hook);
+        std::string suffix(1, '.');
+        suffix += hook;
         for (const auto& l : m_Lines)
             if (l.size() >= suffix.size() && l.ends_with(suffix)) out.push_back(l);
         return out;
@@ -36,7 +37,8 @@ public:
     /// The lines that start with "<label>.", in order.
     std::vector<std::string> From(std::string_view label) const {
         std::vector<std::string> out;
-        std::string prefix = std::string(label) + ".";
+        std::string prefix(label);
+        prefix += '.';
         for (const auto& l : m_Lines)
             if (l.starts_with(prefix)) out.push_back(l);
         return out;
