@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -21,16 +22,23 @@ void LoadError(Log& log, const std::string& text) {
 }
 
 const std::set<std::string, std::less<>> kObjectKeys = {
-    "id",       "name",     "tag",   "layer",      "active",
-    "position", "rotation", "scale", "components", "children"};
+    "id",       "name",  "tag",        "layer",    "active",  "position",
+    "rotation", "scale", "components", "children", "template"};
 const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
+// An instance's component entry names a component of the template's root to override.
+const std::set<std::string, std::less<>> kOverrideKeys = {"type", "index", "enabled", "fields"};
+// Templates placing templates: deeper than this is a template that places itself.
+constexpr int kMaxTemplateDepth = 16;
 
 /// Builds objects from their descriptions in two passes (objects and components, then fields),
 /// so that every reference can name any object of the load. On an error nothing stays behind.
 class ObjectBuilder {
 public:
     ObjectBuilder(World& world, SceneLoader* assets, std::string file, bool allowExternal)
-        : m_World(world), m_Assets(assets), m_File(std::move(file)), m_External(allowExternal) {}
+        : m_World(world), m_Assets(assets), m_External(allowExternal) {
+        m_Scope = &m_Scopes.emplace_back();
+        m_Scope->file = std::move(file);
+    }
 
     /// Builds every object of `list` under `parent` (the active scene's root when null). Returns
     /// the roots, or nothing after logging an error.
@@ -80,14 +88,22 @@ private:
         bool commit = false;
     };
 
+    /// One file's ids: a scene's, or those of one placed template, which refer to their own
+    /// objects only.
+    struct Scope {
+        std::string file;
+        std::map<std::string, SceneObject*> ids;
+    };
+
     struct PendingFields {
         Ref<Component> component;
         const json* fields;
         std::string where;
+        const Scope* scope;
     };
 
     void Error(const std::string& text) {
-        LoadError(m_World.GetLog(), "file '" + m_File + "': " + text);
+        LoadError(m_World.GetLog(), "file '" + m_Scope->file + "': " + text);
     }
 
     SceneObject* CreateTree(const json& desc, Transform* parent, const std::string& parentPath) {
@@ -107,47 +123,12 @@ private:
                 Error("object '" + path + "': unknown key '" + it.key() + "'");
                 return nullptr;
             }
+        if (desc.contains("template")) return PlaceTemplate(desc, parent, parentPath, path);
 
         SceneObject* obj = m_World.CreateObject(name, parent);
         m_Created.emplace_back(obj);
-
-        // Node values read through the same visitor as component fields.
-        json node = json::object();
-        for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
-            if (desc.contains(k)) node[k] = desc[k];
-        std::string tag = obj->Tag();
-        int layer = 0;
         bool active = true;
-        Transform* t = obj->GetTransform();
-        Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
-        Quat rot = t->LocalRotation();
-        JsonFieldReader reader(node, {}, "file '" + m_File + "' object '" + path + "'");
-        Field(reader, "tag", tag);
-        Field(reader, "layer", layer);
-        Field(reader, "active", active);
-        Field(reader, "position", pos);
-        Field(reader, "rotation", rot);
-        Field(reader, "scale", scale);
-        if (reader.Error()) {
-            LoadError(m_World.GetLog(), *reader.Error());
-            return nullptr;
-        }
-        obj->SetTag(tag);
-        obj->SetLayer(layer);
-        t->SetLocalPosition(pos);
-        t->SetLocalRotation(rot);
-        t->SetLocalScale(scale);
-
-        if (auto id = desc.find("id"); id != desc.end()) {
-            if (!id->is_string()) {
-                Error("object '" + path + "': 'id' must be a string");
-                return nullptr;
-            }
-            if (!m_Ids.emplace(id->get<std::string>(), obj).second) {
-                Error("object '" + path + "': id '" + id->get<std::string>() + "' is used twice");
-                return nullptr;
-            }
-        }
+        if (!ReadNode(desc, *obj, path, active) || !RegisterId(desc, *obj, path)) return nullptr;
 
         if (auto comps = desc.find("components"); comps != desc.end()) {
             if (!comps->is_array()) {
@@ -159,16 +140,165 @@ private:
         }
         // Inactive objects are made inactive before any hook can run.
         if (!active) obj->SetActive(false);
+        return AddChildren(desc, *obj, path) ? obj : nullptr;
+    }
 
-        if (auto kids = desc.find("children"); kids != desc.end()) {
-            if (!kids->is_array()) {
-                Error("object '" + path + "': 'children' must be a list");
+    /// Node values (tag, layer, active, pose) present in `desc`, read through the same visitor as
+    /// component fields; `active` gets the object's flag, which the caller applies.
+    bool ReadNode(const json& desc, SceneObject& obj, const std::string& path, bool& active) {
+        json node = json::object();
+        for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
+            if (desc.contains(k)) node[k] = desc[k];
+        std::string tag = obj.Tag();
+        int layer = obj.Layer();
+        active = obj.ActiveSelf();
+        Transform* t = obj.GetTransform();
+        Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
+        Quat rot = t->LocalRotation();
+        JsonFieldReader reader(node, {}, "file '" + m_Scope->file + "' object '" + path + "'");
+        Field(reader, "tag", tag);
+        Field(reader, "layer", layer);
+        Field(reader, "active", active);
+        Field(reader, "position", pos);
+        Field(reader, "rotation", rot);
+        Field(reader, "scale", scale);
+        if (reader.Error()) {
+            LoadError(m_World.GetLog(), *reader.Error());
+            return false;
+        }
+        obj.SetTag(tag);
+        obj.SetLayer(layer);
+        t->SetLocalPosition(pos);
+        t->SetLocalRotation(rot);
+        t->SetLocalScale(scale);
+        return true;
+    }
+
+    bool RegisterId(const json& desc, SceneObject& obj, const std::string& path) {
+        auto id = desc.find("id");
+        if (id == desc.end()) return true;
+        if (!id->is_string()) {
+            Error("object '" + path + "': 'id' must be a string");
+            return false;
+        }
+        if (!m_Scope->ids.emplace(id->get<std::string>(), &obj).second) {
+            Error("object '" + path + "': id '" + id->get<std::string>() + "' is used twice");
+            return false;
+        }
+        return true;
+    }
+
+    bool AddChildren(const json& desc, SceneObject& obj, const std::string& path) {
+        auto kids = desc.find("children");
+        if (kids == desc.end()) return true;
+        if (!kids->is_array()) {
+            Error("object '" + path + "': 'children' must be a list");
+            return false;
+        }
+        for (const json& k : *kids)
+            if (!CreateTree(k, obj.GetTransform(), path)) return false;
+        return true;
+    }
+
+    /// An object placed from a template file: the template's tree, built with ids of its own,
+    /// then the instance's overrides on its root: name and node values, the fields of its
+    /// components (picked by type, and "index" among several of one type), and extra children.
+    SceneObject* PlaceTemplate(const json& desc, Transform* parent, const std::string& parentPath,
+                               const std::string& path) {
+        const json& file = desc["template"];
+        if (!file.is_string()) {
+            Error("object '" + path + "': 'template' must be a content path");
+            return nullptr;
+        }
+        if (!m_Assets) {
+            Error("object '" + path + "': templates need the content loader");
+            return nullptr;
+        }
+        if (m_Depth >= kMaxTemplateDepth) {
+            Error("object '" + path + "': templates nest deeper than " +
+                  std::to_string(kMaxTemplateDepth) + " (a template that places itself?)");
+            return nullptr;
+        }
+        std::string why;
+        auto* t = dynamic_cast<Template*>(m_Assets->ReadAsset(file.get<std::string>(), why));
+        if (!t) {
+            Error("object '" + path + "': template '" + file.get<std::string>() +
+                  "': " + (why.empty() ? "not a template" : why));
+            return nullptr;
+        }
+        Scope* outer = m_Scope;
+        m_Scope = &m_Scopes.emplace_back();
+        m_Scope->file = t->Path();
+        ++m_Depth;
+        SceneObject* root = CreateTree(*t->Root(), parent, parentPath);
+        --m_Depth;
+        m_Scope = outer;
+        if (!root) return nullptr;
+
+        if (auto n = desc.find("name"); n != desc.end()) root->SetName(n->get<std::string>());
+        bool active = true;
+        if (!ReadNode(desc, *root, path, active) || !RegisterId(desc, *root, path)) return nullptr;
+        if (auto comps = desc.find("components"); comps != desc.end()) {
+            if (!comps->is_array()) {
+                Error("object '" + path + "': 'components' must be a list");
                 return nullptr;
             }
-            for (const json& k : *kids)
-                if (!CreateTree(k, t, path)) return nullptr;
+            for (const json& c : *comps)
+                if (!OverrideComponent(*root, c, path)) return nullptr;
         }
-        return obj;
+        root->SetActive(active);
+        return AddChildren(desc, *root, path) ? root : nullptr;
+    }
+
+    bool OverrideComponent(SceneObject& obj, const json& c, const std::string& path) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            Error("object '" + path + "': each component override needs a \"type\"");
+            return false;
+        }
+        std::string type = c["type"].get<std::string>();
+        std::string where = "object '" + path + "' component '" + type + "'";
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (!kOverrideKeys.contains(it.key())) {
+                Error(where + ": unknown key '" + it.key() + "'");
+                return false;
+            }
+        int index = 0;
+        if (auto i = c.find("index"); i != c.end()) {
+            if (!i->is_number_integer() || i->get<int>() < 0) {
+                Error(where + ": 'index' must be a whole number from 0");
+                return false;
+            }
+            index = i->get<int>();
+        }
+        Component* target = nullptr;
+        int seen = 0;
+        for (auto& comp : obj.Components())
+            if (comp->TypeName() == type && seen++ == index) {
+                target = comp.get();
+                break;
+            }
+        if (!target) {
+            Error(where + ": the template's root has no such component (index " +
+                  std::to_string(index) + ")");
+            return false;
+        }
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (!e->is_boolean()) {
+                Error(where + ": 'enabled' must be true or false");
+                return false;
+            }
+            target->SetEnabled(e->get<bool>());
+        }
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (!f->is_object()) {
+                Error(where + ": 'fields' must be an object");
+                return false;
+            }
+            // Read after the template's own fields, so the instance's values win.
+            m_Pending.push_back(
+                {Ref<Component>(target), &*f, "file '" + m_Scope->file + "' " + where, m_Scope});
+        }
+        return true;
     }
 
     bool AddComponent(SceneObject& obj, const json& c, const std::string& path) {
@@ -208,14 +338,15 @@ private:
         }
         m_Pending.push_back(
             {Ref<Component>(raw), fields,
-             "file '" + m_File + "' object '" + path + "' component '" + type + "'"});
+             "file '" + m_Scope->file + "' object '" + path + "' component '" + type + "'",
+             m_Scope});
         return true;
     }
 
     bool ReadFields(const PendingFields& p) {
         Component* c = p.component.Get();
         if (!c) return true;
-        JsonFieldReader reader(*p.fields, {&m_Ids, m_Assets, m_External}, p.where);
+        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, p.where);
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
@@ -227,9 +358,10 @@ private:
 
     World& m_World;
     SceneLoader* m_Assets;
-    std::string m_File;
     bool m_External;
-    std::map<std::string, SceneObject*> m_Ids;
+    std::deque<Scope> m_Scopes;  // stable addresses: pending fields point at their scope
+    Scope* m_Scope = nullptr;    // the file being read
+    int m_Depth = 0;             // templates being placed, one inside the other
     std::vector<Ref<SceneObject>> m_Created;
     std::vector<PendingFields> m_Pending;
 };

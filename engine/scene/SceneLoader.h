@@ -15,6 +15,16 @@
 //   {"ref": "<object id>"} for an object, its node, or its component of the field's type
 //   (optionally "component": "<type name>" and "index": n to pick one of several);
 //   {"asset": "<content-relative path>"} for an asset or a template.
+//   A placed template:  {"template": "<content-relative path>", "id": ..., "name": ...,
+//             "active": ..., "position"/"rotation"/"scale": ...,
+//             "components": [ {"type": "Full.Name", "index": 0, "enabled": true,
+//                              "fields": {...}}, ... ],
+//             "children": [ OBJECT, ... ]}
+//   builds the template's tree in place; the keys given override its root (the name, the node
+//   values, the fields of the root's index-th component of that type, which must exist) and the
+//   children are added under the root after the template's own. Ids inside a template refer to
+//   its own objects only, so one template can be placed many times; the instance's "id" and its
+//   overridden fields belong to the placing file. Templates may place templates, 16 deep.
 // Fields absent from a file keep their defaults; a field the type does not have is an error.
 //
 // Errors: one error line naming the file, the object and the field; the load stops and nothing
