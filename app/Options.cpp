@@ -9,12 +9,10 @@ namespace {
 
 /// A scene is named as its file under scenes/ is: no folders, no way out of scenes/.
 std::string SceneName(const std::string& name) {
-    const bool plain =
-        !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." &&
-        name != ".." &&
-        std::none_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20;
-        });
+    const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+                       name != "." && name != ".." &&
+                       std::none_of(name.begin(), name.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     return plain ? std::string() : "'" + name + "' is not a scene name (a file name under scenes/)";
 }
 
@@ -65,10 +63,11 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
         for (const std::string& s : shots) {
             size_t colon = s.find(':');
             std::optional<double> t;
-            if (colon != std::string::npos) t = ParsePlainSeconds(std::string_view(s).substr(0, colon));
+            if (colon != std::string::npos)
+                t = ParsePlainSeconds(std::string_view(s).substr(0, colon));
             if (!t || colon + 1 == s.size())
-                throw CLI::ValidationError(
-                    "--screenshot", "'" + s + "' is not T:FILE (T a plain decimal number)");
+                throw CLI::ValidationError("--screenshot",
+                                           "'" + s + "' is not T:FILE (T a plain decimal number)");
             o.screenshots.push_back({*t, s.substr(colon + 1)});
         }
         o.windowHeight = o.windowWidth * 16 / 9;

@@ -61,8 +61,9 @@ TEST(Options, UnusableValuesAreExitCodeTwo) {
 
 TEST(Options, TimesAreReadExactly) {
     RunOptions o;
-    ASSERT_EQ(Parse({"--seconds", "2.25", "--screenshot", "0.5:a.png", "--screenshot", "3:b.png"}, o),
-              std::nullopt);
+    ASSERT_EQ(
+        Parse({"--seconds", "2.25", "--screenshot", "0.5:a.png", "--screenshot", "3:b.png"}, o),
+        std::nullopt);
     ASSERT_TRUE(o.seconds);
     EXPECT_EQ(*o.seconds, 2.25);
     ASSERT_EQ(o.screenshots.size(), 2u);

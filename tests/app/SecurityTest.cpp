@@ -90,8 +90,8 @@ TEST(Security, OpeningAUrlRunsNoShell) {
                            << "mv '" << args.string() << ".part' '" << args.string() << "'\n";
     fs::permissions(handler, fs::perms::owner_all);
     const std::string m = marker.string();
-    const std::string url = "https://example.com/?a=$(touch " + m + ")&b=`touch " + m +
-                            "`;touch " + m + "|touch " + m + "&&touch " + m;
+    const std::string url = "https://example.com/?a=$(touch " + m + ")&b=`touch " + m + "`;touch " +
+                            m + "|touch " + m + "&&touch " + m;
 
     engine::SystemUrlOpener opener(handler.string());
     if (opener.Open(url)) {
@@ -117,15 +117,15 @@ TEST(Security, EveryFileTheGameWritesStaysInTheDataFolder) {
     fs::copy(DW_CONTENT_DIR, sandbox / "content", fs::copy_options::recursive);
     const auto contentBefore = Files(sandbox / "content");
 
-    const int status = RunDiscwalk(
-        {"--headless", "--autoplay", "--levels", "3", "--content-dir",
-         (sandbox / "content").string(), "--data-dir", (sandbox / "data").string()},
-        {{"HOME", (sandbox / "home").string()},
-         {"XDG_DATA_HOME", (sandbox / "xdg-data").string()},
-         {"XDG_CONFIG_HOME", (sandbox / "xdg-config").string()},
-         {"XDG_CACHE_HOME", (sandbox / "xdg-cache").string()},
-         {"TMPDIR", (sandbox / "tmp").string()}},
-        sandbox / "cwd", sandbox.Path() / "output.txt");
+    const int status =
+        RunDiscwalk({"--headless", "--autoplay", "--levels", "3", "--content-dir",
+                     (sandbox / "content").string(), "--data-dir", (sandbox / "data").string()},
+                    {{"HOME", (sandbox / "home").string()},
+                     {"XDG_DATA_HOME", (sandbox / "xdg-data").string()},
+                     {"XDG_CONFIG_HOME", (sandbox / "xdg-config").string()},
+                     {"XDG_CACHE_HOME", (sandbox / "xdg-cache").string()},
+                     {"TMPDIR", (sandbox / "tmp").string()}},
+                    sandbox / "cwd", sandbox.Path() / "output.txt");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(sandbox / "output.txt");
 
     EXPECT_FALSE(Files(sandbox / "data").empty()) << "the run stored nothing";

@@ -6,9 +6,9 @@
 // short, a piece removed or doubled, a value replaced by one of another kind or by an extreme
 // one, a key removed), and runs `DISCWALK --headless --autoplay --seconds 20` on each in a fresh
 // data folder. Each run must end by itself within 60 s without a signal or a sanitizer report,
-// and either play (exit 0) or refuse with exactly one error line, naming the damaged file. A failing
-// case is kept under dw-content-mutations-failures/ in the current folder.
-// Exit code 0 when every case held, 1 otherwise.
+// and either play (exit 0) or refuse with exactly one error line, naming the damaged file. A
+// failing case is kept under dw-content-mutations-failures/ in the current folder. Exit code 0 when
+// every case held, 1 otherwise.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -48,11 +48,25 @@ void WriteFile(const fs::path& p, const std::string& bytes) {
 
 /// A value of another kind or an extreme one, for a structural mutation.
 json Replacement(std::mt19937& rng) {
-    static const std::vector<json> kValues = {
-        nullptr, true, -1, 0, 2147483647, -2147483648LL, 3.0e38, -3.0e38, 1e-45, "", "#ZZZZZZ",
-        "../../../etc/passwd", "/dev/zero", json::array(), json::object(), json::array({0, 0, 0, 0}),
-        json::object({{"ref", "nobody"}}), json::object({{"asset", "levels/Level00.json"}}),
-        json::object({{"asset", "scenes/Game.json"}})};
+    static const std::vector<json> kValues = {nullptr,
+                                              true,
+                                              -1,
+                                              0,
+                                              2147483647,
+                                              -2147483648LL,
+                                              3.0e38,
+                                              -3.0e38,
+                                              1e-45,
+                                              "",
+                                              "#ZZZZZZ",
+                                              "../../../etc/passwd",
+                                              "/dev/zero",
+                                              json::array(),
+                                              json::object(),
+                                              json::array({0, 0, 0, 0}),
+                                              json::object({{"ref", "nobody"}}),
+                                              json::object({{"asset", "levels/Level00.json"}}),
+                                              json::object({{"asset", "scenes/Game.json"}})};
     const size_t pick = rng() % (kValues.size() + 2);
     if (pick < kValues.size()) return kValues[pick];
     if (pick == kValues.size()) return std::string(100000, 'x');
@@ -89,7 +103,8 @@ std::string Mutate(std::string& bytes, std::mt19937& rng) {
             bytes.erase(std::min(at, bytes.size()), length);
             return std::to_string(length) + " bytes removed at " + std::to_string(at);
         case 3:
-            bytes.insert(std::min(at, bytes.size()), bytes.substr(std::min(at, bytes.size()), length));
+            bytes.insert(std::min(at, bytes.size()),
+                         bytes.substr(std::min(at, bytes.size()), length));
             return std::to_string(length) + " bytes doubled at " + std::to_string(at);
         default:
             break;
@@ -133,7 +148,8 @@ Outcome Run(const std::string& discwalk, const fs::path& content, const fs::path
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kTimeLimitSeconds);
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -223,8 +239,9 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(top, ec);
-    std::printf("content mutations: %d case(s), seed %u: played %d, refused naming the file %d, "
-                "failed %d\n",
-                count, seed, played, refused, failures);
+    std::printf(
+        "content mutations: %d case(s), seed %u: played %d, refused naming the file %d, "
+        "failed %d\n",
+        count, seed, played, refused, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -131,16 +131,16 @@ public:
             std::printf("load %d: %zu assets, %zu after load %d\n", m_Loads, assets,
                         m_AssetsSettled, kAssetsSettledAt);
         const Counts now{engine::handles::LiveCount() - assets,
-                         engine::tween::Tweens(world).ActiveCount(),
-                         world.RunningRoutineCount(), world.PendingDelayedCount()};
+                         engine::tween::Tweens(world).ActiveCount(), world.RunningRoutineCount(),
+                         world.PendingDelayedCount()};
         const auto key = std::make_tuple(course, m_LastOutcome);
         auto [it, first] = m_Ledger.try_emplace(key, Seen{now, m_Loads});
         if (!first && it->second.counts != now) {
             ++m_Mismatches;
             if (m_Mismatches <= 10)
-                std::printf("load %d (%s after %s): %s; load %d had %s\n", m_Loads,
-                            course.c_str(), m_LastOutcome.c_str(), now.ToString().c_str(),
-                            it->second.load, it->second.counts.ToString().c_str());
+                std::printf("load %d (%s after %s): %s; load %d had %s\n", m_Loads, course.c_str(),
+                            m_LastOutcome.c_str(), now.ToString().c_str(), it->second.load,
+                            it->second.counts.ToString().c_str());
             it->second = Seen{now, m_Loads};
         }
         if (m_Tally.Ended() == kRssFromLevel && m_RssFrom < 0) m_RssFrom = ResidentMegabytes();
@@ -156,10 +156,11 @@ public:
             if (line.level == engine::LogLevel::Error && ++errors <= 10)
                 std::printf("error line: %s\n", line.text.c_str());
         bool ok = errors == 0 && m_Mismatches == 0 && m_AssetGrowth == 0;
-        std::printf("%s: levels won %d, lost %d, frames %lld, level loads %d, courses seen %zu, "
-                    "count mismatches %d, asset loads after load %d: %d, error lines %d\n",
-                    what, m_Tally.Won(), m_Tally.Lost(), static_cast<long long>(m_Frames), m_Loads,
-                    m_Ledger.size(), m_Mismatches, kAssetsSettledAt, m_AssetGrowth, errors);
+        std::printf(
+            "%s: levels won %d, lost %d, frames %lld, level loads %d, courses seen %zu, "
+            "count mismatches %d, asset loads after load %d: %d, error lines %d\n",
+            what, m_Tally.Won(), m_Tally.Lost(), static_cast<long long>(m_Frames), m_Loads,
+            m_Ledger.size(), m_Mismatches, kAssetsSettledAt, m_AssetGrowth, errors);
         if (checkMemory) {
             if (kAddressSanitizer) {
                 std::printf("%s: resident memory not checked under AddressSanitizer\n", what);
@@ -169,10 +170,11 @@ public:
             } else {
                 const double end = ResidentMegabytes();
                 const bool grew = end - m_RssFrom >= kRssGrowthLimitMb;
-                std::printf("%s: resident memory %.2f MB at level %d, %.2f MB at level %d (%+.2f "
-                            "MB, limit %.1f)\n",
-                            what, m_RssFrom, kRssFromLevel, end, m_Tally.Ended(), end - m_RssFrom,
-                            kRssGrowthLimitMb);
+                std::printf(
+                    "%s: resident memory %.2f MB at level %d, %.2f MB at level %d (%+.2f "
+                    "MB, limit %.1f)\n",
+                    what, m_RssFrom, kRssFromLevel, end, m_Tally.Ended(), end - m_RssFrom,
+                    kRssGrowthLimitMb);
                 ok = ok && !grew;
             }
         }
