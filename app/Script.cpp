@@ -9,8 +9,6 @@
 namespace {
 
 constexpr std::string_view kSpaces = " \t\r";
-/// Far beyond any run, and far inside what the clock's ticks hold.
-constexpr double kMaxScriptSeconds = 1e9;
 
 std::string_view Trim(std::string_view s) {
     size_t begin = s.find_first_not_of(kSpaces);
@@ -31,7 +29,7 @@ std::string_view NextWord(std::string_view s, std::string_view& rest) {
 }
 
 // Only plain decimals: from_chars alone would also take "inf", "nan" and exponents.
-std::optional<double> ParseSeconds(std::string_view word) {
+std::optional<double> ParseDecimal(std::string_view word) {
     if (word.empty()) return std::nullopt;
     bool digit = false, point = false;
     for (char c : word) {
@@ -79,11 +77,11 @@ std::optional<std::string> ParseKeys(std::string_view combo, std::vector<engine:
 std::optional<std::string> ParseLine(std::string_view content, ScriptAction& action) {
     std::string_view rest;
     std::string_view time = NextWord(content, rest);
-    auto seconds = ParseSeconds(time);
+    auto seconds = ParseDecimal(time);
     if (!seconds)
         return "expected a time in seconds (a plain decimal number), got '" + std::string(time) +
                "'";
-    if (*seconds > kMaxScriptSeconds)
+    if (*seconds > kMaxRunSeconds)
         return "time '" + std::string(time) + "' is beyond the longest run (1000000000 s)";
     action.seconds = *seconds;
     if (rest.empty()) return "missing action after the time";
@@ -112,6 +110,12 @@ std::optional<std::string> ParseLine(std::string_view content, ScriptAction& act
 }
 
 }  // namespace
+
+std::optional<double> ParsePlainSeconds(std::string_view word) {
+    auto seconds = ParseDecimal(word);
+    if (!seconds || *seconds > kMaxRunSeconds) return std::nullopt;
+    return seconds;
+}
 
 std::string ScriptError::ToString() const {
     return "line " + std::to_string(line) + ": " + message;

@@ -56,3 +56,8 @@ ParsedScript ParseScript(std::string_view text);
 ParsedScript LoadScript(const std::filesystem::path& file);
 
 std::string_view ScriptActionName(ScriptActionKind kind);
+
+/// A time as scripts and options write it: a plain non-negative decimal ("0", "2", "1.25") of
+/// at most kMaxRunSeconds; nothing for anything else ("nan", "inf", "1e3", "0x10", "-1").
+inline constexpr double kMaxRunSeconds = 1e9;
+std::optional<double> ParsePlainSeconds(std::string_view word);

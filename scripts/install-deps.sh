@@ -10,6 +10,7 @@ packages=(
   libstb-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libpugixml-dev
   libcurl4-openssl-dev libglm-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
+  clang libclang-rt-14-dev
   python3
 )
 
