@@ -12,9 +12,11 @@
 #include "_ZantrelSDK_Slim/effects/UVPanner.h"
 #include "_ZantrelSDK_Slim/menus/Animators.h"
 #include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/menus/FeedbackPopup.h"
 #include "_ZantrelSDK_Slim/menus/ImageToggle.h"
 #include "_ZantrelSDK_Slim/menus/MenuManagerBase.h"
 #include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "_ZantrelSDK_Slim/menus/SplashScreenManager.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
@@ -47,6 +49,9 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<UVPanner>();
     types.RegisterComponent<SimpleRotator>();
     types.RegisterComponent<FixedTimeParticleSystem>();
+    types.RegisterComponent<RateUsPopUp>();
+    types.RegisterComponent<FeedbackManager>();
+    types.RegisterAsset<FeedbackPopupOpenBasicLogic>();
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();

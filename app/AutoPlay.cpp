@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "app/GameHost.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/FeverItemHandler.h"
@@ -66,6 +68,7 @@ void AutoPlay::BeforeFrame() {
     const engine::Ticks now = world.GetTime().TimeTicks();
     m_LastFrameTicks = now - m_LastTime;
     m_LastTime = now;
+    if (AnswerPopup()) return;
     if (!m_Game) m_Game = world.FindObjectOfType<GameManager>();
     GameManager* game = m_Game.Get();
     if (!game) return;
@@ -76,6 +79,21 @@ void AutoPlay::BeforeFrame() {
     eventHandler* pair = game->EventHandlerSC.Get();
     if (!pair) return;
     Play(*pair);
+}
+
+bool AutoPlay::AnswerPopup() {
+    if (!m_Popup) m_Popup = m_Host.World().FindObjectOfType<ZantrelSDKSlim::RateUsPopUp>(true);
+    const ZantrelSDKSlim::RateUsPopUp* popup = m_Popup.Get();
+    if (!popup || !popup->IsShown()) return false;
+    // Once per few frames, as a player would: the tap lands on Later and the popup closes.
+    if (m_Frame - m_LastPopupTap < kWelcomeTapFrames) return true;
+    const engine::Button* later = popup->ButtonLater.Get();
+    const engine::UiRect* rect = later ? later->GetComponent<engine::UiRect>() : nullptr;
+    if (!rect) return false;
+    m_LastPopupTap = m_Frame;
+    m_Host.Input().Tap(rect->ScreenRect().Center());
+    ++m_Taps;
+    return true;
 }
 
 void AutoPlay::TapWelcome() {

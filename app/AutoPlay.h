@@ -5,6 +5,7 @@
 //
 // Before each frame it looks at the scene and decides whether that frame gets a tap:
 // - Before the first level starts it taps the welcome screen while the screen is up.
+// - A rate-us popup that comes up is answered first: a tap on its Later button.
 // - While the pair plays, it taps only when the swinging disc touches a capsule and making that
 //   disc the pivot brings the pair closer to the capsules not yet touched. "Closer" counts
 //   swings: from a pivot, the other disc's circle (the current gap) reaches some capsules; a
@@ -35,6 +36,7 @@ class CapsuleContoller;
 namespace ZantrelSDKSlim {
 class GameManager;
 class HUDManager;
+class RateUsPopUp;
 }  // namespace ZantrelSDKSlim
 namespace engine {
 class Collider;
@@ -73,6 +75,8 @@ private:
         bool aside = false;     // a step that brings the pair no closer
     };
 
+    /// Taps the rate-us popup's Later button while the popup is up; true while it is.
+    bool AnswerPopup();
     void TapWelcome();
     void Play(eventHandler& pair);
     void MakePlan(const eventHandler& pair, const Shape& disc, engine::Vec3 pivotPos,
@@ -95,6 +99,8 @@ private:
     GameHost& m_Host;
     engine::Ref<ZantrelSDKSlim::GameManager> m_Game;
     mutable engine::Ref<ZantrelSDKSlim::HUDManager> m_Hud;
+    engine::Ref<ZantrelSDKSlim::RateUsPopUp> m_Popup;
+    int64_t m_LastPopupTap = -1000;
     int m_Taps = 0;
     int64_t m_Frame = 0;
     int64_t m_LastTime = 0;

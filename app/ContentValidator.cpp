@@ -1,5 +1,7 @@
 #include "app/ContentValidator.h"
 
+#include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfig.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,6 +311,13 @@ private:
             const nlohmann::json& doc = *read;
             if (!doc.is_object()) {
                 Problem(rel + ": not a JSON object");
+                continue;
+            }
+            if (rel.starts_with("remote/")) {
+                // Remote-config values: each known key must have its value's kind.
+                std::string error;
+                if (!ZantrelSDKSlim::FirebaseRemoteConfig().CheckFetched(doc, error))
+                    Problem(rel + ": " + error);
                 continue;
             }
             if (rel.starts_with("scenes/"))

@@ -1,13 +1,19 @@
 #include "app/GameHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/demo/SpineDemo.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpGet.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/AnalyticsClients.h"
+#include "engine/services/DesktopRemoteConfigClient.h"
+#include "engine/services/ServiceCall.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiTypes.h"
@@ -25,7 +31,8 @@ fs::path DefaultDataDir() {
         return fs::path(xdg) / "discwalk";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/discwalk";
-    return fs::temp_directory_path() / "discwalk";
+    // A shared temporary folder would hand the player's progress to anyone on the machine.
+    return {};
 }
 
 void RegisterAllTypes(engine::TypeRegistry& types) {
@@ -57,6 +64,45 @@ GameHost::GameHost(const HostSettings& s) : m_World(std::make_unique<engine::Wor
     m_Ui = &services.Emplace<engine::UiEventSystem>(world);
     engine::PhysicsOf(world);
     engine::tween::Tweens(world);
+    AddServiceClients(s);
+}
+
+void GameHost::AddServiceClients(const HostSettings& s) {
+    engine::World& world = *m_World;
+    engine::ServiceRegistry& services = world.Services();
+    namespace sv = engine::services;
+    sv::ServiceCallSink* sink = nullptr;
+    if (!s.eventsOut.empty())
+        sink = &services.Emplace<sv::EventsLogFile>(s.eventsOut, world.GetTime());
+    else
+        sink = &services.Emplace<sv::DiscardServiceCalls>();
+
+    GameSettings* settings = SingletonAsset<GameSettings>::Instance();
+    std::vector<std::string> appIds;
+    if (settings && !settings->General.FacebookAppId.empty())
+        appIds.push_back(settings->General.FacebookAppId);
+    services.Set<sv::FacebookClient>(&services.Emplace<sv::LoggedFacebookClient>(*sink, appIds));
+    services.Set<sv::GameAnalyticsClient>(&services.Emplace<sv::LoggedGameAnalyticsClient>(*sink));
+
+    std::string source = s.remoteConfig.value_or("");
+    if (!s.remoteConfig && settings && !settings->RemoteSettings.RemoteConfigSource.empty()) {
+        source = settings->RemoteSettings.RemoteConfigSource;
+        if (!engine::HttpGet::IsHttpUrl(source)) {
+            // A content path: it must stay inside the content folder.
+            const fs::path root = fs::weakly_canonical(s.contentDir);
+            const fs::path file = fs::weakly_canonical(root / source);
+            auto [end, at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+            if (end != root.end()) {
+                world.GetLog().Error("RemoteConfig: the source '" + source +
+                                     "' is outside the content folder; no remote config");
+                return;
+            }
+            source = file.string();
+        }
+    }
+    if (source.empty()) return;
+    world.GetLog().Info("RemoteConfig: values from " + source);
+    services.Set<sv::RemoteConfigClient>(&services.Emplace<sv::DesktopRemoteConfigClient>(source));
 }
 
 GameHost::~GameHost() {

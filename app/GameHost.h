@@ -5,10 +5,13 @@
 // all build their worlds through it, so they all play the same game.
 //
 // Everything but the world itself is a service the world owns; the host only keeps the world.
+// The analytics clients are the desktop ones, writing to the events log when one is asked for;
+// the remote-config client is started when a source is named.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ struct HostSettings {
     bool editor = false;
     /// Added to the world's log before anything logs.
     std::vector<std::shared_ptr<engine::LogSink>> sinks;
+    /// The events log (every call reaching an analytics client); none when empty.
+    std::filesystem::path eventsOut;
+    /// The remote-config source (a file or an http(s) URL); when unset, the settings asset's
+    /// RemoteSettings.RemoteConfigSource, relative to the content folder. Empty: no client.
+    std::optional<std::string> remoteConfig;
 };
 
 class GameHost {
@@ -55,6 +63,8 @@ public:
     void NotifyQuit();
 
 private:
+    void AddServiceClients(const HostSettings& settings);
+
     std::unique_ptr<engine::World> m_World;
     engine::Input* m_Input = nullptr;
     engine::UiEventSystem* m_Ui = nullptr;
@@ -65,7 +75,7 @@ private:
 
 /// The folder the build's content was taken from (DISCWALK_CONTENT overrides it).
 std::filesystem::path DefaultContentDir();
-/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk.
+/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk; empty when neither is set.
 std::filesystem::path DefaultDataDir();
 /// Registers every component and asset type the game's content uses.
 void RegisterAllTypes(engine::TypeRegistry& types);

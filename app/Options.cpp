@@ -30,6 +30,11 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
         ->check(SceneName)
         ->capture_default_str();
     app.add_option("--log-out", o.logOut, "Write every log line as '<level>: <text>' to FILE");
+    app.add_option("--events-out", o.eventsOut,
+                   "Write every call that reaches an analytics service to FILE, one JSON object "
+                   "per line");
+    app.add_option("--remote-config", o.remoteConfig,
+                   "Take the remote-config values from SOURCE: a JSON file or an http(s) URL");
     app.add_option("--seed", o.seed, "Random seed")->capture_default_str();
     app.add_option("--fps", o.fps, "Frames per second of a headless run")
         ->check(CLI::Range(1, 1000))

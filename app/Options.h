@@ -20,6 +20,10 @@ struct RunOptions {
     std::string dataDir;
     std::string scene = "Game";
     std::string logOut;
+    /// Every call reaching an analytics service client, one JSON object per line.
+    std::string eventsOut;
+    /// The remote-config values: a JSON file or an http(s) URL; replaces the settings' source.
+    std::string remoteConfig;
     uint32_t seed = 0;
     int fps = 60;
     std::optional<int64_t> frames;

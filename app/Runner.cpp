@@ -28,6 +28,12 @@ std::string FormatSummary(const RunSummary& s) {
 bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSettings& settings) {
     settings.contentDir = contentDir;
     settings.dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+    if (settings.dataDir.empty()) {
+        std::fprintf(stderr,
+                     "discwalk: no data folder: neither XDG_DATA_HOME nor HOME is set; give one "
+                     "with --data-dir\n");
+        return false;
+    }
     settings.seed = o.seed;
     settings.editor = o.editor;
     std::error_code ec;
@@ -48,6 +54,15 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
         }
         settings.sinks.push_back(file);
     }
+    if (!o.eventsOut.empty()) {
+        if (!std::ofstream(o.eventsOut, std::ios::trunc)) {
+            std::fprintf(stderr, "discwalk: cannot write the events file '%s'\n",
+                         o.eventsOut.c_str());
+            return false;
+        }
+        settings.eventsOut = o.eventsOut;
+    }
+    if (!o.remoteConfig.empty()) settings.remoteConfig = o.remoteConfig;
     return true;
 }
 

@@ -13,8 +13,10 @@ class InteractionManager : public engine::Component {
     DW_COMPONENT(InteractionManager, "ZantrelSDKSlim.InteractionManager")
 
 public:
-    /// Set in the scene; visited once the popup's type is part of the kit.
+    /// Set in the scene.
     engine::Ref<RateUsPopUp> RateUsPopup;
+
+    void Visit(engine::FieldVisitor& v) override;
 };
 
 }  // namespace ZantrelSDKSlim

@@ -11,7 +11,9 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Ref.h"
 
 namespace ZantrelSDKSlim {
 
@@ -32,6 +34,17 @@ public:
     void Add(FreeFunction function) { m_Event->Add(function); }
     engine::EventToken AddCallback(std::function<void(Args...)> callback) {
         return m_Event->AddCallback(std::move(callback));
+    }
+
+    /// A handler that calls `method` on `component` only while the component lives, known by the
+    /// token. A world torn down whole runs no hooks, so a component cannot count on removing
+    /// itself from a static event; this handler then calls nothing.
+    template <class T, class C>
+    engine::EventToken AddWhileAlive(T* component, void (C::*method)(Args...)) {
+        engine::Ref<engine::Component> alive(component);
+        return m_Event->AddCallback([alive, component, method](Args... args) {
+            if (alive.Get()) (component->*method)(args...);
+        });
     }
 
     bool Remove(const Delegate& handler) { return m_Event->Remove(handler); }

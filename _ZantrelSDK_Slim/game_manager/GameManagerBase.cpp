@@ -90,13 +90,13 @@ void GameManagerBase::OnStarted() {
 
 void GameManagerBase::OnEnabled() {
     Singleton<GameManager>::OnEnabled();
-    // OnFirebaseRemotConfigUpdated joins the remote settings manager's update announcement
-    // here once that event exists.
+    m_RemoteConfigToken = RemoteSettingsManager::OnFirebaseRemotConfigUpdated().AddWhileAlive(
+        this, &GameManagerBase::OnFirebaseRemotConfigUpdated);
 }
 
 void GameManagerBase::OnDisabled() {
     Singleton<GameManager>::OnDisabled();
-    // ... and leaves it here.
+    RemoteSettingsManager::OnFirebaseRemotConfigUpdated().Remove(m_RemoteConfigToken);
 }
 
 void GameManagerBase::OnFirebaseRemotConfigUpdated(bool /*i_IsUpdated*/) {}

@@ -13,6 +13,8 @@
 //   nothing; listeners add themselves when they become active and remove themselves when they
 //   become inactive. Raising calls the handlers in order of addition.
 // - The start hook loads the first level (LevelLoaded); nobody else needs to.
+// - While active it listens to the remote settings' update announcement
+//   (OnFirebaseRemotConfigUpdated, empty here).
 
 #include <string_view>
 
@@ -105,6 +107,9 @@ private:
     static Event& OnLevelFailedList();
     static Event& OnLevelFailedNoContinueList();
     static void Raise(const Event& event);
+
+    /// The handler in the remote settings' update announcement while active.
+    engine::EventToken m_RemoteConfigToken;
 
     /// Back to Idle with no continue used, no tween running and normal speed.
     void Reset();

@@ -1,9 +1,15 @@
 #include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfigBase.h"
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "_ZantrelSDK_Slim/storage/Prefs.h"
 #include "engine/core/World.h"
+#include "engine/services/RemoteConfigClient.h"
 
 namespace ZantrelSDKSlim {
 
@@ -84,6 +90,112 @@ void FirebaseRemoteConfigBase::FirebaseBoolValue::SetValue(bool value) {
 }
 
 // FirebaseRemoteConfigBase --------------------------------------------------------------------
+
+FirebaseRemoteConfigBase::~FirebaseRemoteConfigBase() {
+    CancelFetch();
+}
+
+void FirebaseRemoteConfigBase::Fetch(FirebaseRemoteConfigUpdatedEvent i_CompletionHandler) {
+    engine::World* world = engine::World::Current();
+    auto* client = world ? world->Services().Get<engine::services::RemoteConfigClient>() : nullptr;
+    if (!client) return;
+    CancelFetch();
+    m_FetchClient = client;
+    const std::string source = client->Source();
+    m_FetchRequest = client->Fetch(
+        [this, i_CompletionHandler, source](const engine::services::RemoteConfigResult& result) {
+            m_FetchClient = nullptr;
+            m_FetchRequest = 0;
+            std::string error = result.error;
+            bool applied = result.ok && ApplyFetched(result.values, error);
+            if (applied)
+                LogInfo("FirebaseRemoteConfig: Fetched the remote values from " + source);
+            else
+                LogError("FirebaseRemoteConfig: Fetch from " + source + " failed: " + error);
+            i_CompletionHandler(applied);
+        });
+}
+
+void FirebaseRemoteConfigBase::CancelFetch() {
+    if (m_FetchClient && m_FetchRequest != 0) m_FetchClient->Cancel(m_FetchRequest);
+    m_FetchClient = nullptr;
+    m_FetchRequest = 0;
+}
+
+namespace {
+
+std::optional<std::string> AsText(const nlohmann::json& j) {
+    if (!j.is_string()) return std::nullopt;
+    return j.get<std::string>();
+}
+
+std::optional<int> AsInt(const nlohmann::json& j) {
+    if (!j.is_number_integer()) return std::nullopt;
+    const int64_t v = j.get<int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::optional<bool> AsBool(const nlohmann::json& j) {
+    if (!j.is_boolean()) return std::nullopt;
+    return j.get<bool>();
+}
+
+}  // namespace
+
+bool FirebaseRemoteConfigBase::ReadFetched(const nlohmann::json& values, std::string& error,
+                                           bool write) {
+    if (!values.is_object()) {
+        error = "the values are not a JSON object";
+        return false;
+    }
+    // Every known key is checked before anything is written: a bad value leaves all as it was.
+    std::vector<std::function<void()>> writes;
+    auto fit = [&](auto& value, const char* kind, auto read) {
+        auto it = values.find(value.Key);
+        if (it == values.end() || !error.empty()) return;
+        auto v = read(*it);
+        if (!v) {
+            error = "'" + value.Key + "' is not " + kind + ": " + it->dump();
+            return;
+        }
+        writes.push_back([&value, v = *v] { value.SetValue(v); });
+    };
+    auto text = [&](FirebaseStringValue& value) { fit(value, "a text", &AsText); };
+    auto integer = [&](FirebaseIntValue& value) { fit(value, "an integer", &AsInt); };
+    auto flag = [&](FirebaseBoolValue& value) { fit(value, "a bool", &AsBool); };
+    text(ConfigVersion);
+    integer(MaxContinueAmount);
+    text(ABTestVersion);
+    flag(IsAdsEnabled);
+    flag(IsBannerEnabled);
+    flag(IsInterstitialEnabled);
+    flag(IsRewardVideosEnabled);
+    flag(InterstitalSessionStartEnabled);
+    integer(InterstitialLevelCompleteCounter);
+    integer(InterstitialLevelFailedCounter);
+    integer(InterstitialMinLevel);
+    integer(RewardVideoCoolDown);
+    integer(InterstitialCoolDown);
+    flag(IsTestSuiteEnabled);
+    flag(IsRateUsEnabled);
+    if (!error.empty()) return false;
+    if (!write) return true;
+    for (auto& w : writes)
+        w();
+    RefrectPropertiesSafe();
+    return true;
+}
+
+bool FirebaseRemoteConfigBase::CheckFetched(const nlohmann::json& values,
+                                            std::string& error) const {
+    // Nothing is written in this mode.
+    return const_cast<FirebaseRemoteConfigBase*>(this)->ReadFetched(values, error, false);
+}
+
+bool FirebaseRemoteConfigBase::ApplyFetched(const nlohmann::json& values, std::string& error) {
+    return ReadFetched(values, error, true);
+}
 
 void FirebaseRemoteConfigBase::Awake() {
     SetDefaults();

@@ -10,8 +10,16 @@
 //   FlushDeviceConfig differs from the one the device last saw, every remote key is deleted and
 //   ConfigDefaults is collected again), then one log message listing ConfigDefaults.
 // - Keys other than the remote values' (the progress store's) are never touched by the flush.
+// - Fetch asks the world's remote-config client (engine/services) for a JSON object of key to
+//   value. Each key that names a remote value must carry that value's kind (text, integer,
+//   number, bool); other keys are ignored. Only when every known key fits are the values written
+//   through their Value setters, then the handler gets true; a failure (the client's, or a value
+//   of the wrong kind) is an error line, writes nothing and gives false. Without a client the
+//   handler is never called.
 // - Main thread only.
 
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <variant>
@@ -19,6 +27,10 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Reflect.h"
+
+namespace engine::services {
+class RemoteConfigClient;
+}
 
 namespace ZantrelSDKSlim {
 
@@ -135,7 +147,10 @@ public:
     /// Every remote key with its last known value: the defaults handed to the next fetch.
     RemoteConfigDefaults ConfigDefaults;
 
-    virtual ~FirebaseRemoteConfigBase() = default;
+    FirebaseRemoteConfigBase() = default;
+    FirebaseRemoteConfigBase(const FirebaseRemoteConfigBase&) = delete;
+    FirebaseRemoteConfigBase& operator=(const FirebaseRemoteConfigBase&) = delete;
+    virtual ~FirebaseRemoteConfigBase();
 
     /// Start-up: SetDefaults, the flush when the version changed, the printed list.
     virtual void Awake();
@@ -144,8 +159,15 @@ public:
     virtual void SetDefaults();
     /// Called when the remote-config client is ready; nothing to do without one.
     virtual void OnFirebaseInitialized() {}
-    /// Asks the remote-config client for new values; no client is attached to this build.
-    void Fetch(FirebaseRemoteConfigUpdatedEvent /*i_CompletionHandler*/) {}
+    /// Asks the remote-config client for new values; the handler gets whether they were applied.
+    void Fetch(FirebaseRemoteConfigUpdatedEvent i_CompletionHandler);
+    /// Forgets a fetch still out: its handler will not be called.
+    void CancelFetch();
+    /// Writes the values of `values` (a JSON object) as Fetch does; false, writing nothing, when
+    /// it is not an object or a known key has a value of the wrong kind (`error` says which).
+    bool ApplyFetched(const nlohmann::json& values, std::string& error);
+    /// ApplyFetched's check alone: writes nothing.
+    bool CheckFetched(const nlohmann::json& values, std::string& error) const;
 
     /// The serialized fields: the fetch span, the flush version, each value's key and default.
     virtual void Visit(engine::FieldVisitor& v);
@@ -160,6 +182,10 @@ private:
     void PrintRemoteConfigValues();
     /// False (after an error line) when the key is already collected.
     bool AddDefault(const std::string& key, RemoteConfigValue value);
+    bool ReadFetched(const nlohmann::json& values, std::string& error, bool write);
+
+    engine::services::RemoteConfigClient* m_FetchClient = nullptr;
+    uint64_t m_FetchRequest = 0;
 };
 
 }  // namespace ZantrelSDKSlim

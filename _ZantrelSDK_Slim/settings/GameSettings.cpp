@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "_ZantrelSDK_Slim/utils/Utils.h"
 #include "engine/core/World.h"
 
 using engine::Field;
@@ -58,6 +61,10 @@ void GeneralEditor::Visit(engine::FieldVisitor& v) {
     Field(v, "RewriteFacebookManifest", RewriteFacebookManifest);
 }
 
+void GeneralEditor::OpenAppStoreURL() const {
+    ZantrelSDKSlim::Utils::OpenUrlStore(GooglePlayId, AppStoreId);
+}
+
 // WebToolsEditor ---------------------------------------------------------------------------------
 
 void WebToolsEditor::ManagersReset() const {
@@ -82,6 +89,12 @@ ZantrelSDKSlim::SDKVersions* AdsMediationEditor::SDKVersionsList() const {
     return loaded.empty() ? nullptr : loaded.front();
 }
 
+int AdsMediationEditor::MaxContinueAmount() const {
+    ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
+    if (!hub || !hub->RemoteSettings) return 0;
+    return hub->RemoteSettings->FirebaseRemoteConfig.MaxContinueAmount.Value();
+}
+
 void AdsMediationEditor::Visit(engine::FieldVisitor& v) {
     Field(v, "MediationNetworks", MediationNetworks);
     Field(v, "IronSourceAppIdIOS", IronSourceAppIdIOS);
@@ -98,6 +111,19 @@ void AdsMediationEditor::Visit(engine::FieldVisitor& v) {
     Field(v, "MAXRewardVideoIdAndroid", MAXRewardVideoIdAndroid);
 }
 
+// RemoteSettingsEditor ---------------------------------------------------------------------------
+
+ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsEditor::RemoteSettingsManager() const {
+    ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
+    return hub ? hub->RemoteSettings.Get() : nullptr;
+}
+
+void RemoteSettingsEditor::SetRemoteSettingsManager(
+    ZantrelSDKSlim::RemoteSettingsManager* manager) {
+    if (ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance())
+        hub->RemoteSettings = manager;
+}
+
 // AnalyticsEditor --------------------------------------------------------------------------------
 
 std::string AnalyticsEditor::getGAName(std::string_view platform) const {
@@ -110,6 +136,16 @@ std::string AnalyticsEditor::getGAName(std::string_view platform) const {
                  (i < GameAnalyticsStudioNames.size() ? GameAnalyticsStudioNames[i] : "None");
     }
     return result;
+}
+
+ZantrelSDKSlim::AnalyticsManager* AnalyticsEditor::AnalyticsManager() const {
+    ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
+    return hub ? hub->Analytics.Get() : nullptr;
+}
+
+void AnalyticsEditor::SetAnalyticsManager(ZantrelSDKSlim::AnalyticsManager* manager) {
+    if (ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance())
+        hub->Analytics = manager;
 }
 
 void AnalyticsEditor::Visit(engine::FieldVisitor& v) {
@@ -126,12 +162,24 @@ void AnalyticsEditor::Visit(engine::FieldVisitor& v) {
 
 // RateUsEditor -----------------------------------------------------------------------------------
 
+namespace {
+
+ZantrelSDKSlim::RemoteSettingsManager* HubRemoteSettings() {
+    ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
+    return hub ? hub->RemoteSettings.Get() : nullptr;
+}
+
+}  // namespace
+
 bool RateUsEditor::IsRateUsEnabled() const {
-    return s_ReadRemoteIsRateUsEnabled ? s_ReadRemoteIsRateUsEnabled() : true;
+    if (ZantrelSDKSlim::RemoteSettingsManager* remote = HubRemoteSettings())
+        return remote->FirebaseRemoteConfig.IsRateUsEnabled.Value();
+    return ZantrelSDKSlim::FirebaseRemoteConfig().IsRateUsEnabled.Value();
 }
 
 void RateUsEditor::SetIsRateUsEnabled(bool value) {
-    if (s_WriteRemoteIsRateUsEnabled) s_WriteRemoteIsRateUsEnabled(value);
+    if (ZantrelSDKSlim::RemoteSettingsManager* remote = HubRemoteSettings())
+        remote->FirebaseRemoteConfig.IsRateUsEnabled.SetToDefaultValue(value, true);
 }
 
 void RateUsEditor::Visit(engine::FieldVisitor& v) {

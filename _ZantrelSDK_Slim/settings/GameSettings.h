@@ -20,8 +20,10 @@
 #include "engine/core/Reflect.h"
 
 namespace ZantrelSDKSlim {
+class AnalyticsManager;
+class RemoteSettingsManager;
 class SDKVersions;
-}
+}  // namespace ZantrelSDKSlim
 
 struct GeneralEditor {
     /// The engine's log is on exactly when set; applied by the managers hub when it starts.
@@ -58,8 +60,8 @@ struct GeneralEditor {
     std::string ProjectCopyScriptPath;
     bool RewriteFacebookManifest = false;
 
-    /// Opens the app's store page. Wired to the kit's utilities when they land.
-    void OpenAppStoreURL() const {}
+    /// Opens the app's store page: Utils::OpenUrlStore(GooglePlayId, AppStoreId).
+    void OpenAppStoreURL() const;
     /// The iOS build folder followed by "_v<BuildVersion>_<BuildNumber>".
     std::string IOSBuildFullPath() const;
 
@@ -99,7 +101,8 @@ struct AdsMediationEditor {
     std::string MAXBannerIdAndroid = "[Please Set]";
     std::string MAXInterstitialIdAndroid = "[Please Set]";
     std::string MAXRewardVideoIdAndroid = "[Please Set]";
-    // MaxContinueAmount, a view of the remote value, joins with the remote settings.
+    /// A view of the remote value MaxContinueAmount of the hub's remote settings (0 without).
+    int MaxContinueAmount() const;
 
     bool IsIronSourceEnabled() const { return (MediationNetworks & kIronSource) != 0; }
     bool IsMAXEnabled() const { return (MediationNetworks & kMAX) != 0; }
@@ -127,8 +130,17 @@ private:
 };
 
 struct RemoteSettingsEditor {
-    // The view of the hub's RemoteSettings joins with the remote settings manager.
-    void Visit(engine::FieldVisitor&) {}
+    /// Where the desktop build takes its remote-config values from: a JSON file relative to the
+    /// content folder, or an http(s) URL; empty for none. The application starts the client.
+    std::string RemoteConfigSource;
+
+    /// A view of the hub's RemoteSettings reference: reads and writes go to the hub.
+    ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsManager() const;
+    void SetRemoteSettingsManager(ZantrelSDKSlim::RemoteSettingsManager* manager);
+
+    void Visit(engine::FieldVisitor& v) {
+        engine::Field(v, "RemoteConfigSource", RemoteConfigSource);
+    }
 };
 
 struct AnalyticsEditor {
@@ -148,7 +160,9 @@ struct AnalyticsEditor {
     std::vector<std::string> GameAnalyticsPluginFolders;
     std::vector<std::string> FacebookPluginFolders;
     std::vector<std::string> AppsFlyerPluginFolders;
-    // The view of the hub's Analytics joins with the analytics manager.
+    /// A view of the hub's Analytics reference: reads and writes go to the hub.
+    ZantrelSDKSlim::AnalyticsManager* AnalyticsManager() const;
+    void SetAnalyticsManager(ZantrelSDKSlim::AnalyticsManager* manager);
 
     std::string GAIOSName() const { return getGAName("iOS"); }
     std::string GAAndroidName() const { return getGAName("Android"); }
@@ -163,15 +177,12 @@ struct RateUsEditor {
     std::vector<int> RateUsLevels{6, 15, 25};
     ZantrelSDKSlim::ePopupMode RateUsPopupMode = ZantrelSDKSlim::ePopupMode::LevelComplete;
 
-    /// The remote value IsRateUsEnabled, not stored in the asset. Writing sets the remote
-    /// value's local default and its stored current value.
+    /// The remote value IsRateUsEnabled of the hub's remote settings, not stored in the asset.
+    /// Writing sets the remote value's local default and its stored current value. Without a
+    /// remote settings manager, reads give the stored value (or the default) and writes are
+    /// skipped.
     bool IsRateUsEnabled() const;
     void SetIsRateUsEnabled(bool value);
-
-    /// Bound by the remote settings manager to its remote value. Unbound, reads give the
-    /// value's local default (true) and writes go nowhere.
-    static inline std::function<bool()> s_ReadRemoteIsRateUsEnabled;
-    static inline std::function<void(bool)> s_WriteRemoteIsRateUsEnabled;
 
     void Visit(engine::FieldVisitor& v);
 };

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/World.h"
+#include "engine/platform/UrlOpener.h"
+
 namespace ZantrelSDKSlim {
 
 namespace {
@@ -15,6 +18,13 @@ std::string ShortFloat(float value) {
 }
 
 }  // namespace
+
+void SDKVersionInfo::Open() const {
+    engine::World* world = engine::World::Current();
+    if (!world) return;
+    if (!engine::UrlOpenerOf(*world).Open(URL))
+        world->GetLog().Error("SDKVersionInfo: could not open " + URL);
+}
 
 bool SDKVersions::CheckPluginsFolder(float presentVersion, engine::Log& log) const {
     if (std::fabs(PluginsVersion - presentVersion) <= 0.02f) return false;

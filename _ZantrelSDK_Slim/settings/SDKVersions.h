@@ -16,8 +16,8 @@ struct SDKVersionInfo {
     std::string Version;
     std::string URL;
 
-    /// Opens URL. Wired to the platform's URL service when it lands.
-    void Open() const {}
+    /// Opens URL through the platform's URL opener (recorded, not opened, in headless runs).
+    void Open() const;
 
     void Visit(engine::FieldVisitor& v) {
         engine::Field(v, "Name", Name);

@@ -54,6 +54,10 @@ void SetString(std::string_view key, std::string_view value) {
     if (engine::PrefStore* store = StoreForWrite("SetString", key)) store->SetString(key, value);
 }
 
+void AddInt(std::string_view key, std::int32_t delta) {
+    if (engine::PrefStore* store = StoreForWrite("AddInt", key)) store->AddInt(key, delta);
+}
+
 void DeleteKey(std::string_view key) {
     if (engine::PrefStore* store = StoreForWrite("DeleteKey", key)) store->DeleteKey(key);
 }

@@ -26,6 +26,8 @@ bool HasKey(std::string_view key);
 void SetInt(std::string_view key, std::int32_t value);
 void SetFloat(std::string_view key, float value);
 void SetString(std::string_view key, std::string_view value);
+/// Adds in the store itself, so that two instances counting at once lose no count.
+void AddInt(std::string_view key, std::int32_t delta);
 void DeleteKey(std::string_view key);
 void DeleteAll();
 

@@ -43,7 +43,8 @@ void StorageManagerBase::OnAwakeEvent() {
 
     const engine::LocalDateTime now = Now();
 
-    SetGameLaunchCount(GameLaunchCount() + 1);
+    // Added in the store, not read and written back: instances started together count each.
+    Prefs::AddInt(kGameLaunchCount, 1);
     if (DateInstalled() == k_UnSet) SetDateInstalled(engine::FormatTimeStamp(now));
 
     if (now - LastRewardVideoTimeStamp() >= kOneDay) {
@@ -192,8 +193,8 @@ void StorageManagerBase::SetCurrentScore(int value) {
 
 void StorageManagerBase::SetGameOverSessionAttempts(int value) {
     if (value > m_GameOverSessionAttempts) {
-        SetCurrentLevelAttempts(CurrentLevelAttempts() + 1);
-        SetTotalAttempts(TotalAttempts() + 1);
+        Prefs::AddInt(kCurrentLevelAttempts, 1);
+        Prefs::AddInt(kTotalAttempts, 1);
         m_IsFirstAttempt = false;
     }
     m_GameOverSessionAttempts = value;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/World.h"
@@ -12,7 +13,55 @@ extern char** environ;
 
 namespace engine {
 
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+// Lexically inside: `path` is `root` or below it, with no ".." left after normalising.
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& root) {
+    const auto normal = path.lexically_normal();
+    const auto base = root.lexically_normal();
+    auto p = normal.begin();
+    for (auto r = base.begin(); r != base.end(); ++r, ++p) {
+        if (r->empty() && std::next(r) == base.end()) break;  // a trailing separator
+        if (p == normal.end() || *p != *r) return false;
+    }
+    for (; p != normal.end(); ++p)
+        if (*p == "..") return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> UrlRefusal(std::string_view url, const std::filesystem::path& dataDir) {
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "a control character";
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return "no scheme";
+    const std::string scheme = Lower(url.substr(0, colon));
+    if (scheme == "https" || scheme == "http" || scheme == "market") return std::nullopt;
+    if (scheme != "file") return "the scheme '" + scheme + "' is not opened";
+
+    std::string_view rest = url.substr(colon + 1);
+    if (!rest.starts_with("//")) return "a file URL without //";
+    rest.remove_prefix(2);
+    // Only a local path: "file:///p" or "file://localhost/p".
+    if (rest.starts_with("localhost/")) rest.remove_prefix(9);
+    if (!rest.starts_with("/")) return "a file URL of another host";
+    // Escapes would be decoded by the handler after this check, "%2e%2e" into "..".
+    if (rest.find('%') != std::string_view::npos) return "an escaped file URL";
+    if (dataDir.empty() || !Inside(std::filesystem::path(rest), dataDir))
+        return "a file outside the data folder";
+    return std::nullopt;
+}
+
 bool SystemUrlOpener::Open(std::string_view url) {
+    if (UrlRefusal(url, m_DataDir)) return false;
     std::string program = m_Program;
     std::string argument(url);
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -37,6 +86,7 @@ UrlOpener& UrlOpenerOf(World& world) {
     if (UrlOpener* registered = world.Services().Get<UrlOpener>()) return *registered;
     if (world.App().IsHeadless()) return HeadlessUrlRecorder();
     static SystemUrlOpener system;
+    system.SetDataDir(world.App().PersistentDataPath());
     return system;
 }
 

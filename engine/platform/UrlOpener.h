@@ -4,9 +4,15 @@
 // Rules:
 // - The URL is handed to the handler program as one plain argument of a child process started
 //   without a shell: no character in it is ever interpreted.
+// - The system opener opens only what the game has reason to open (UrlRefusal): http, https
+//   and market URLs, and file URLs of paths inside the data folder. Every such URL starts with
+//   its scheme, so the argument can never be taken for an option of the handler. (xdg-open
+//   takes no "--" and fails on one, so none is passed.)
 // - Headless runs record the request and open nothing (WorldUrlOpener picks that by default).
 // - Open does not wait for the handler; it reports only whether the request could be handed on.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +42,22 @@ private:
     std::vector<std::string> m_Opened;
 };
 
-/// Starts `program url` (xdg-open by default, looked up on PATH) and reaps it in the background.
+/// Why the system opener refuses `url`, or nothing when it may open it. A file URL must name an
+/// absolute path inside `dataDir` (an empty `dataDir` allows none).
+std::optional<std::string> UrlRefusal(std::string_view url, const std::filesystem::path& dataDir);
+
+/// Starts `program url` (xdg-open by default, looked up on PATH) and reaps it in the background;
+/// a URL that UrlRefusal refuses is not handed on.
 class SystemUrlOpener final : public UrlOpener {
 public:
-    explicit SystemUrlOpener(std::string program = "xdg-open") : m_Program(std::move(program)) {}
+    explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {})
+        : m_Program(std::move(program)), m_DataDir(std::move(dataDir)) {}
     bool Open(std::string_view url) override;
+    void SetDataDir(std::filesystem::path dataDir) { m_DataDir = std::move(dataDir); }
 
 private:
     std::string m_Program;
+    std::filesystem::path m_DataDir;
 };
 
 /// The world's registered opener; without one, a process-wide recording opener in headless runs

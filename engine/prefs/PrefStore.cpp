@@ -1,267 +1,167 @@
+// Reading and writing the preference store, and the changes that wait for another process's
+// lock. Opening and the checks on the file are in PrefStoreOpen.cpp.
+
 #include "engine/prefs/PrefStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <array>
-#include <ctime>
+#include <algorithm>
+#include <cstdio>
 #include <limits>
-#include <optional>
-#include <vector>
+#include <utility>
+
+#include "engine/prefs/PrefStoreRows.h"
 
 namespace engine {
 
 namespace {
 
-constexpr const char* kFileName = "prefs.sqlite";
-// Long enough to ride out a checkpoint by another instance of the game, short enough that a
-// stuck lock does not look like a hang.
-constexpr int kBusyTimeoutMs = 2000;
+using prefs_detail::Change;
+using prefs_detail::ColumnText;
+using prefs_detail::IsBusy;
+using prefs_detail::Quoted;
+using prefs_detail::Value;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
-    "('int','float','string')), value)";
+// The last try at the end of a run, when waiting no longer stalls a frame.
+constexpr std::chrono::milliseconds kCloseWait{2000};
+constexpr std::chrono::milliseconds kRetryEvery{20};
+
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+constexpr const char* kAdd =
+    "INSERT INTO prefs(key, kind, value) VALUES(?1, 'int', ?2) "
+    "ON CONFLICT(key) DO UPDATE SET kind = 'int', value = CASE "
+    "WHEN prefs.kind = 'int' AND typeof(prefs.value) = 'integer' "
+    "THEN min(max(prefs.value + excluded.value, -2147483648), 2147483647) "
+    "ELSE excluded.value END";
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 
-std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
-
 // A null pointer would bind SQL NULL, and a NULL key slips past a TEXT PRIMARY KEY.
 int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     return sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(),
-                               SQLITE_STATIC, SQLITE_UTF8);
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    if (!text) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
-}
-
-// Only these say something about the bytes in the file; every other failure (locks, I/O,
-// permissions, space) is about the machine, and moving the file aside would hide good data.
-bool MeansBadContents(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
-    return text.data();
-}
-
-bool Exists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() !=
-           std::filesystem::file_type::not_found;
-}
-
-std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
-    std::filesystem::path result = path;
-    result += suffix;
-    return result;
-}
-
-constexpr std::array<std::string_view, 2> kSiblings = {"-wal", "-shm"};
-
-// Moves the file and its siblings to a name no earlier move used. A -wal left behind would be
-// replayed into the fresh store, so failing to move or remove one fails the whole move.
-std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
-                                               std::string& error) {
-    const std::string base = file.string() + ".corrupt-" + Timestamp();
-    std::filesystem::path target;
-    for (int n = 1; n < 10000 && target.empty(); ++n) {
-        std::filesystem::path candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        bool taken = Exists(candidate);
-        for (auto suffix : kSiblings)
-            taken = taken || Exists(WithSuffix(candidate, suffix));
-        if (!taken) target = std::move(candidate);
+int BindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    switch (value.type) {
+        case SQLITE_INTEGER:
+            return sqlite3_bind_int64(stmt, index, value.integer);
+        case SQLITE_FLOAT:
+            return sqlite3_bind_double(stmt, index, value.real);
+        case SQLITE_TEXT:
+            return BindText(stmt, index, value.text);
+        default:
+            return sqlite3_bind_null(stmt, index);
     }
-    if (target.empty()) {
-        error = "no free name next to it";
-        return std::nullopt;
-    }
+}
 
-    std::error_code ec;
-    std::filesystem::rename(file, target, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    for (auto suffix : kSiblings) {
-        const auto sibling = WithSuffix(file, suffix);
-        if (!Exists(sibling)) continue;
-        std::filesystem::rename(sibling, WithSuffix(target, suffix), ec);
-        if (!ec) continue;
-        std::error_code removeError;
-        std::filesystem::remove(sibling, removeError);
-        if (removeError) {
-            error = Quoted(sibling) + ": " + ec.message();
-            return std::nullopt;
+sqlite3_int64 ClampToInt32(sqlite3_int64 v) {
+    return std::clamp<sqlite3_int64>(v, std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
+}
+
+// What a value holds, for a warning: short, on one line.
+std::string Describe(const Value& v) {
+    std::string shown;
+    switch (v.type) {
+        case SQLITE_INTEGER:
+            shown = "integer " + std::to_string(v.integer);
+            break;
+        case SQLITE_FLOAT: {
+            char text[64];
+            std::snprintf(text, sizeof text, "real %.9g", v.real);
+            shown = text;
+            break;
         }
+        case SQLITE_TEXT: {
+            shown = "text '";
+            for (std::size_t i = 0; i < v.text.size() && i < 40; ++i) {
+                const auto c = static_cast<unsigned char>(v.text[i]);
+                if (c < 0x20 || c == 0x7f) {
+                    char code[8];
+                    std::snprintf(code, sizeof code, "\\x%02x", c);
+                    shown += code;
+                } else {
+                    shown += static_cast<char>(c);
+                }
+            }
+            shown += v.text.size() > 40 ? "...'" : "'";
+            break;
+        }
+        case SQLITE_BLOB:
+            shown = "a blob of " + std::to_string(v.text.size()) + " bytes";
+            break;
+        default:
+            shown = "null";
+            break;
     }
-    return target;
+    return "kind '" + v.kind + "' with " + shown;
+}
+
+std::string_view ActionOf(const Change& change) {
+    switch (change.type) {
+        case Change::Type::Set:
+            return "set";
+        case Change::Type::Add:
+            return "add to";
+        case Change::Type::Delete:
+            return "delete";
+        case Change::Type::DeleteAll:
+            return "delete all keys";
+    }
+    return "change";
+}
+
+void Fold(std::optional<Value>& value, const Change& change) {
+    switch (change.type) {
+        case Change::Type::Set:
+            value = change.value;
+            break;
+        case Change::Type::Add:
+            if (value && value->kind == "int" && value->type == SQLITE_INTEGER)
+                value->integer = ClampToInt32(value->integer + change.value.integer);
+            else
+                value = prefs_detail::IntValue(change.value.integer);
+            break;
+        case Change::Type::Delete:
+        case Change::Type::DeleteAll:
+            value.reset();
+            break;
+    }
 }
 
 }  // namespace
 
-struct PrefStore::OpenResult {
-    enum class Outcome { Ok, BadContents, Failed };
-    Outcome outcome = Outcome::Ok;
-    std::string reason;
-};
-
-PrefStore::PrefStore(const std::filesystem::path& dataDir, Log& log)
-    : m_Path(dataDir / kFileName), m_Log(log) {
-    Open(dataDir);
-}
-
 PrefStore::~PrefStore() {
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Stopping = true;
+    }
+    m_Wake.notify_all();
+    if (m_Retry.joinable()) m_Retry.join();
+
+    std::vector<std::string> errors;
+    {
+        std::lock_guard lock(m_Mutex);
+        const std::size_t waiting = m_Pending.size();
+        if (waiting != 0 && m_Db && !FlushLocked(static_cast<int>(kCloseWait.count()), errors))
+            errors.push_back("PrefStore: " + std::to_string(waiting) +
+                             " changes were still waiting for the lock on " + Quoted(m_Path) +
+                             " at the end of the run and are lost");
+    }
+    for (const auto& line : errors)
+        m_Log.Error(line);
     Close();
-}
-
-void PrefStore::Open(const std::filesystem::path& dataDir) {
-    if (!dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        if (ec) {
-            OpenInMemory("PrefStore: cannot create the data folder " + Quoted(dataDir) + " (" +
-                         ec.message() + "); keeping preferences in memory for this run");
-            return;
-        }
-    }
-
-    const OpenResult first = TryOpen(m_Path.c_str());
-    if (first.outcome == OpenResult::Outcome::Ok) return;
-    Close();
-    if (first.outcome == OpenResult::Outcome::Failed) {
-        OpenInMemory("PrefStore: cannot open " + Quoted(m_Path) + " (" + first.reason +
-                     "); keeping preferences in memory for this run");
-        return;
-    }
-
-    const std::string unusable =
-        "PrefStore: " + Quoted(m_Path) + " is not a usable preference store (" + first.reason + ")";
-    std::string moveError;
-    const auto movedTo = MoveAside(m_Path, moveError);
-    if (!movedTo) {
-        OpenInMemory(unusable + " and could not be moved aside (" + moveError +
-                     "); keeping preferences in memory for this run");
-        return;
-    }
-    const OpenResult fresh = TryOpen(m_Path.c_str());
-    if (fresh.outcome == OpenResult::Outcome::Ok) {
-        m_Log.Error(unusable + "; moved it to " + Quoted(*movedTo) + " and started a fresh one");
-        return;
-    }
-    Close();
-    OpenInMemory(unusable + "; moved it to " + Quoted(*movedTo) +
-                 " but could not start a fresh one (" + fresh.reason +
-                 "); keeping preferences in memory for this run");
-}
-
-void PrefStore::OpenInMemory(const std::string& why) {
-    m_Log.Error(why);
-    m_InMemory = true;
-    if (TryOpen(":memory:").outcome != OpenResult::Outcome::Ok) Close();
-}
-
-PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
-    using Outcome = OpenResult::Outcome;
-    const bool onDisk = std::string_view(filename) != ":memory:";
-
-    int rc = sqlite3_open_v2(
-        filename, &m_Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](int code) {
-        return OpenResult{MeansBadContents(code) ? Outcome::BadContents : Outcome::Failed,
-                          m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code)};
-    };
-    if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(m_Db, kBusyTimeoutMs);
-    // Closing would otherwise checkpoint or delete the -wal of a file about to be refused,
-    // changing what gets moved aside. Switched back on below once the file is accepted.
-    sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(m_Db, "main") == 1) return {Outcome::Failed, "the file is read-only"};
-
-    // Runs one statement, handing each result row to `row`.
-    auto query = [&](const char* sql, auto&& row) {
-        sqlite3_stmt* stmt = nullptr;
-        int code = sqlite3_prepare_v2(m_Db, sql, -1, &stmt, nullptr);
-        if (code == SQLITE_OK) {
-            while ((code = sqlite3_step(stmt)) == SQLITE_ROW)
-                row(stmt);
-        }
-        sqlite3_finalize(stmt);
-        return code == SQLITE_DONE ? SQLITE_OK : code;
-    };
-
-    std::string check;
-    rc = query("PRAGMA quick_check", [&](sqlite3_stmt* stmt) {
-        if (check.empty()) check = ColumnText(stmt, 0);
-    });
-    if (rc != SQLITE_OK) return fail(rc);
-    if (check != "ok") return {Outcome::BadContents, "quick_check: " + check};
-
-    std::string objectType;
-    rc = query("SELECT type FROM sqlite_master WHERE name = 'prefs'",
-               [&](sqlite3_stmt* stmt) { objectType = ColumnText(stmt, 0); });
-    if (rc != SQLITE_OK) return fail(rc);
-    if (!objectType.empty() && objectType != "table")
-        return {Outcome::BadContents, "'prefs' is a " + objectType + ", not a table"};
-    if (objectType == "table") {
-        std::vector<std::string> columns;
-        bool keyIsPrimary = false;
-        rc = query("PRAGMA table_info(prefs)", [&](sqlite3_stmt* stmt) {
-            columns.emplace_back(ColumnText(stmt, 1));
-            if (columns.back() == "key") keyIsPrimary = sqlite3_column_int(stmt, 5) == 1;
-        });
-        if (rc != SQLITE_OK) return fail(rc);
-        if (columns != std::vector<std::string>{"key", "kind", "value"} || !keyIsPrimary) {
-            std::string found;
-            for (const auto& c : columns)
-                found += (found.empty() ? "" : ", ") + c;
-            return {Outcome::BadContents, "table 'prefs' has columns (" + found +
-                                              ") instead of (key PRIMARY KEY, kind, value)"};
-        }
-    }
-
-    // Nothing is written before this point, so a file refused above is moved aside as it was.
-    if (onDisk) {
-        std::string mode;
-        rc = query("PRAGMA journal_mode=WAL",
-                   [&](sqlite3_stmt* stmt) { mode = ColumnText(stmt, 0); });
-        if (rc != SQLITE_OK) return fail(rc);
-        // Still one committed statement per write in rollback mode, so go on, but say so.
-        if (mode != "wal")
-            m_Log.Warning("PrefStore: " + Quoted(m_Path) + " stays in journal mode '" + mode +
-                          "' instead of WAL");
-        // NORMAL commits each write to the WAL before returning, which survives any crash of
-        // the process; FULL would add an fsync per write that only helps on power loss.
-        rc = sqlite3_exec(m_Db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
-    }
-
-    // A missing table is created only now, once the file is known to be ours.
-    rc = sqlite3_exec(m_Db, kCreateTable, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-
-    sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    std::string reason;
-    if (!PrepareStatements(reason)) return {Outcome::Failed, reason};
-    return {};
+    if (m_DirLock >= 0) ::close(m_DirLock);
 }
 
 bool PrefStore::PrepareStatements(std::string& reason) {
     const std::pair<sqlite3_stmt**, const char*> statements[] = {{&m_Upsert, kUpsert},
+                                                                 {&m_Add, kAdd},
                                                                  {&m_Select, kSelect},
                                                                  {&m_Delete, kDelete},
                                                                  {&m_DeleteAll, kDeleteAll}};
@@ -276,7 +176,7 @@ bool PrefStore::PrepareStatements(std::string& reason) {
 }
 
 void PrefStore::Close() {
-    for (sqlite3_stmt** stmt : {&m_Upsert, &m_Select, &m_Delete, &m_DeleteAll}) {
+    for (sqlite3_stmt** stmt : {&m_Upsert, &m_Add, &m_Select, &m_Delete, &m_DeleteAll}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -291,120 +191,258 @@ std::string PrefStore::Failure(std::string_view action, std::optional<std::strin
     return text + " in " + Quoted(m_Path) + " (" + sqlite3_errmsg(m_Db) + ")";
 }
 
-template <typename Bind>
-void PrefStore::Write(sqlite3_stmt* stmt, std::string_view action,
-                      std::optional<std::string_view> key, Bind&& bind) {
-    std::string error;
-    {
-        std::lock_guard lock(m_Mutex);
-        if (!stmt) return;
-        int rc = bind(stmt);
-        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) error = Failure(action, key);
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+// One statement; SQLITE_OK when it was written.
+int PrefStore::Apply(const Change& change) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = SQLITE_OK;
+    switch (change.type) {
+        case Change::Type::Set:
+            stmt = m_Upsert;
+            if (stmt) rc = BindText(stmt, 1, change.key);
+            if (stmt && rc == SQLITE_OK) rc = BindText(stmt, 2, change.value.kind);
+            if (stmt && rc == SQLITE_OK) rc = BindValue(stmt, 3, change.value);
+            break;
+        case Change::Type::Add:
+            stmt = m_Add;
+            if (stmt) rc = BindText(stmt, 1, change.key);
+            if (stmt && rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 2, change.value.integer);
+            break;
+        case Change::Type::Delete:
+            stmt = m_Delete;
+            if (stmt) rc = BindText(stmt, 1, change.key);
+            break;
+        case Change::Type::DeleteAll:
+            stmt = m_DeleteAll;
+            break;
     }
-    if (!error.empty()) m_Log.Error(error);
+    if (!stmt) return SQLITE_MISUSE;
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-template <typename Read>
-void PrefStore::ReadRow(std::string_view key, Read&& read) const {
-    std::string error;
+void PrefStore::Submit(Change change) {
+    std::string line;
+    bool locked = false;
     {
         std::lock_guard lock(m_Mutex);
-        if (!m_Select) return;
-        int rc = BindText(m_Select, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(m_Select);
-        if (rc == SQLITE_ROW)
-            read(ColumnText(m_Select, 0), m_Select);
-        else if (rc != SQLITE_DONE)
-            error = Failure("read", key);
-        sqlite3_reset(m_Select);
-        sqlite3_clear_bindings(m_Select);
+        if (!m_Db) return;
+        // Changes keep their order: once one waits, every later one waits behind it.
+        if (m_Pending.empty()) {
+            const int rc = Apply(change);
+            if (rc == SQLITE_OK) return;
+            if (!IsBusy(rc)) {
+                line = Failure(ActionOf(change), change.type == Change::Type::DeleteAll
+                                                     ? std::nullopt
+                                                     : std::optional<std::string_view>(change.key));
+            }
+            locked = IsBusy(rc);
+        }
+        if (line.empty()) {
+            m_Pending.push_back(std::move(change));
+            if (!m_Retry.joinable()) m_Retry = std::thread(&PrefStore::RetryLoop, this);
+            m_Wake.notify_one();
+        }
+    }
+    if (!line.empty()) m_Log.Error(line);
+    if (locked)
+        m_Log.Warning("PrefStore: " + Quoted(m_Path) +
+                      " is locked by another process; keeping changes in memory until it is free");
+}
+
+bool PrefStore::FlushLocked(int busyTimeoutMs, std::vector<std::string>& errors) {
+    if (m_Pending.empty()) return true;
+    auto exec = [&](const char* sql) { return sqlite3_exec(m_Db, sql, nullptr, nullptr, nullptr); };
+    sqlite3_busy_timeout(m_Db, busyTimeoutMs);
+    int rc = exec("BEGIN IMMEDIATE");
+    bool written = false;
+    if (rc == SQLITE_OK) {
+        std::vector<std::string> failed;
+        for (const Change& change : m_Pending) {
+            rc = Apply(change);
+            if (IsBusy(rc)) break;
+            if (rc != SQLITE_OK) failed.push_back(Failure(ActionOf(change), change.key));
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc == SQLITE_OK) {
+            written = true;
+            errors.insert(errors.end(), failed.begin(), failed.end());
+        } else {
+            exec("ROLLBACK");
+        }
+    }
+    if (!written && !IsBusy(rc)) {
+        // Not a lock: trying again would fail the same way, so say so once and let them go.
+        errors.push_back(Failure("write " + std::to_string(m_Pending.size()) + " waiting changes",
+                                 std::nullopt));
+        written = true;
+    }
+    sqlite3_busy_timeout(m_Db, prefs_detail::kWriteBusyTimeoutMs);
+    if (written) m_Pending.clear();
+    return written;
+}
+
+void PrefStore::RetryLoop() {
+    std::unique_lock lock(m_Mutex);
+    while (!m_Stopping) {
+        if (m_Pending.empty()) {
+            m_Wake.wait(lock);
+            continue;
+        }
+        std::vector<std::string> errors;
+        const std::size_t waiting = m_Pending.size();
+        // Never waits on the lock while holding the mutex: a frame may be about to read.
+        if (FlushLocked(0, errors)) {
+            lock.unlock();
+            for (const auto& line : errors)
+                m_Log.Error(line);
+            m_Log.Info("PrefStore: wrote " + std::to_string(waiting) +
+                       " changes that waited for the lock on " + Quoted(m_Path));
+            lock.lock();
+            continue;
+        }
+        m_Wake.wait_for(lock, kRetryEvery, [&] { return m_Stopping; });
+    }
+}
+
+std::size_t PrefStore::PendingWrites() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Pending.size();
+}
+
+bool PrefStore::Flush(std::chrono::milliseconds wait) {
+    std::vector<std::string> errors;
+    bool done = false;
+    {
+        std::lock_guard lock(m_Mutex);
+        done = !m_Db || FlushLocked(static_cast<int>(wait.count()), errors);
+    }
+    for (const auto& line : errors)
+        m_Log.Error(line);
+    return done;
+}
+
+std::optional<Value> PrefStore::Lookup(std::string_view key, std::string& error) const {
+    std::optional<Value> value;
+    if (!m_Select) return value;
+    int rc = BindText(m_Select, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(m_Select);
+    if (rc == SQLITE_ROW) {
+        Value v;
+        v.kind = ColumnText(m_Select, 0);
+        v.type = sqlite3_column_type(m_Select, 1);
+        if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(m_Select, 1);
+        if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(m_Select, 1);
+        if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_Select, 1));
+            v.text.assign(bytes ? bytes : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(m_Select, 1)));
+        }
+        value = std::move(v);
+    } else if (rc != SQLITE_DONE) {
+        error = Failure("read", key);
+    }
+    sqlite3_reset(m_Select);
+    sqlite3_clear_bindings(m_Select);
+
+    for (const Change& change : m_Pending)
+        if (change.type == Change::Type::DeleteAll || change.key == key) Fold(value, change);
+    return value;
+}
+
+std::optional<Value> PrefStore::Typed(std::string_view key, std::string_view kind) const {
+    std::string error;
+    std::string warning;
+    std::optional<Value> value;
+    {
+        std::lock_guard lock(m_Mutex);
+        value = Lookup(key, error);
+        if (value) {
+            bool usable = value->kind == kind;
+            if (kind == "int")
+                usable = usable && value->type == SQLITE_INTEGER &&
+                         value->integer == ClampToInt32(value->integer);
+            else if (kind == "float")
+                usable = usable && (value->type == SQLITE_FLOAT || value->type == SQLITE_INTEGER ||
+                                    value->type == SQLITE_NULL);
+            else
+                usable = usable && value->type == SQLITE_TEXT;
+            if (!usable) {
+                if (m_Reported.insert(std::string(key)).second)
+                    warning = "PrefStore: '" + std::string(key) + "' holds " + Describe(*value) +
+                              ", not " + (kind == "int" ? "an " : "a ") + std::string(kind) +
+                              " value; reading the default instead";
+                value.reset();
+            }
+        }
     }
     if (!error.empty()) m_Log.Error(error);
+    if (!warning.empty()) m_Log.Warning(warning);
+    return value;
 }
 
 void PrefStore::SetInt(std::string_view key, std::int32_t value) {
-    Write(m_Upsert, "set", key, [&](sqlite3_stmt* s) {
-        int rc = BindText(s, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text(s, 2, "int", -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(s, 3, value);
-        return rc;
-    });
+    Submit({Change::Type::Set, std::string(key), prefs_detail::IntValue(value)});
 }
 
 void PrefStore::SetFloat(std::string_view key, float value) {
     // Every float is exact as a double, so it reads back unchanged. SQLite turns NaN into NULL;
     // the reader maps that back.
-    Write(m_Upsert, "set", key, [&](sqlite3_stmt* s) {
-        int rc = BindText(s, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text(s, 2, "float", -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_double(s, 3, static_cast<double>(value));
-        return rc;
-    });
+    Submit({Change::Type::Set, std::string(key), prefs_detail::FloatValue(value)});
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view value) {
-    Write(m_Upsert, "set", key, [&](sqlite3_stmt* s) {
-        int rc = BindText(s, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = BindText(s, 3, value);
-        return rc;
-    });
+    Submit({Change::Type::Set, std::string(key), prefs_detail::StringValue(value)});
+}
+
+void PrefStore::AddInt(std::string_view key, std::int32_t delta) {
+    // Read first only to report a value of another kind, which the sum replaces.
+    Typed(key, "int");
+    Submit({Change::Type::Add, std::string(key), prefs_detail::IntValue(delta)});
 }
 
 std::int32_t PrefStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
-    std::int32_t result = defaultValue;
-    ReadRow(key, [&](std::string_view kind, sqlite3_stmt* s) {
-        if (kind != "int" || sqlite3_column_type(s, 1) != SQLITE_INTEGER) return;
-        const sqlite3_int64 v = sqlite3_column_int64(s, 1);
-        if (v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max())
-            result = static_cast<std::int32_t>(v);
-    });
-    return result;
+    const auto value = Typed(key, "int");
+    return value ? static_cast<std::int32_t>(value->integer) : defaultValue;
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-    float result = defaultValue;
-    ReadRow(key, [&](std::string_view kind, sqlite3_stmt* s) {
-        if (kind != "float") return;
-        switch (sqlite3_column_type(s, 1)) {
-            case SQLITE_FLOAT:
-            case SQLITE_INTEGER:
-                result = static_cast<float>(sqlite3_column_double(s, 1));
-                break;
-            case SQLITE_NULL:
-                result = std::numeric_limits<float>::quiet_NaN();
-                break;
-            default:
-                break;
-        }
-    });
-    return result;
+    const auto value = Typed(key, "float");
+    if (!value) return defaultValue;
+    switch (value->type) {
+        case SQLITE_FLOAT:
+            return static_cast<float>(value->real);
+        case SQLITE_INTEGER:
+            return static_cast<float>(value->integer);
+        default:
+            return std::numeric_limits<float>::quiet_NaN();
+    }
 }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    std::string result(defaultValue);
-    ReadRow(key, [&](std::string_view kind, sqlite3_stmt* s) {
-        if (kind == "string" && sqlite3_column_type(s, 1) == SQLITE_TEXT) result = ColumnText(s, 1);
-    });
-    return result;
+    const auto value = Typed(key, "string");
+    return value ? value->text : std::string(defaultValue);
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
+    std::string error;
     bool found = false;
-    ReadRow(key, [&](std::string_view, sqlite3_stmt*) { found = true; });
+    {
+        std::lock_guard lock(m_Mutex);
+        found = Lookup(key, error).has_value();
+    }
+    if (!error.empty()) m_Log.Error(error);
     return found;
 }
 
 void PrefStore::DeleteKey(std::string_view key) {
-    Write(m_Delete, "delete", key, [&](sqlite3_stmt* s) { return BindText(s, 1, key); });
+    Submit({Change::Type::Delete, std::string(key), {}});
 }
 
 void PrefStore::DeleteAll() {
-    Write(m_DeleteAll, "delete all keys", std::nullopt, [](sqlite3_stmt*) { return SQLITE_OK; });
+    Submit({Change::Type::DeleteAll, {}, {}});
 }
 
 }  // namespace engine

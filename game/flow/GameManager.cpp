@@ -1,5 +1,6 @@
 #include "game/flow/GameManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
@@ -21,7 +22,17 @@ int StoredCurrentLevel() {
 void GameManager::OnAwakeEvent() {
     GameManagerBase::OnAwakeEvent();
     if (StorageManager* store = Singleton<StorageManager>::Instance())
-        store->SetCurrentLevel(store->HighScoreLevel());
+        store->SetCurrentLevel(ResumeLevel(store->HighScoreLevel(), store->DefaultStartlevel));
+}
+
+int GameManager::ResumeLevel(int i_Stored, int i_Default) {
+    // A negative level would play no course at all and count as won.
+    if (i_Stored >= 0 && i_Stored <= k_LastLevel) return i_Stored;
+    const int level = i_Stored < 0 ? std::clamp(i_Default, 0, k_LastLevel) : k_LastLevel;
+    GetWorld().GetLog().Warning("GameManager: the stored HighScoreLevel " +
+                                std::to_string(i_Stored) + " is not a level; playing level " +
+                                std::to_string(level));
+    return level;
 }
 
 void GameManager::LevelLoaded() {
@@ -60,8 +71,22 @@ void GameManager::LevelStarted() {
 
 void GameManager::LevelCompleted() {
     GameManagerBase::LevelCompleted();
-    if (StorageManager* store = Singleton<StorageManager>::Instance())
-        store->SetCurrentLevel(store->CurrentLevel() + 1);
+    StorageManager* store = Singleton<StorageManager>::Instance();
+    if (!store) return;
+    const int level = store->CurrentLevel();
+    // Only a level that was really there can be won.
+    if (!m_CurrentLevel) {
+        GetWorld().GetLog().Error("GameManager: level " + std::to_string(level) +
+                                  " was not built; its completion does not move the stored "
+                                  "level on");
+        return;
+    }
+    if (level >= k_LastLevel) {
+        GetWorld().GetLog().Warning("GameManager: level " + std::to_string(level) +
+                                    " is the last level; it is played again");
+        return;
+    }
+    store->SetCurrentLevel(level + 1);
 }
 
 void GameManager::LevelFailed() {
@@ -117,9 +142,12 @@ void GameManager::ClearLevel() {
 
 void GameManager::BuildLevel(int i_CurrentLevel) {
     GameConfig* config = SingletonAsset<GameConfig>::Instance();
-    if (!config) return;
-    if (engine::Template* level = config->Levels.LevelAt(i_CurrentLevel % k_LevelCycle))
+    if (engine::Template* level =
+            config ? config->Levels.LevelAt(i_CurrentLevel % k_LevelCycle) : nullptr)
         m_CurrentLevel = engine::Instantiate(*level);
+    if (!m_CurrentLevel)
+        GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
+                                  " could not be built; it cannot be won");
 }
 
 void GameManager::Visit(engine::FieldVisitor& v) {

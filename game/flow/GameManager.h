@@ -8,6 +8,7 @@
 // Reached as Singleton<GameManager>::Instance() from the game, as Managers::Instance()->GameManager
 // from the kit.
 
+#include <limits>
 #include <vector>
 
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
@@ -29,6 +30,9 @@ public:
     static constexpr int k_ThemeLevelStep = 4;
     /// Level templates repeat in a cycle of this many.
     static constexpr int k_LevelCycle = 14;
+    /// The furthest level there is: one below the largest int, so that the next level's label
+    /// still fits. Winning it plays it again.
+    static constexpr int k_LastLevel = std::numeric_limits<int>::max() - 1;
 
     /// The disc pair controller; set in the scene.
     engine::Ref<eventHandler> EventHandlerSC;
@@ -63,6 +67,8 @@ private:
     void ShowLevelNumbers(int i_CurrentLevel);
     void ClearLevel();
     void BuildLevel(int i_CurrentLevel);
+    /// The stored level to resume at, brought into 0..k_LastLevel with a warning if it was not.
+    int ResumeLevel(int i_Stored, int i_Default);
 
     std::vector<engine::Ref<engine::MeshRenderer>> m_PlayerRenderers;
     /// Not read by the game.

@@ -162,6 +162,10 @@ std::vector<std::string> GameConfig::ShortLists() const {
     check("GamePlay.ThemeActiveColor", GamePlay.ThemeActiveColor.size(), k_ThemeCount,
           "theme colours");
     check("GamePlay.ThemeNextColor", GamePlay.ThemeNextColor.size(), k_ThemeCount, "theme colours");
+    check("GamePlay.ThemeActiveMaterial", GamePlay.ThemeActiveMaterial.size(), k_ThemeCount,
+          "theme materials");
+    check("GamePlay.ThemeNextColorMaterial", GamePlay.ThemeNextColorMaterial.size(), k_ThemeCount,
+          "theme materials");
     return out;
 }
 

@@ -80,7 +80,8 @@ void eventHandler::OnFrame() {
     engine::Transform* second = SecondDisc();
     if (!first || !second) return;
 
-    if (game->CapsuleCount == 0 && IsSettled) {
+    // A level without capsules is not won by standing still on it.
+    if (game->CapsuleCount == 0 && IsSettled && m_StartCapsuleCount > 0) {
         IsSettled = false;
         if (FirstRotating)
             levelCompleteHandler(*second, *first);
@@ -241,6 +242,9 @@ engine::Routine eventHandler::waitforSec(float f_Duration) {
             // The swing begins while the second disc is still moving out.
             IsSettled = true;
             if (GameManager* game = Game()) m_StartCapsuleCount = game->CapsuleCount;
+            if (m_StartCapsuleCount <= 0)
+                GetWorld().GetLog().Error(
+                    "eventHandler: the level has no capsules to touch; it cannot be won");
             if (engine::Slider* slider = m_StatusSlider.Get())
                 slider->SetMaxValue(static_cast<float>(m_StartCapsuleCount));
             co_await engine::WaitSeconds{0.5f};

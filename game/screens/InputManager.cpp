@@ -33,7 +33,9 @@ void InputManager::OnFrame() {
             game->ResetGame();
     }
     if (up) {
-        if (store) store->SetCurrentLevel(store->CurrentLevel() + 1);
+        if (store)
+            store->SetCurrentLevel(std::min(store->CurrentLevel(), GameManager::k_LastLevel - 1) +
+                                   1);
         game->ResetGame();
     }
     if (down) {

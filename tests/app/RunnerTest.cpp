@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "app/GameHost.h"
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -52,6 +55,36 @@ TEST(Runner, AScriptLineThatDoesNotParseStopsTheRunBeforeItStarts) {
     // Nothing ran: no summary, no store.
     EXPECT_THAT(out, Not(HasSubstr("summary:")));
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / "prefs.sqlite"));
+}
+
+// With no home to put it in, the data folder is not guessed (a shared temporary folder would
+// be readable and writable by anyone): the run refuses with one line.
+TEST(Runner, WithoutHomeOrXdgDataHomeTheRunRefusesInsteadOfUsingTmp) {
+    app_test::TempDir dir;
+    std::optional<std::string> saved[2];
+    const char* names[2] = {"HOME", "XDG_DATA_HOME"};
+    for (int i = 0; i < 2; ++i) {
+        if (const char* value = std::getenv(names[i])) saved[i] = value;
+        ::unsetenv(names[i]);
+    }
+    RunOptions o = Headless(dir);
+    o.dataDir.clear();
+    o.frames = 1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int code = RunGame(o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const bool tmpDefault = DefaultDataDir().empty();
+    for (int i = 0; i < 2; ++i)
+        if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
+
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(err,
+              "discwalk: no data folder: neither XDG_DATA_HOME nor HOME is set; give one with "
+              "--data-dir\n");
+    EXPECT_THAT(out, Not(HasSubstr("summary:")));
+    EXPECT_TRUE(tmpDefault);
 }
 
 TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {

@@ -58,12 +58,15 @@ TEST_F(GameConfigTest, TheShippedConfigHoldsEverythingTheGameplayIndexes) {
 TEST_F(GameConfigTest, AShortListIsReportedAtLoadByName) {
     struct Case {
         const char* list;
-        int levels, presets, colours;
+        int levels, presets, colours, materials;
     };
     const Case cases[] = {
-        {"Levels.LevelList holds 13 level templates, at least 14 are needed", 13, 6, 3},
-        {"Camera.m_CameraVariablesEditor holds 5 camera presets, at least 6 are needed", 14, 5, 3},
-        {"GamePlay.ThemeActiveColor holds 2 theme colours, at least 3 are needed", 14, 6, 2},
+        {"Levels.LevelList holds 13 level templates, at least 14 are needed", 13, 6, 3, 3},
+        {"Camera.m_CameraVariablesEditor holds 5 camera presets, at least 6 are needed", 14, 5, 3,
+         3},
+        {"GamePlay.ThemeActiveColor holds 2 theme colours, at least 3 are needed", 14, 6, 2, 3},
+        {"GamePlay.ThemeActiveMaterial holds 2 theme materials, at least 3 are needed", 14, 6, 3,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -74,16 +77,20 @@ TEST_F(GameConfigTest, AShortListIsReportedAtLoadByName) {
             levels.push_back({{"LevelGO", nullptr}});
         for (int i = 0; i < c.presets; ++i)
             presets.push_back({{"pos", {0, 1, 2}}});
-        nlohmann::json colours = nlohmann::json::array();
+        nlohmann::json colours = nlohmann::json::array(), materials = nlohmann::json::array();
         for (int i = 0; i < c.colours; ++i)
             colours.push_back("#FF0000");
+        for (int i = 0; i < c.materials; ++i)
+            materials.push_back(nullptr);
         nlohmann::json file = {{"type", "GameConfig"},
                                {"fields",
                                 {{"Levels", {{"LevelList", levels}}},
                                  {"Camera", {{"m_CameraVariablesEditor", presets}}},
                                  {"GamePlay",
                                   {{"ThemeActiveColor", colours},
-                                   {"ThemeNextColor", {"#00FF00", "#0000FF", "#FFFFFF"}}}}}}};
+                                   {"ThemeNextColor", {"#00FF00", "#0000FF", "#FFFFFF"}},
+                                   {"ThemeActiveMaterial", materials},
+                                   {"ThemeNextColorMaterial", {nullptr, nullptr, nullptr}}}}}}};
         std::ofstream(content.Path() / "resources" / "GameConfig.json") << file.dump(2);
 
         engine::World local;

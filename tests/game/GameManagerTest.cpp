@@ -154,6 +154,65 @@ TEST(GameSession, TheHubsSimulatedCompletionMovesToTheNextLevel) {
     EXPECT_EQ(rig.storage->CurrentLevel(), 6);
 }
 
+// A stored level that is no level is brought back into range with a warning, and the last
+// level is replayed instead of counting past the largest int.
+TEST(GameSession, StoredLevelsOutOfRangeAreRepairedAndTheLastLevelIsReplayed) {
+    constexpr int kLast = GameManager::k_LastLevel;
+    struct Case {
+        int stored, played;
+        bool warned;
+    };
+    const Case cases[] = {{-5, 1, true},
+                          {-2147483647 - 1, 1, true},
+                          {2147483647, kLast, true},
+                          {kLast, kLast, false},
+                          {0, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GameFlowWorld rig;
+        rig.StoreHighScoreLevel(c.stored);
+        rig.Start();
+        EXPECT_EQ(rig.storage->CurrentLevel(), c.played);
+        EXPECT_EQ(
+            rig.log->Contains("GameManager: the stored HighScoreLevel " + std::to_string(c.stored) +
+                              " is not a level; playing level " + std::to_string(c.played)),
+            c.warned);
+        EXPECT_NE(rig.LevelInScene(), "") << "a course is played";
+        EXPECT_GE(rig.storage->HighScoreLevel(), c.played);
+    }
+
+    GameFlowWorld rig;
+    rig.StoreHighScoreLevel(kLast);
+    rig.Start();
+    rig.game->LevelStarted();
+    rig.Win();
+    rig.Win();
+    EXPECT_EQ(rig.storage->CurrentLevel(), kLast);
+    EXPECT_EQ(rig.storage->HighScoreLevel(), kLast);
+    EXPECT_EQ(rig.currentText->GetText(), "2147483646");
+    EXPECT_EQ(rig.nextText->GetText(), "2147483647");
+    EXPECT_EQ(rig.log->Count("is the last level; it is played again"), 2);
+}
+
+// A level whose template could not be built cannot be won: its completion leaves the stored
+// level where it was.
+TEST(GameSession, ALevelThatWasNotBuiltDoesNotMoveTheStoredLevelOn) {
+    GameFlowWorld rig;
+    auto& entry = GameConfig::Instance()->Levels.LevelList[3];
+    const engine::Ref<engine::Template> kept = entry.LevelGO;
+    entry.LevelGO.Reset();
+    rig.StoreHighScoreLevel(3);
+    rig.Start();
+    EXPECT_TRUE(rig.log->Contains("GameManager: level 3 could not be built; it cannot be won"));
+    rig.game->LevelStarted();
+    rig.Win();
+    entry.LevelGO = kept;
+    EXPECT_EQ(rig.storage->CurrentLevel(), 3);
+    EXPECT_EQ(rig.storage->HighScoreLevel(), 3);
+    EXPECT_TRUE(rig.log->Contains(
+        "GameManager: level 3 was not built; its completion does not move the stored level on"));
+}
+
 TEST(GameSession, LosingReplaysTheSameLevelAndCountsTheAttempt) {
     GameFlowWorld rig;
     rig.StoreHighScoreLevel(2);

@@ -72,22 +72,6 @@ TEST(GameSettings, MediationSwitchesReadAndWriteTheirBits) {
     EXPECT_EQ(ads.MediationNetworks, 8 | 16);
 }
 
-// The rate-us switch is the remote value, not a field of the asset.
-TEST(GameSettings, RateUsSwitchGoesThroughTheRemoteValue) {
-    RateUsEditor rateUs;
-    EXPECT_TRUE(rateUs.IsRateUsEnabled());  // the remote value's local default
-    rateUs.SetIsRateUsEnabled(false);       // unbound: nowhere to go
-
-    bool remote = true;
-    RateUsEditor::s_ReadRemoteIsRateUsEnabled = [&] { return remote; };
-    RateUsEditor::s_WriteRemoteIsRateUsEnabled = [&](bool v) { remote = v; };
-    rateUs.SetIsRateUsEnabled(false);
-    EXPECT_FALSE(remote);
-    EXPECT_FALSE(rateUs.IsRateUsEnabled());
-    RateUsEditor::s_ReadRemoteIsRateUsEnabled = nullptr;
-    RateUsEditor::s_WriteRemoteIsRateUsEnabled = nullptr;
-}
-
 // A password that made its way into the asset file is dropped at load, named but not shown.
 TEST(GameSettings, PasswordsInTheAssetAreDroppedAtLoad) {
     engine::World world;

@@ -108,8 +108,8 @@ TEST(UrlOpenerTest, TheSystemOpenerPassesTheUrlAsOnePlainArgument) {
     }
     ::chmod(program.c_str(), 0755);
 
-    const std::string url =
-        "file:///tmp/a b;touch " + (folder.Path() / "pwned").string() + " $(id) `id` 'q' \"d\" |&>";
+    const std::string url = "https://example.invalid/a b;touch " +
+                            (folder.Path() / "pwned").string() + " $(id) `id` 'q' \"d\" |&>";
     engine::SystemUrlOpener opener(program.string());
     ASSERT_TRUE(opener.Open(url));
     // Waits for the child's work, not for a speed: the deadline only guards against a hang.
@@ -125,7 +125,61 @@ TEST(UrlOpenerTest, TheSystemOpenerPassesTheUrlAsOnePlainArgument) {
 
 TEST(UrlOpenerTest, AMissingHandlerIsReportedNotThrown) {
     engine::SystemUrlOpener opener("/nonexistent/dw-no-such-opener");
-    EXPECT_FALSE(opener.Open("file:///tmp"));
+    EXPECT_FALSE(opener.Open("https://example.invalid/"));
+}
+
+// Only what the game opens reaches the handler: web and store links, and its own data folder.
+TEST(UrlOpenerTest, OnlyWebStoreAndDataFolderUrlsAreHandedOn) {
+    const std::filesystem::path data = "/home/player/.local/share/discwalk";
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://example.invalid/a?b=c", nullptr},
+        {"HTTP://example.invalid/", nullptr},
+        {"market://details?id=com.example.game", nullptr},
+        {"file:///home/player/.local/share/discwalk", nullptr},
+        {"file:///home/player/.local/share/discwalk/VideoAd.mp4", nullptr},
+        {"file://localhost/home/player/.local/share/discwalk/", nullptr},
+        {"--help", "no scheme"},
+        {"-e", "no scheme"},
+        {"javascript:alert(1)", "the scheme 'javascript' is not opened"},
+        {"smb://host/share", "the scheme 'smb' is not opened"},
+        {"/etc/passwd", "no scheme"},
+        {"file:///etc/passwd", "a file outside the data folder"},
+        {"file:///home/player/.local/share/discwalk-other/x", "a file outside the data folder"},
+        {"file:///home/player/.local/share/discwalk/../../.ssh/id_rsa",
+         "a file outside the data folder"},
+        {"file:///home/player/.local/share/discwalk/%2e%2e/x", "an escaped file URL"},
+        {"file://evil.example/share", "a file URL of another host"},
+        {"https://example.invalid/\nforged", "a control character"},
+    };
+    for (const auto& [url, refusal] : cases) {
+        SCOPED_TRACE(url);
+        const auto why = engine::UrlRefusal(url, data);
+        EXPECT_EQ(why.value_or("allowed"), refusal ? refusal : "allowed");
+    }
+    EXPECT_EQ(engine::UrlRefusal("file:///tmp", {}).value_or("allowed"),
+              "a file outside the data folder");
+
+    // A refused URL never starts the handler.
+    TempFolder folder;
+    const auto ran = folder.Path() / "ran";
+    const auto program = folder.Path() / "fake-open";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << ran.string() << "'\n";
+    }
+    ::chmod(program.c_str(), 0755);
+    engine::SystemUrlOpener opener(program.string(), folder.Path());
+    EXPECT_FALSE(opener.Open("-e"));
+    EXPECT_FALSE(opener.Open("file:///etc/passwd"));
+    const std::string allowed = "file://" + (folder.Path() / "VideoAd.mp4").string();
+    ASSERT_TRUE(opener.Open(allowed));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(ran); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(ran);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), allowed + "\n") << "only the allowed URL reached the handler";
 }
 
 TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
@@ -141,6 +195,35 @@ TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
     engine::UrlOpenerOf(world).Open("file:///data");
     EXPECT_EQ(mine.Opened(), std::vector<std::string>{"file:///data"});
     EXPECT_EQ(engine::HeadlessUrlRecorder().Opened().size(), 1u);
+}
+
+}  // namespace
+
+#include "engine/platform/DeviceInfo.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The identifier is made once per data folder and read back by later runs.
+TEST(DeviceInfoTest, UniqueIdentifierIsKeptInTheDataFolder) {
+    test_support::TempDir first, second;
+    std::string id;
+    {
+        engine::World world;
+        world.App().SetPersistentDataPath(first.Path());
+        id = engine::DeviceInfoOf(world).UniqueIdentifier;
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_FALSE(engine::DeviceInfoOf(world).OperatingSystem.empty());
+        EXPECT_GT(engine::DeviceInfoOf(world).SystemMemoryMB, 0);
+    }
+    std::ifstream stored(first.Path() / "device-id");
+    std::string line;
+    std::getline(stored, line);
+    EXPECT_EQ(line, id);
+
+    engine::World other;
+    other.App().SetPersistentDataPath(second.Path());
+    EXPECT_NE(engine::DeviceInfoOf(other).UniqueIdentifier, id);
 }
 
 }  // namespace

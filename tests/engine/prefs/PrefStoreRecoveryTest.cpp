@@ -111,7 +111,75 @@ TEST_F(PrefStoreRecoveryTest, UnusableFileIsMovedAsideWithOneErrorAndAFreshStore
              std::fill(bytes.begin() + 4096 + 8, bytes.begin() + 2 * 4096, '\xA5');
              prefs_test::WriteFile(File(), bytes);
          },
-         "malformed"},
+         "integrity_check"},
+        // Damage that a quick check passes: one flipped byte in a key, or a CHECK broken.
+        {"a flipped byte in a stored key",
+         [this] {
+             {
+                 engine::Log quiet;
+                 PrefStore store(m_Dir.Path(), quiet);
+                 store.SetInt("HighScoreLevel", 37);
+             }
+             std::string bytes = prefs_test::ReadFile(File());
+             const auto at = bytes.find("HighScoreLevel");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 4] ^= 0x01;
+             prefs_test::WriteFile(File(), bytes);
+         },
+         "integrity_check"},
+        {"a kind outside the three",
+         [this] {
+             RunSql(
+                 "PRAGMA ignore_check_constraints=ON; CREATE TABLE prefs(key TEXT PRIMARY KEY, "
+                 "kind TEXT NOT NULL CHECK(kind IN ('int','float','string')), value); "
+                 "INSERT INTO prefs VALUES('HighScoreLevel', 'inu', 9)");
+         },
+         "CHECK"},
+        {"a key that must be an integer",
+         [this] { RunSql("CREATE TABLE prefs(key INTEGER PRIMARY KEY, kind TEXT, value)"); },
+         "(INTEGER, TEXT, none)"},
+        {"strict types",
+         [this] {
+             RunSql(
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value INTEGER) "
+                 "STRICT");
+         },
+         "(TEXT, TEXT, INTEGER)"},
+        {"a CHECK that refuses strings",
+         [this] {
+             RunSql(
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind <> "
+                 "'string'), value)");
+         },
+         "a test write failed: CHECK constraint failed"},
+        {"a trigger that aborts writes",
+         [this] {
+             RunSql(
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value); CREATE "
+                 "TRIGGER no_writes BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END");
+         },
+         "trigger 'no_writes'"},
+        {"a directory named prefs.sqlite-shm",
+         [this] {
+             {
+                 engine::Log quiet;
+                 PrefStore store(m_Dir.Path(), quiet);
+                 store.SetInt("HighScoreLevel", 5);
+             }
+             fs::create_directory(File().string() + "-shm");
+         },
+         "-shm' is a directory"},
+        // Another application's database is never adopted: nothing is added to it.
+        {"another application's tables",
+         [this] { RunSql("CREATE TABLE places(id INTEGER PRIMARY KEY, url TEXT)"); },
+         "another application, holding table 'places'"},
+        {"another application's id",
+         [this] {
+             RunSql(
+                 "PRAGMA application_id=1234; CREATE TABLE prefs(key TEXT PRIMARY KEY, kind "
+                 "TEXT NOT NULL, value)");
+         },
+         "application id 1234"},
     };
 
     for (const auto& c : cases) {
@@ -146,6 +214,59 @@ TEST_F(PrefStoreRecoveryTest, UnusableFileIsMovedAsideWithOneErrorAndAFreshStore
         EXPECT_NE(errors[0].find(c.reasonHas), std::string::npos) << errors[0];
         ExpectFreshStoreWorks(store);
     }
+}
+
+// A link at the store's place may point anywhere, another application's data included: the
+// link is moved aside as a link and what it points to is neither read into the store nor changed.
+TEST_F(PrefStoreRecoveryTest, LinkIsMovedAsideAndItsTargetIsNeverTouched) {
+    prefs_test::TempDir elsewhere;
+    const fs::path target = elsewhere.Path() / "other.sqlite";
+    for (bool targetIsOurs : {false, true}) {
+        SCOPED_TRACE(targetIsOurs ? "a store of ours" : "another application's database");
+        fs::remove_all(m_Dir.Path());
+        fs::create_directories(m_Dir.Path());
+        fs::remove(target);
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(target.c_str(), &db), SQLITE_OK);
+            const char* sql = targetIsOurs
+                                  ? "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, "
+                                    "value); INSERT INTO prefs VALUES('HighScoreLevel','int',9)"
+                                  : "CREATE TABLE places(id INTEGER PRIMARY KEY, url TEXT)";
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const std::string before = prefs_test::ReadFile(target);
+        fs::create_symlink(target, File());
+        m_Sink->Clear();
+
+        PrefStore store(m_Dir.Path(), m_Log);
+
+        const auto errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("is a symbolic link"), std::string::npos) << errors[0];
+        const auto aside = MovedAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(fs::is_symlink(m_Dir.Path() / aside[0]));
+        EXPECT_FALSE(fs::is_symlink(File()));
+        EXPECT_FALSE(store.HasKey("HighScoreLevel"));
+        store.SetInt("HighScoreLevel", 2);
+        EXPECT_EQ(prefs_test::ReadFile(target), before);
+        std::vector<std::string> besideTarget;
+        for (const auto& entry : fs::directory_iterator(elsewhere.Path()))
+            besideTarget.push_back(entry.path().filename().string());
+        EXPECT_EQ(besideTarget, std::vector<std::string>{"other.sqlite"})
+            << "no -wal or -shm was made beside the target";
+    }
+}
+
+TEST_F(PrefStoreRecoveryTest, EmptyFileStartsAFreshStoreWithOneWarning) {
+    prefs_test::WriteFile(File(), "");
+    PrefStore store(m_Dir.Path(), m_Log);
+    EXPECT_TRUE(ErrorLines().empty());
+    EXPECT_EQ(m_Sink->Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(m_Sink->Contains("was an empty file (0 bytes)"));
+    ExpectFreshStoreWorks(store);
 }
 
 TEST_F(PrefStoreRecoveryTest, ASecondBadFileDoesNotOverwriteTheFirst) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -237,6 +239,113 @@ TEST_F(PrefStoreTest, FileIsWalSqliteWithTheAgreedTable) {
     sqlite3_close(db);
     EXPECT_EQ(rows, (std::vector<std::string>{"wal", "f|float|real|0.5", "i|int|integer|3",
                                               "s|string|text|x"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A value that is there but unusable is not silently the default: one warning per key names the
+// key and what was found, however often it is read.
+TEST_F(PrefStoreTest, UnusableValueIsReportedOncePerKey) {
+    struct Case {
+        const char* sql;
+        const char* key;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'string', '12')", "HighScoreLevel",
+         "kind 'string' with text '12'"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', '12')", "HighScoreLevel",
+         "kind 'int' with text '12'"},
+        {"INSERT INTO prefs VALUES('GameLaunchCount', 'int', 9999999999)", "GameLaunchCount",
+         "kind 'int' with integer 9999999999"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', x'0a0b')", "HighScoreLevel",
+         "kind 'int' with a blob of 2 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        {
+            auto store = Open();
+            store->DeleteAll();
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        m_Sink->Clear();
+
+        auto store = Open();
+        EXPECT_EQ(store->GetInt(c.key, 1), 1);
+        EXPECT_EQ(store->GetInt(c.key, 1), 1);
+        const auto lines = m_Sink->Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, engine::LogLevel::Warning);
+        EXPECT_EQ(lines[0].text, "PrefStore: '"s + c.key + "' holds " + c.found +
+                                     ", not an int value; reading the default instead");
+        // A later set of the right kind is read back without another word.
+        store->SetInt(c.key, 3);
+        EXPECT_EQ(store->GetInt(c.key, 1), 3);
+        EXPECT_EQ(m_Sink->Lines().size(), 1u);
+    }
+}
+
+TEST_F(PrefStoreTest, AddIntAddsToWhatIsStoredAndStaysInRange) {
+    const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t min = std::numeric_limits<std::int32_t>::min();
+    {
+        auto store = Open();
+        store->AddInt("absent", 1);
+        store->SetInt("counted", 41);
+        store->AddInt("counted", 1);
+        store->SetString("text", "7");
+        store->AddInt("text", 2);
+        store->SetInt("top", max - 1);
+        store->AddInt("top", 5);
+        store->SetInt("bottom", min + 1);
+        store->AddInt("bottom", -5);
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("absent", -1), 1);
+    EXPECT_EQ(store->GetInt("counted", -1), 42);
+    EXPECT_EQ(store->GetInt("text", -1), 2) << "another kind counts as 0";
+    EXPECT_EQ(m_Sink->Count("'text' holds kind 'string' with text '7'"), 1)
+        << "the value replaced is reported";
+    EXPECT_EQ(store->GetInt("top", -1), max);
+    EXPECT_EQ(store->GetInt("bottom", -1), min);
+}
+
+// Processes that count on one store at the same time lose no count: the add happens in SQL.
+TEST_F(PrefStoreTest, AddIntFromSeveralProcessesAtOnceLosesNoCount) {
+    constexpr int kProcesses = 4;
+    constexpr int kAddsEach = 150;
+    { Open()->SetInt("GameLaunchCount", 0); }
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine::Log log;
+            auto sink = std::make_shared<engine::CaptureSink>();
+            log.AddSink(sink);
+            bool inMemory = false;
+            {
+                // Adds that met another writer's lock wait in the store until it closes.
+                PrefStore store(m_Dir.Path(), log);
+                inMemory = store.InMemory();
+                for (int i = 0; i < kAddsEach; ++i)
+                    store.AddInt("GameLaunchCount", 1);
+            }
+            ::_exit(inMemory ? 2 : sink->Count(engine::LogLevel::Error) != 0 ? 3 : 0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(Open()->GetInt("GameLaunchCount", -1), kProcesses * kAddsEach);
 }
 
 }  // namespace

@@ -248,5 +248,25 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
     EXPECT_EQ(rig.count->GetText(), "1");
 }
 
+// A course without capsules has nothing left to touch from the start: standing on it wins
+// nothing, and a level is only ever won by touching its capsules.
+TEST(DiscPair, ACourseWithoutCapsulesIsNeverWon) {
+    PlayWorld rig;
+    auto& entry = rig.Config().Levels.LevelList[3].LevelGO;
+    const engine::Ref<engine::Template> kept = entry;
+    entry = rig.loader.Load<engine::Template>("levels/Empty.json");
+    rig.StartPlaying(3);
+    rig.expectedErrors = 1;
+    EXPECT_TRUE(rig.log->Contains("eventHandler: the level has no capsules to touch"));
+
+    const int frames =
+        rig.FramesUntil([&] { return rig.pair->State() == State::levelComplete; }, FramesOf(5.0));
+    EXPECT_EQ(frames, -1);
+    EXPECT_TRUE(rig.pair->IsSettled) << "still swinging: a tap decides the level";
+    EXPECT_EQ(rig.storage->CurrentLevel(), 3);
+    EXPECT_EQ(rig.storage->HighScoreLevel(), 3);
+    entry = kept;
+}
+
 }  // namespace
 }  // namespace play_test

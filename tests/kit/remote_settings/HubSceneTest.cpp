@@ -10,6 +10,7 @@
 #include "_ZantrelSDK_Slim/KitTypes.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/kit/storage/DeviceFixture.h"
@@ -110,6 +111,40 @@ TEST_F(HubSceneTest, TheHubReachesTheStoreAndTheRemoteValuesAsTheSceneSetThem) {
     ASSERT_TRUE(StartScene());
     EXPECT_EQ(Managers::Instance()->Storage->GameLaunchCount(), 2);
     EXPECT_TRUE(m_Launch->Log().Contains("No need to Flush DeviceConfig with version: 7"));
+}
+
+// The rate-us switch of the settings asset is the remote value, stored under its own key.
+TEST_F(HubSceneTest, RateUsSwitchOfTheSettingsIsTheStoredRemoteValue) {
+    ASSERT_TRUE(StartScene());
+    GameSettings* settings = SingletonAsset<GameSettings>::Instance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->RateUs.IsRateUsEnabled());
+    EXPECT_FALSE(m_Launch->Prefs().HasKey("IsRateUsEnabled"));
+
+    settings->RateUs.SetIsRateUsEnabled(false);
+    EXPECT_EQ(m_Launch->Prefs().GetInt("IsRateUsEnabled", -1), 0);
+    EXPECT_FALSE(settings->RateUs.IsRateUsEnabled());
+    EXPECT_FALSE(
+        Managers::Instance()->RemoteSettings->FirebaseRemoteConfig.IsRateUsEnabled.Value());
+
+    // What the device stored outlives the run, until a flush.
+    ASSERT_TRUE(StartScene());
+    EXPECT_FALSE(SingletonAsset<GameSettings>::Instance()->RateUs.IsRateUsEnabled());
+    m_Launch->Prefs().SetInt("IsRateUsEnabled", 1);
+    EXPECT_TRUE(SingletonAsset<GameSettings>::Instance()->RateUs.IsRateUsEnabled());
+}
+
+// The editor's views of the hub read and write the hub itself.
+TEST_F(HubSceneTest, SettingsViewsGoToTheHub) {
+    ASSERT_TRUE(StartScene());
+    GameSettings* settings = SingletonAsset<GameSettings>::Instance();
+    Managers* hub = Managers::Instance();
+    EXPECT_EQ(settings->AdsMediation.MaxContinueAmount(), 2);
+    EXPECT_EQ(settings->RemoteSettings.RemoteSettingsManager(), hub->RemoteSettings.Get());
+    settings->RemoteSettings.SetRemoteSettingsManager(nullptr);
+    EXPECT_FALSE(hub->RemoteSettings);
+    EXPECT_EQ(settings->AdsMediation.MaxContinueAmount(), 0);
+    EXPECT_EQ(settings->Analytics.AnalyticsManager(), nullptr);
 }
 
 }  // namespace

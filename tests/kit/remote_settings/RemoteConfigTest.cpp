@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfig.h"
+#include "_ZantrelSDK_Slim/remote_settings/GameDataRemoteSettingsBase.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "tests/kit/storage/DeviceFixture.h"
 
@@ -77,7 +78,8 @@ protected:
 TEST_F(RemoteConfigTest, FirstStartFlushesStoresTheVersionAndPrintsTheDefaults) {
     FirebaseRemoteConfig& config = StartManager();
     const std::vector<std::string> expected = {
-        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 1", kDefaultList};
+        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 1", kDefaultList,
+        "RemoteSettingsManager: OnEnable"};
     EXPECT_EQ(m_Launch->LogTexts(), expected);
     EXPECT_EQ(m_Launch->Prefs().GetString("FlushDeviceConfig"), "1");
     EXPECT_EQ(KeysOf(config.ConfigDefaults), kRemoteKeys);
@@ -96,7 +98,7 @@ TEST_F(RemoteConfigTest, ALaterStartOfTheSameBuildKeepsTheStoredValues) {
     first.IsAdsEnabled.SetValue(false);
 
     FirebaseRemoteConfig& second = StartManager();
-    ASSERT_EQ(m_Launch->LogTexts().size(), 2u);
+    ASSERT_EQ(m_Launch->LogTexts().size(), 3u);
     EXPECT_EQ(m_Launch->LogTexts()[0],
               "FirebaseRemoteConfig: No need to Flush DeviceConfig with version: 1");
     EXPECT_EQ(second.MaxContinueAmount.Value(), 3);
@@ -115,8 +117,14 @@ TEST_F(RemoteConfigTest, ANewFlushVersionDeletesEveryRemoteKeyAndNothingElse) {
     first.MaxContinueAmount.SetValue(3);
     first.ConfigVersion.SetValue("0.7");
     first.IsRateUsEnabled.SetValue(false);
-    for (const std::string& key : kRemoteKeys)
-        if (!m_Launch->Prefs().HasKey(key)) m_Launch->Prefs().SetInt(key, 5);
+    // Every remote key stored, each with a value of its own kind.
+    for (const std::string& key : kRemoteKeys) {
+        if (m_Launch->Prefs().HasKey(key)) continue;
+        if (key == "ABTestVersion")
+            m_Launch->Prefs().SetString(key, "B");
+        else
+            m_Launch->Prefs().SetInt(key, 5);
+    }
     m_Launch->Prefs().SetInt("HighScoreLevel", 8);
     m_Launch->Prefs().SetInt("FeedbackPopupOpenBasicLogic_LastLevelShown", 4);
 
@@ -129,7 +137,8 @@ TEST_F(RemoteConfigTest, ANewFlushVersionDeletesEveryRemoteKeyAndNothingElse) {
     EXPECT_EQ(second.MaxContinueAmount.Value(), 1);
     EXPECT_TRUE(second.IsRateUsEnabled.Value());
     const std::vector<std::string> expected = {
-        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 2", kDefaultList};
+        "FirebaseRemoteConfig: Flushing DeviceConfig with version: 2", kDefaultList,
+        "RemoteSettingsManager: OnEnable"};
     EXPECT_EQ(m_Launch->LogTexts(), expected);
 
     // Once flushed, that build leaves the device alone.
@@ -204,7 +213,7 @@ TEST_F(RemoteConfigTest, ADefaultSetWithUpdateIsStoredAndOutlivesARestart) {
 
     FirebaseRemoteConfig& second = StartManager();
     EXPECT_FALSE(second.IsRateUsEnabled.Value());
-    EXPECT_NE(m_Launch->LogTexts().back().find("IsRateUsEnabled = False\n"), std::string::npos);
+    EXPECT_NE(m_Launch->LogTexts()[1].find("IsRateUsEnabled = False\n"), std::string::npos);
 }
 
 TEST_F(RemoteConfigTest, CollectingDefaultsTwiceIsAnErrorThatAddsNothing) {
@@ -226,6 +235,51 @@ TEST_F(RemoteConfigTest, TheManagerIsTheOneOwnerOfTheValues) {
     launch.Add<RemoteSettingsManager>("Duplicate");
     launch.World().FlushDestroyQueue();
     EXPECT_EQ(launch.Log().Count("Firebase-RemoteConfig-DefaultValues"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct TuningSettings : ZantrelSDKSlim::GameDataRemoteSettingsBase {
+    int Lives = 0;
+    std::string Theme;
+    int loads = 0;
+    void LoadFromGameConfiguration() override {
+        ++loads;
+        Lives = 3;
+        Theme = "Sunset";
+    }
+    void Visit(engine::FieldVisitor& v) override {
+        engine::Field(v, "Lives", Lives);
+        engine::Field(v, "Theme", Theme);
+    }
+};
+
+TEST(GameDataRemoteSettings, JsonOverwritesTheFieldsItNamesAndErrorsAreLogged) {
+    engine::World world;
+    auto sink = std::make_shared<engine::CaptureSink>();
+    world.GetLog().AddSink(sink);
+    TuningSettings s;
+    s.Init(std::string(R"({"Lives": 5, "Unknown": true})"));
+    EXPECT_EQ(s.loads, 1);
+    EXPECT_EQ(s.Lives, 5);
+    EXPECT_EQ(s.Theme, "Sunset");
+    EXPECT_EQ(s.SettingsJsonParsedNonPretty(), R"({"Lives":5,"Theme":"Sunset"})");
+    s.SetSettingsJsonParsedPretty("{\n    \"Theme\": \"Night\"\n}");
+    EXPECT_EQ(s.Theme, "Night");
+    EXPECT_EQ(s.SettingsJsonParsedPretty(), "{\n    \"Lives\": 5,\n    \"Theme\": \"Night\"\n}");
+    EXPECT_EQ(sink->Count(engine::LogLevel::Error), 0);
+
+    s.SetJson(R"({"Lives": )");
+    s.SetJson(R"({"Lives": "many"})");
+    EXPECT_EQ(s.Lives, 5);
+    ASSERT_EQ(sink->Count(engine::LogLevel::Error), 2);
+    EXPECT_EQ(sink->Count("GameDataRemoteSettingsBase-SetJson-JsonString error: "), 2);
+
+    TuningSettings plain;
+    plain.Init(std::nullopt);
+    EXPECT_EQ(plain.Lives, 3);
 }
 
 }  // namespace

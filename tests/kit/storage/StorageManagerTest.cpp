@@ -451,7 +451,7 @@ TEST_F(StorageManagerTest, WithoutAPreferenceStoreReadsGiveDefaultsAndWritesAreR
     EXPECT_EQ(store->GameLaunchCount(), 0);
     EXPECT_EQ(store->DateInstalled(), "UnSet");
     EXPECT_TRUE(store->IsVibrationOn());
-    EXPECT_GE(launch.Log().Count("Prefs: no preference store, SetInt \"GameLaunchCount\" skipped"),
+    EXPECT_GE(launch.Log().Count("Prefs: no preference store, AddInt \"GameLaunchCount\" skipped"),
               1);
     EXPECT_FALSE(launch.Prefs().HasKey("GameLaunchCount"));
 }

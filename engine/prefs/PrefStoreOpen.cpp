@@ -1,0 +1,425 @@
+// Opening the preference store: which files are ours, what is moved aside, and the claim on the
+// data folder that tells a second instance of the game apart.
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/PrefStoreRows.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+using prefs_detail::Quoted;
+
+constexpr const char* kFileName = "prefs.sqlite";
+// Start-up only: long enough to ride out a checkpoint by another instance of the game.
+constexpr int kOpenBusyTimeoutMs = 2000;
+// Stamped into every store this game creates or adopts; any other non-zero id is another
+// application's database.
+constexpr int kApplicationId = 0x4457504B;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind IN "
+    "('int','float','string')), value)";
+
+// Only these say something about the bytes in the file; every other failure (locks, I/O,
+// permissions, space) is about the machine, and moving the file aside would hide good data.
+bool MeansBadContents(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A test write refused by the file itself: its constraints, its types, its schema.
+bool MeansBadSchema(int rc) {
+    const int primary = rc & 0xff;
+    return MeansBadContents(rc) || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH ||
+           primary == SQLITE_ERROR || primary == SQLITE_TOOBIG || primary == SQLITE_RANGE;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
+    return text.data();
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+constexpr std::array<std::string_view, 2> kSiblings = {"-wal", "-shm"};
+
+// Why the file or one of its siblings cannot be a store's file, if it cannot.
+std::optional<std::string> NotAPlainFile(const fs::path& file) {
+    std::vector<fs::path> paths = {file};
+    for (auto suffix : kSiblings)
+        paths.push_back(WithSuffix(file, suffix));
+    for (const auto& path : paths) {
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(path, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::regular) continue;
+        const char* what = type == fs::file_type::symlink     ? "a symbolic link"
+                           : type == fs::file_type::directory ? "a directory"
+                                                              : "a special file";
+        return Quoted(path) + " is " + what + ", not a plain file";
+    }
+    return std::nullopt;
+}
+
+// Moves the file and its siblings to a name no earlier move used. A -wal left behind would be
+// replayed into the fresh store, so failing to move or remove one fails the whole move. A
+// symbolic link is moved as a link: what it points to is never touched.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+    const std::string base = file.string() + ".corrupt-" + Timestamp();
+    fs::path target;
+    for (int n = 1; n < 10000 && target.empty(); ++n) {
+        fs::path candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        bool taken = Exists(candidate);
+        for (auto suffix : kSiblings)
+            taken = taken || Exists(WithSuffix(candidate, suffix));
+        if (!taken) target = std::move(candidate);
+    }
+    if (target.empty()) {
+        error = "no free name next to it";
+        return std::nullopt;
+    }
+
+    std::error_code ec;
+    if (Exists(file)) {
+        fs::rename(file, target, ec);
+        if (ec) {
+            error = ec.message();
+            return std::nullopt;
+        }
+    }
+    for (auto suffix : kSiblings) {
+        const auto sibling = WithSuffix(file, suffix);
+        if (!Exists(sibling)) continue;
+        fs::rename(sibling, WithSuffix(target, suffix), ec);
+        if (!ec) continue;
+        std::error_code removeError;
+        fs::remove_all(sibling, removeError);
+        if (removeError) {
+            error = Quoted(sibling) + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return target;
+}
+
+bool IsEmptyFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::regular &&
+           fs::file_size(path, ec) == 0 && !ec;
+}
+
+}  // namespace
+
+struct PrefStore::OpenResult {
+    enum class Outcome { Ok, BadContents, Failed };
+    Outcome outcome = Outcome::Ok;
+    std::string reason;
+};
+
+PrefStore::PrefStore(const std::filesystem::path& dataDir, Log& log)
+    : m_Path(dataDir / kFileName), m_Log(log) {
+    Open(dataDir);
+}
+
+void PrefStore::Open(const std::filesystem::path& dataDir) {
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        if (ec) {
+            OpenInMemory("PrefStore: cannot create the data folder " + Quoted(dataDir) + " (" +
+                         ec.message() + "); keeping preferences in memory for this run");
+            return;
+        }
+        ClaimDataDir(dataDir);
+    }
+
+    const bool wasEmpty = IsEmptyFile(m_Path);
+    OpenResult first;
+    if (auto why = NotAPlainFile(m_Path))
+        first = {OpenResult::Outcome::BadContents, *why};
+    else
+        first = TryOpen(m_Path.c_str());
+    if (first.outcome == OpenResult::Outcome::Ok) {
+        if (wasEmpty)
+            m_Log.Warning("PrefStore: " + Quoted(m_Path) +
+                          " was an empty file (0 bytes); started a fresh store in it");
+        return;
+    }
+    Close();
+    if (first.outcome == OpenResult::Outcome::Failed) {
+        OpenInMemory("PrefStore: cannot open " + Quoted(m_Path) + " (" + first.reason +
+                     "); keeping preferences in memory for this run");
+        return;
+    }
+
+    const std::string unusable =
+        "PrefStore: " + Quoted(m_Path) + " is not a usable preference store (" + first.reason + ")";
+    std::string moveError;
+    const auto movedTo = MoveAside(m_Path, moveError);
+    if (!movedTo) {
+        OpenInMemory(unusable + " and could not be moved aside (" + moveError +
+                     "); keeping preferences in memory for this run");
+        return;
+    }
+    const OpenResult fresh = TryOpen(m_Path.c_str());
+    if (fresh.outcome == OpenResult::Outcome::Ok) {
+        m_Log.Error(unusable + "; moved it to " + Quoted(*movedTo) + " and started a fresh one");
+        return;
+    }
+    Close();
+    OpenInMemory(unusable + "; moved it to " + Quoted(*movedTo) +
+                 " but could not start a fresh one (" + fresh.reason +
+                 "); keeping preferences in memory for this run");
+}
+
+// Two instances on one folder still count right (AddInt), but any other value ends up as the
+// last writer left it, so the player is told. The claim is a lock on the folder itself: nothing
+// is created for it, and it goes with the process however that ends.
+void PrefStore::ClaimDataDir(const std::filesystem::path& dataDir) {
+    m_DirLock = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_DirLock < 0) return;
+    if (::flock(m_DirLock, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    ::close(m_DirLock);
+    m_DirLock = -1;
+    if (error == EWOULDBLOCK)
+        m_Log.Warning("PrefStore: the data folder " + Quoted(dataDir) +
+                      " is in use by another running instance of the game; both write to the "
+                      "same store");
+}
+
+void PrefStore::OpenInMemory(const std::string& why) {
+    m_Log.Error(why);
+    m_InMemory = true;
+    if (TryOpen(":memory:").outcome != OpenResult::Outcome::Ok) Close();
+}
+
+namespace {
+
+// Runs one statement, handing each result row to `row`.
+template <typename Row>
+int Query(sqlite3* db, const char* sql, Row&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    int code = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (code == SQLITE_OK) {
+        while ((code = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return Query(db, sql, [](sqlite3_stmt*) {});
+}
+
+std::string Upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+}  // namespace
+
+PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
+    using Outcome = OpenResult::Outcome;
+    const bool onDisk = std::string_view(filename) != ":memory:";
+
+    int rc = sqlite3_open_v2(
+        filename, &m_Db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
+    auto fail = [&](int code) {
+        return OpenResult{MeansBadContents(code) ? Outcome::BadContents : Outcome::Failed,
+                          m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code)};
+    };
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(m_Db, kOpenBusyTimeoutMs);
+    // Closing would otherwise checkpoint or delete the -wal of a file about to be refused,
+    // changing what gets moved aside. Switched back on below once the file is accepted.
+    sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(m_Db, "main") == 1) return {Outcome::Failed, "the file is read-only"};
+
+    // A file that already holds the table takes the test write before anything else changes
+    // it, so that a file refused by it is moved aside as it was.
+    bool hasTable = false;
+    bool probed = false;
+    std::string reason;
+    if (onDisk) {
+        OpenResult checked = CheckContents(hasTable);
+        if (checked.outcome != Outcome::Ok) return checked;
+        if (hasTable) {
+            if (!PrepareStatements(reason)) return {Outcome::Failed, reason};
+            OpenResult probe = ProbeWrites();
+            if (probe.outcome != Outcome::Ok) return probe;
+            probed = true;
+        }
+
+        // Nothing is written before this point, so a file refused above is moved aside as it was.
+        std::string mode;
+        rc = Query(m_Db, "PRAGMA journal_mode=WAL",
+                   [&](sqlite3_stmt* stmt) { mode = prefs_detail::ColumnText(stmt, 0); });
+        if (rc != SQLITE_OK) return fail(rc);
+        // Still one committed statement per write in rollback mode, so go on, but say so.
+        if (mode != "wal")
+            m_Log.Warning("PrefStore: " + Quoted(m_Path) + " stays in journal mode '" + mode +
+                          "' instead of WAL");
+        // NORMAL commits each write to the WAL before returning, which survives any crash of
+        // the process; FULL would add an fsync per write that only helps on power loss.
+        rc = Exec(m_Db, "PRAGMA synchronous=NORMAL");
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+
+    // A missing table is created only now, once the file is known to be ours.
+    rc = Exec(m_Db, kCreateTable);
+    if (rc != SQLITE_OK) return fail(rc);
+
+    if (!hasTable && !PrepareStatements(reason)) return {Outcome::Failed, reason};
+    if (onDisk) {
+        if (!probed) {
+            OpenResult probe = ProbeWrites();
+            if (probe.outcome != Outcome::Ok) return probe;
+        }
+        // Stamped once the file is accepted; a store that is locked right now is stamped on a
+        // later start.
+        const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
+        Exec(m_Db, stamp.c_str());
+    }
+
+    sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(m_Db, prefs_detail::kWriteBusyTimeoutMs);
+    return {};
+}
+
+// Only reads: whether the file is a sound database that holds our table and nothing else.
+PrefStore::OpenResult PrefStore::CheckContents(bool& hasTable) {
+    hasTable = false;
+    using Outcome = OpenResult::Outcome;
+    auto fail = [&](int code) {
+        return OpenResult{MeansBadContents(code) ? Outcome::BadContents : Outcome::Failed,
+                          sqlite3_errmsg(m_Db)};
+    };
+
+    // The full check, not the quick one: it also compares the key index with the table, which
+    // catches a damaged key, and applies the CHECK on kinds.
+    std::string check;
+    int rc = Query(m_Db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* stmt) {
+        if (check.empty()) check = prefs_detail::ColumnText(stmt, 0);
+    });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        return {Outcome::BadContents, "integrity_check: " + check};
+    }
+
+    int applicationId = 0;
+    rc = Query(m_Db, "PRAGMA application_id",
+               [&](sqlite3_stmt* stmt) { applicationId = sqlite3_column_int(stmt, 0); });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (applicationId != 0 && applicationId != kApplicationId)
+        return {Outcome::BadContents, "a database of another application, application id " +
+                                          std::to_string(applicationId)};
+
+    std::string prefsType;
+    std::string others;
+    rc = Query(m_Db, "SELECT type, name FROM sqlite_master ORDER BY rowid", [&](sqlite3_stmt* s) {
+        const std::string type(prefs_detail::ColumnText(s, 0));
+        const std::string name(prefs_detail::ColumnText(s, 1));
+        if (name == "prefs") {
+            prefsType = type;
+        } else if (!(type == "index" && name == "sqlite_autoindex_prefs_1")) {
+            others += (others.empty() ? "" : ", ") + type + " '" + name + "'";
+        }
+    });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (!prefsType.empty() && prefsType != "table")
+        return {Outcome::BadContents, "'prefs' is a " + prefsType + ", not a table"};
+    if (!others.empty())
+        return {Outcome::BadContents, "a database of another application, holding " + others};
+    if (prefsType.empty()) return {};
+
+    std::vector<std::string> columns;
+    std::vector<std::string> types;
+    bool keyIsPrimary = false;
+    rc = Query(m_Db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* stmt) {
+        columns.emplace_back(prefs_detail::ColumnText(stmt, 1));
+        types.push_back(Upper(prefs_detail::ColumnText(stmt, 2)));
+        if (columns.back() == "key") keyIsPrimary = sqlite3_column_int(stmt, 5) == 1;
+    });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (columns != std::vector<std::string>{"key", "kind", "value"} || !keyIsPrimary) {
+        std::string found;
+        for (const auto& c : columns)
+            found += (found.empty() ? "" : ", ") + c;
+        return {Outcome::BadContents, "table 'prefs' has columns (" + found +
+                                          ") instead of (key PRIMARY KEY, kind, value)"};
+    }
+    if (types != std::vector<std::string>{"TEXT", "TEXT", ""}) {
+        std::string found;
+        for (const auto& t : types)
+            found += (found.empty() ? "" : ", ") + (t.empty() ? std::string("none") : t);
+        return {Outcome::BadContents,
+                "table 'prefs' types its columns (" + found + ") instead of (TEXT, TEXT, none)"};
+    }
+    hasTable = true;
+    return {};
+}
+
+// A real write of every kind, rolled back: a file can pass every check above and still refuse
+// writes (a restrictive CHECK, a key that must be an integer, strict types).
+PrefStore::OpenResult PrefStore::ProbeWrites() {
+    using Outcome = OpenResult::Outcome;
+    constexpr std::string_view probeKey = "PrefStore.probe";
+    Change changes[] = {
+        {Change::Type::Set, std::string(probeKey), prefs_detail::IntValue(1)},
+        {Change::Type::Set, std::string(probeKey), prefs_detail::FloatValue(0.5f)},
+        {Change::Type::Set, std::string(probeKey), prefs_detail::StringValue("probe")},
+        {Change::Type::Add, std::string(probeKey), prefs_detail::IntValue(1)},
+        {Change::Type::Delete, std::string(probeKey), {}},
+    };
+    sqlite3_busy_timeout(m_Db, prefs_detail::kWriteBusyTimeoutMs);
+    int rc = Exec(m_Db, "BEGIN");
+    for (const Change& change : changes) {
+        if (rc != SQLITE_OK) break;
+        rc = Apply(change);
+    }
+    std::string message = rc == SQLITE_OK ? "" : sqlite3_errmsg(m_Db);
+    Exec(m_Db, "ROLLBACK");
+    sqlite3_busy_timeout(m_Db, kOpenBusyTimeoutMs);
+
+    // Another process holding the lock says nothing about the file; writes will wait for it.
+    if (rc == SQLITE_OK || prefs_detail::IsBusy(rc)) return {};
+    if (MeansBadSchema(rc)) return {Outcome::BadContents, "a test write failed: " + message};
+    return {Outcome::Failed, "a test write failed: " + message};
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+// The calls that reach the analytics service clients, as records: what the recording clients
+// keep for tests and what the desktop clients append to the events log.
+//
+// Rules:
+// - A record is the service ("Facebook", "GameAnalytics"), the call's name and its fields in
+//   the order the call lists them.
+// - The events log writes one JSON object per line, {"t": <game seconds>, "service": ...,
+//   "call": ..., <fields>}, and flushes every line as it is written, so a crash loses no call
+//   that was made before it.
+// - Sinks are used on the main thread only.
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Clock;
+}
+
+namespace engine::services {
+
+struct ServiceCall {
+    std::string service;
+    std::string call;
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+};
+
+class ServiceCallSink {
+public:
+    virtual ~ServiceCallSink() = default;
+    virtual void Record(const ServiceCall& call) = 0;
+};
+
+/// Drops every call: the desktop clients' sink when no events log was asked for.
+class DiscardServiceCalls final : public ServiceCallSink {
+public:
+    void Record(const ServiceCall&) override {}
+};
+
+/// Keeps every call in memory; for tests.
+class RecordedServiceCalls final : public ServiceCallSink {
+public:
+    void Record(const ServiceCall& call) override { m_Calls.push_back(call); }
+    const std::vector<ServiceCall>& Calls() const { return m_Calls; }
+    /// "<service>.<call>" of every record, in order.
+    std::vector<std::string> Names() const;
+    /// The records of one service.
+    std::vector<ServiceCall> Of(const std::string& service) const;
+    void Clear() { m_Calls.clear(); }
+
+private:
+    std::vector<ServiceCall> m_Calls;
+};
+
+/// The events log file: replaced when opened, one line per call, flushed per line.
+class EventsLogFile final : public ServiceCallSink {
+public:
+    /// `clock` gives "t" (the game's unscaled seconds) and must outlive the sink.
+    EventsLogFile(const std::filesystem::path& path, const Clock& clock);
+    bool IsOpen() const { return m_Out.is_open() && m_Out.good(); }
+    void Record(const ServiceCall& call) override;
+
+    /// The line written for `call` at `seconds`.
+    static std::string Line(const ServiceCall& call, double seconds);
+
+private:
+    std::ofstream m_Out;
+    const Clock& m_Clock;
+};
+
+}  // namespace engine::services
