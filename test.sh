@@ -24,10 +24,11 @@ run_suite() {
 run_suite build
 run_suite build-asan -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF
 
-# The fuzz targets, built with clang: each replays its kept inputs, then fuzzes for
-# DW_FUZZ_SECONDS (60 by default), all at once.
+# The fuzz targets, built with clang 16 (the first whose std::source_location works with this
+# libstdc++): each replays its kept inputs, then fuzzes for DW_FUZZ_SECONDS (60 by default), all
+# at once.
 echo "== build-fuzz: configure and build"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON \
+CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON \
   -DDW_FUZZ=ON -DDW_BUILD_TESTS=OFF -DDW_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 echo "== build-fuzz: fuzzing"

@@ -10,7 +10,7 @@ packages=(
   libstb-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libpugixml-dev
   libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev
   python3
 )
 
