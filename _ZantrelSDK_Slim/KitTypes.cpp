@@ -1,5 +1,13 @@
 #include "_ZantrelSDK_Slim/KitTypes.h"
 
+#include "_ZantrelSDK_Slim/ads/AdConfiguration.h"
+#include "_ZantrelSDK_Slim/ads/AdsBannerBgPanel.h"
+#include "_ZantrelSDK_Slim/ads/AdsDebugButtons.h"
+#include "_ZantrelSDK_Slim/ads/AdsManager.h"
+#include "_ZantrelSDK_Slim/ads/AdsScreensDummy.h"
+#include "_ZantrelSDK_Slim/ads/CrossPromoVid.h"
+#include "_ZantrelSDK_Slim/ads/VideoAdPlayer.h"
+#include "_ZantrelSDK_Slim/ads/VideoAdPlayerChunks.h"
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/InteractionManager.h"
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
@@ -22,7 +30,11 @@
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "_ZantrelSDK_Slim/settings/PluginsVersion.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
+#include "_ZantrelSDK_Slim/sound/HapticManager.h"
+#include "_ZantrelSDK_Slim/sound/SoundManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace ZantrelSDKSlim {
 
@@ -55,6 +67,20 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterAsset<GameSettings>();
     types.RegisterAsset<PluginsVersion>();
     types.RegisterAsset<SDKVersions>();
+    // Sound: the kit's manager and the engine's sources and clips it plays through.
+    engine::RegisterAudioTypes(types);
+    types.RegisterComponent<SoundManager>();
+    types.RegisterComponent<HapticManager>();
+    // Ads and cross-promotion, with the engine's video player they show through.
+    engine::RegisterVideoTypes(types);
+    types.RegisterComponent<AdsManager>();
+    types.RegisterComponent<AdsScreensDummy>();
+    types.RegisterComponent<AdsBannerBgPanel>();
+    types.RegisterComponent<AdsDebugButtons>();
+    types.RegisterComponent<CrossPromoVid>();
+    types.RegisterComponent<VideoAdPlayer>();
+    types.RegisterComponent<VideoAdPlayerChunks>();
+    types.RegisterAsset<AdConfiguration>();
 }
 
 }  // namespace ZantrelSDKSlim

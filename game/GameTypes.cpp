@@ -12,6 +12,7 @@
 #include "game/gameplay/FeverItemHandler.h"
 #include "game/gameplay/FeverItemSpawner.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSounds.h"
 #include "game/gameplay/LevelManager.h"
 #include "game/gameplay/ObjectPooler.h"
 #include "game/gameplay/PigeonMovement.h"
@@ -20,14 +21,15 @@
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
+#include "game/gameplay/levelCreate.h"
 #include "game/screens/FailedButtonHandler.h"
+#include "game/screens/HUDManager.h"
+#include "game/screens/InputManager.h"
+#include "game/screens/MuteToggleButton.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
 #include "game/screens/Screen_Welcome.h"
-#include "game/gameplay/levelCreate.h"
-#include "game/screens/HUDManager.h"
-#include "game/screens/InputManager.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
     ZantrelSDKSlim::RegisterKitTypes(types);
@@ -44,6 +46,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ZantrelSDKSlim::InputManager>();
     types.RegisterComponent<ZantrelSDKSlim::HUDManager>();
     types.RegisterAsset<GameConfig>();
+    types.RegisterComponent<GameSounds>();
     // The scenery's materials, meshes and trigger volumes.
     engine::RegisterRenderTypes(types);
     engine::RegisterPhysicsTypes(types);
@@ -55,6 +58,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();
+    types.RegisterComponent<MuteToggleButton>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang-16 libclang-rt-16-dev
   python3
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcpp-httplib-dev
 )
 
 missing=()

@@ -1,10 +1,12 @@
 #include "_ZantrelSDK_Slim/core/Managers.h"
 
+#include "_ZantrelSDK_Slim/ads/AdsManager.h"
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "_ZantrelSDK_Slim/menus/SplashScreenManager.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "_ZantrelSDK_Slim/sound/HapticManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 
@@ -18,13 +20,15 @@ void ManagersBase::OnAwakeEvent() {
 }
 
 void ManagersBase::Reset() {
-    // One line per reference, in this order, each added with its manager's header:
-    // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager, HapticManager.
+    // In this order: SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager,
+    // HapticManager, InteractionManager.
     FillIfNone(SplashScreen);
+    FillIfNone(Ads);
     FillIfNone(Analytics);
     FillIfNone(RemoteSettings);
     FillIfNone(Storage);
     FillIfNone(GameManager);
+    FillIfNone(HapticManager);
     FillIfNone(InteractionManager);
 }
 
@@ -49,13 +53,13 @@ void ManagersBase::SimulateLevelCompleted() {
 void ManagersBase::Visit(engine::FieldVisitor& v) {
     Singleton<Managers>::Visit(v);
     engine::Field(v, "IsHapticEnabled", IsHapticEnabled);
-    // SplashScreen, Ads, Analytics, RemoteSettings, Storage, GameManager and HapticManager are
-    // visited here, in this order, as their managers join the kit.
     engine::Field(v, "SplashScreen", SplashScreen);
+    engine::Field(v, "Ads", Ads);
     engine::Field(v, "Analytics", Analytics);
     engine::Field(v, "RemoteSettings", RemoteSettings);
     engine::Field(v, "Storage", Storage);
     engine::Field(v, "GameManager", GameManager);
+    engine::Field(v, "HapticManager", HapticManager);
     engine::Field(v, "InteractionManager", InteractionManager);
     engine::Field(v, "DummyReferences", DummyReferences);
 }

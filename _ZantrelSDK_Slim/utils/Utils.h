@@ -20,9 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
 namespace engine {
+class AudioSource;
 class Canvas;
 class Mesh;
 struct Color;
@@ -134,6 +136,17 @@ public:
 
     /// Editor tooling (empties the editor's log window); nothing at run time.
     static void ClearConsole() {}
+
+    /// Silences the audio sources playing now and remembers them (sources already muted, by
+    /// the settings for one, stay out of the list).
+    static void MuteAllAudioSources();
+    /// Gives the sound back to exactly the sources of the last MuteAllAudioSources(); nothing
+    /// before the first one. The list stays for another call.
+    static void UnMuteAllAudioSources();
+
+private:
+    // Empty (none) until the first MuteAllAudioSources().
+    static inline std::optional<std::vector<engine::Ref<engine::AudioSource>>> m_AudioSources;
 };
 
 }  // namespace ZantrelSDKSlim

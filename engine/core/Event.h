@@ -186,6 +186,24 @@ public:
         return false;
     }
 
+    /// Adds every handler of `other`, in its order, after this event's own.
+    void AppendFrom(const Event& other) {
+        const std::shared_ptr<const List> theirs = other.m_List.load(std::memory_order_acquire);
+        if (!theirs) return;
+        Update([&](std::span<const Entry> current) {
+            List next;
+            next.reserve(current.size() + theirs->size());
+            next.assign(current.begin(), current.end());
+            next.insert(next.end(), theirs->begin(), theirs->end());
+            return std::optional<List>(std::move(next));
+        });
+    }
+    /// Replaces this event's handlers by those of `other`; later changes to either leave the
+    /// other as it is.
+    void AssignFrom(const Event& other) {
+        m_List.store(other.m_List.load(std::memory_order_acquire), std::memory_order_release);
+    }
+
     void Clear() { m_List.store(nullptr, std::memory_order_release); }
     bool IsEmpty() const { return m_List.load(std::memory_order_acquire) == nullptr; }
     std::size_t Count() const {

@@ -7,7 +7,10 @@
 //   does not matter: a fully transparent full-screen image still takes the pointer.
 // - Colour is linear RGBA multiplied into the sprite or glyphs; alpha 0 is invisible.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -43,6 +46,15 @@ private:
     bool m_RaycastTarget = true;
 };
 
+/// Pixels drawn in place of a sprite (a video's frames): RGBA rows top to bottom. `version`
+/// rises with every change, so the renderer uploads only what changed.
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint64_t version = 0;
+};
+
 class Image : public UiGraphic {
     DW_COMPONENT(Image, "Image")
 
@@ -53,6 +65,12 @@ public:
     const std::string& Sprite() const { return m_Sprite; }
     void SetSprite(std::string sprite) { m_Sprite = std::move(sprite); }
     bool PreserveAspect() const { return m_PreserveAspect; }
+    /// The pixels drawn instead of the sprite, tinted by the colour; null until written.
+    std::shared_ptr<const PixelImage> Pixels() const { return m_Pixels; }
+    PixelImage& WritablePixels() {
+        if (!m_Pixels) m_Pixels = std::make_shared<PixelImage>();
+        return *m_Pixels;
+    }
     void SetPreserveAspect(bool preserve) { m_PreserveAspect = preserve; }
 
     void Visit(FieldVisitor& v) override;
@@ -60,6 +78,7 @@ public:
 private:
     std::string m_Sprite;
     bool m_PreserveAspect = false;
+    std::shared_ptr<PixelImage> m_Pixels;
 };
 
 enum class TextAlignment {

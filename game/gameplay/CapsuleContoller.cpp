@@ -6,6 +6,7 @@
 #include "engine/tween/TweenManager.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSounds.h"
 #include "game/gameplay/ObjectPooler.h"
 
 void CapsuleContoller::OnCreated() {
@@ -19,6 +20,7 @@ void CapsuleContoller::OnContactBegin(const engine::Contact&) {
         auto* game = ZantrelSDKSlim::Singleton<ZantrelSDKSlim::GameManager>::Instance();
         const int theme = game ? game->ThemeIndex : 0;
         if (game) --game->CapsuleCount;
+        GameSounds::Play(GameSounds::eGameSound::Capsule);
         if (engine::MeshRenderer* marker = m_NextMaterial.Get())
             if (GameConfig* config = GameConfig::Instance())
                 if (auto* material = dynamic_cast<engine::Material*>(

@@ -16,6 +16,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSounds.h"
 #include "game/gameplay/PlayerHandler.h"
 
 namespace {
@@ -114,6 +115,7 @@ void eventHandler::SwitchDestination() {
     if (FirstRotating) {
         if (m_FirstDiscHandlerSC && m_FirstDiscHandlerSC->IsInside) {
             FirstRotating = false;
+            GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;
             gameOverHandler(*first, *second);
@@ -121,6 +123,7 @@ void eventHandler::SwitchDestination() {
     } else {
         if (m_SecondDiscHandlerSC && m_SecondDiscHandlerSC->IsInside) {
             FirstRotating = true;
+            GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;
             gameOverHandler(*second, *first);
@@ -210,6 +213,7 @@ void eventHandler::levelCompleteHandler(engine::Transform& t_Player,
     ShowEffect(m_EndGameParticleGO);
     ShowEffect(m_ConfettiParticleGO);
     m_State = eStates::levelComplete;
+    GameSounds::Play(GameSounds::eGameSound::Win);
     StartRoutine(waitforSec(1));
 }
 
@@ -219,6 +223,7 @@ void eventHandler::gameOverHandler(engine::Transform& t_Player, engine::Transfor
         bar->GetTransform()->SetPosition(m_DummyVector3);
     if (GameManager* game = Game()) game->IsFeverCollectModeStarted = false;
     IsSettled = false;
+    GameSounds::Play(GameSounds::eGameSound::Fail);
     ShakeCamera();
     engine::tween::Tweens(GetWorld()).MoveTo(t_TargetPlayer, t_Player.Position(), 0.3f);
     if (engine::SceneObject* particle = m_EndGameParticleGO.Get())
@@ -307,6 +312,7 @@ void eventHandler::feverModeHandler() {
                     camera->SetFieldOfView(camera->FieldOfView() + k_FieldOfViewSpeed * dt);
                 distanceSettler(swinging, pivot, {0, 0, -1});
             } else {
+                if (!m_IsFeverModePositionSettled) GameSounds::Play(GameSounds::eGameSound::Fever);
                 SetShown(m_FeverText, true);
                 m_IsFeverModePositionSettling = false;
                 m_IsFeverModePositionSettled = true;

@@ -37,7 +37,8 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text).
+// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 texture colour
+// tinted by the colour (pixel images).
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
@@ -52,8 +53,10 @@ void main() {
         fragColor = vec4(uColor.rgb * light, uColor.a);
     } else if (uMode == 1) {
         fragColor = uColor;
-    } else {
+    } else if (uMode == 2) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+    } else {
+        fragColor = uColor * texture(uTex, vUv);
     }
 }
 )";
@@ -151,6 +154,8 @@ bool GlRenderer::Init(std::string& error) {
 GlRenderer::~GlRenderer() {
     m_World.RemoveSystem(this);
     for (auto& [key, t] : m_Texts)
+        glDeleteTextures(1, &t.texture);
+    for (auto& [key, t] : m_PixelTextures)
         glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
@@ -278,6 +283,16 @@ void GlRenderer::DrawCanvases() {
     glm::mat4 proj = glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
     for (Canvas* c : roots)
         DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)));
+    // Textures of pixel images that were not drawn this frame go.
+    for (auto it = m_PixelTextures.begin(); it != m_PixelTextures.end();) {
+        if (!it->second.used) {
+            glDeleteTextures(1, &it->second.texture);
+            it = m_PixelTextures.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
 }
 
 void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale) {
@@ -305,7 +320,12 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
                 DrawQuad(proj, x, y, x + w, y + h, color, t->texture);
-            } else if (color.a > 0) {
+            } else if (color.a <= 0) {
+                continue;
+            } else if (auto* image = dynamic_cast<Image*>(g);
+                       image && image->Pixels() && image->Pixels()->width > 0) {
+                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, TextureFor(image->Pixels()), 3);
+            } else {
                 DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
             }
         }
@@ -315,7 +335,7 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
 }
 
 void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                          unsigned texture) {
+                          unsigned texture, int textureMode) {
     // Texture rows run top to bottom, so v is 0 at the top edge.
     std::vector<float> v = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
                             x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
@@ -323,7 +343,31 @@ void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, f
         m_Gl.ActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    DrawDynamic(v, proj, c, texture ? 2 : 1);
+    DrawDynamic(v, proj, c, texture ? textureMode : 1);
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<const PixelImage>& pixels) {
+    PixelTexture& t = m_PixelTextures[pixels.get()];
+    t.used = true;
+    if (!t.texture) {
+        t.pixels = pixels;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = pixels->version - 1;
+    }
+    if (t.version != pixels->version &&
+        pixels->rgba.size() == size_t(pixels->width) * pixels->height * 4) {
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels->width, pixels->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels->rgba.data());
+        t.version = pixels->version;
+    }
+    return t.texture;
 }
 
 TTF_Font* GlRenderer::FontFor(int pixelSize) {

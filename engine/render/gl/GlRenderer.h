@@ -26,6 +26,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class UiRect;
+struct PixelImage;
 
 class GlRenderer final : public WorldSystem {
 public:
@@ -49,6 +50,12 @@ private:
         unsigned texture = 0;
         int width = 0, height = 0;
     };
+    struct PixelTexture {
+        std::shared_ptr<const PixelImage> pixels;  // keeps the key alive
+        unsigned texture = 0;
+        uint64_t version = 0;
+        bool used = false;
+    };
 
     explicit GlRenderer(World& world) : m_World(world) {}
     bool Init(std::string& error);
@@ -58,10 +65,11 @@ private:
     void DrawCanvases();
     void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale);
     void DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                  unsigned texture);
+                  unsigned texture, int textureMode = 2);
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
     const TextTexture* TextureFor(const std::string& text, int pixelSize);
     TTF_Font* FontFor(int pixelSize);
+    unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
 
     World& m_World;
     gl::Functions m_Gl;
@@ -73,6 +81,7 @@ private:
     bool m_TtfReady = false;
     std::map<int, TTF_Font*> m_Fonts;
     std::map<std::pair<std::string, int>, TextTexture> m_Texts;
+    std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
 
 }  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// VideoDecoder: reads the video stream of a file with FFmpeg's libraries and hands out its
+// frames in order, each converted to RGBA at most `maxWidth` pixels wide (the aspect kept).
+// The decoder reads local files only; a file that does not open or holds no decodable video
+// is an error text, never an exception.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    double time = 0;            // seconds from the start
+    std::vector<uint8_t> rgba;  // rows top to bottom
+};
+
+class VideoDecoder {
+public:
+    /// The opened file, or null with `error` set.
+    static std::unique_ptr<VideoDecoder> Open(const std::string& path, int maxWidth,
+                                              std::string& error);
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
+    /// The next frame into `frame`; false at the end of the stream or on a decoding error.
+    bool Next(VideoFrame& frame);
+    /// Back to the first frame.
+    bool Rewind();
+    double Duration() const { return m_Duration; }
+    int Width() const { return m_OutWidth; }
+    int Height() const { return m_OutHeight; }
+
+private:
+    VideoDecoder() = default;
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+    double m_Duration = 0;
+    int m_OutWidth = 0;
+    int m_OutHeight = 0;
+};
+
+}  // namespace engine

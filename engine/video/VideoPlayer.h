@@ -1,0 +1,83 @@
+#pragma once
+// VideoPlayer: plays a video clip or a file URL ("file://<path>") into an interface image.
+//
+// Rules:
+// - Prepare() opens the source and reads its first frame; IsPrepared() is then true. A source
+//   that cannot be opened logs one error and stays unprepared. Only local files are read.
+// - Play() prepares first when needed, then runs the video on the frame loop's unscaled time;
+//   at the end it starts again when looping, else it stops (IsPlaying() false, still prepared).
+// - Every frame that is due is decoded, in a window and headless alike; it is shown by copying
+//   it into the target image's pixels, which the renderer draws where there is one.
+// - A new clip or URL drops the prepared video. Switching the player off stops and closes it.
+// - With PlayOnAwake the player plays each time it becomes active.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Image;
+class TypeRegistry;
+class VideoClip;
+class VideoDecoder;
+struct VideoFrame;
+
+class VideoPlayer : public Component {
+    DW_COMPONENT(VideoPlayer, "VideoPlayer")
+
+public:
+    VideoPlayer();
+    ~VideoPlayer() override;
+
+    Ref<VideoClip> Clip() const { return m_Clip; }
+    void SetClip(Ref<VideoClip> clip);
+    const std::string& Url() const { return m_Url; }
+    void SetUrl(std::string url);
+    bool IsLooping() const { return m_IsLooping; }
+    void SetIsLooping(bool looping) { m_IsLooping = looping; }
+    Ref<Image> TargetImage() const { return m_TargetImage; }
+    void SetTargetImage(Ref<Image> image) { m_TargetImage = image; }
+
+    void Prepare();
+    void Play();
+    void Stop();
+    bool IsPrepared() const { return m_Decoder != nullptr; }
+    bool IsPlaying() const { return m_Playing; }
+    /// Seconds into the video.
+    double Time() const { return m_Time; }
+    /// Frames decoded since the source was set (every frame of a loop counts).
+    long FramesDecoded() const { return m_FramesDecoded; }
+
+    void OnEnabled() override;
+    void OnFrame() override;
+    void OnDisabled() override;
+
+    void Visit(FieldVisitor& v) override;
+
+private:
+    std::string SourcePath(std::string& shown) const;
+    void Close();
+    bool Advance();
+    void Show();
+
+    Ref<VideoClip> m_Clip;
+    std::string m_Url;
+    bool m_PlayOnAwake = true;
+    bool m_IsLooping = true;
+    Ref<Image> m_TargetImage;
+    int m_MaxWidth = 320;
+
+    std::unique_ptr<VideoDecoder> m_Decoder;
+    std::unique_ptr<VideoFrame> m_Next;  // decoded, due at its time
+    bool m_HasNext = false;
+    bool m_Playing = false;
+    double m_Time = 0;
+    long m_FramesDecoded = 0;
+};
+
+void RegisterVideoTypes(TypeRegistry& types);
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// The shipped game's sounds: the music loop from the start, taps, capsules and the win as the
+// bot plays, and the welcome screen's mute toggles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "_ZantrelSDK_Slim/menus/ImageToggle.h"
+#include "app/AutoPlay.h"
+#include "app/LevelTally.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiRect.h"
+#include "game/flow/GameManager.h"
+#include "game/screens/MuteToggleButton.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/engine/audio/RecordingOutput.h"
+
+namespace {
+
+class GameSoundsTest : public ::testing::Test {
+protected:
+    GameSoundsTest() : out(audio_test::Record(rig.host->World())) {}
+    int Played(const std::string& file) const {
+        return static_cast<int>(std::count_if(out.voices.begin(), out.voices.end(),
+                                              [&](const auto& v) { return v.clip == file; }));
+    }
+    MuteToggleButton* Toggle(MuteToggleButton::eChannel channel) {
+        for (auto* b : rig.host->World().FindObjectsOfType<MuteToggleButton>())
+            if (b->m_Channel == channel) return b;
+        return nullptr;
+    }
+    void Frames(int n, AutoPlay* bot = nullptr) {
+        for (int i = 0; i < n; ++i) {
+            if (bot) bot->BeforeFrame();
+            rig.host->Step(kFrame);
+        }
+    }
+
+    const engine::Ticks kFrame = engine::TicksFromSeconds(1.0 / 60);
+    app_test::HostRig rig;
+    audio_test::RecordingOutput& out;
+};
+
+TEST_F(GameSoundsTest, MusicLoopsAndThePlaySoundsComeAtTheirMoments) {
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    Frames(1);
+    ASSERT_EQ(Played("sounds/music_loop.wav"), 1);
+    EXPECT_TRUE(out.voices[0].loop);
+
+    AutoPlay bot(*rig.host);
+    LevelTally tally;
+    for (int i = 0; i < 120 * 60 && tally.Won() == 0; ++i)
+        Frames(1, &bot);
+    ASSERT_EQ(tally.Won(), 1);
+    // Only taps that swap the pivot sound; the bot also taps while the pair is still settling.
+    EXPECT_GE(Played("sounds/tap.wav"), 2);
+    EXPECT_LT(Played("sounds/tap.wav"), bot.Taps());
+    EXPECT_EQ(Played("sounds/capsule.wav"), 5) << "the first course has five capsules";
+    EXPECT_EQ(Played("sounds/win.wav"), 1);
+    EXPECT_EQ(Played("sounds/fail.wav"), 0);
+    EXPECT_EQ(Played("sounds/music_loop.wav"), 1) << "the music is not restarted by a level";
+}
+
+// A toggle stores the mute, silences its channel and shows the switch; the other stays as it was.
+TEST_F(GameSoundsTest, WelcomeToggleMutesMusicAndShowsIt) {
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    Frames(240);  // the welcome screen opens after the splash
+    MuteToggleButton* music = Toggle(MuteToggleButton::eChannel::Music);
+    MuteToggleButton* sound = Toggle(MuteToggleButton::eChannel::SFX);
+    ASSERT_TRUE(music && sound);
+    auto* game = rig.host->World().FindObjectOfType<ZantrelSDKSlim::GameManager>();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(music->IsActiveAndEnabled());
+    EXPECT_TRUE(music->m_Toggle->OnImage->GetSceneObject()->ActiveSelf());
+
+    // A real tap on the button: it is over the tap-to-start area and must not start the level.
+    engine::Rect r = music->GetSceneObject()->GetComponent<engine::UiRect>()->ScreenRect();
+    rig.host->Input().Tap({r.x + r.width / 2, r.y + r.height / 2});
+    Frames(2);
+    EXPECT_TRUE(game->m_IsFirstStart) << "the tap started the level";
+    EXPECT_EQ(rig.host->Prefs().GetInt("IsMusicMuted", -1), 1);
+    EXPECT_FLOAT_EQ(out.voices[0].volume, 0.0f) << "the music runs on silently";
+    EXPECT_FALSE(out.voices[0].stopped);
+    EXPECT_FALSE(music->m_Toggle->OnImage->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(music->m_Toggle->OffImage->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(sound->m_Toggle->OnImage->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(Played("sounds/ui_click.wav"), 1);
+}
+
+}  // namespace

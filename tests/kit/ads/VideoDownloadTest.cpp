@@ -1,0 +1,181 @@
+// The promotional video's download from a local HTTP server, its file, and the Base64 chunker.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "_ZantrelSDK_Slim/ads/VideoAdPlayer.h"
+#include "_ZantrelSDK_Slim/ads/VideoAdPlayerChunks.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/net/Base64.h"
+#include "engine/video/VideoPlayer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZantrelSDKSlim::VideoAdPlayer;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const std::string kVideo = ReadFile(fs::path(DW_CONTENT_DIR) / "videos/promo_sky.mp4");
+constexpr const char* kFailure = "Failed to download base64 string: ";
+
+class VideoDownloadTest : public ::testing::Test {
+protected:
+    VideoDownloadTest() {
+        world.GetLog().AddSink(log);
+        world.App().SetPersistentDataPath(data.Path());
+        server.SetBody("video", engine::EncodeBase64(kVideo));
+        server.SetBody("garbage", "this is not base64!");
+    }
+    /// The downloader at `path` of the server, its display child switched off, run until done.
+    VideoAdPlayer* Run(const std::string& url) {
+        engine::SceneObject* object = world.CreateObject("VideoAd");
+        engine::SceneObject* display = world.CreateObject("Display", object->GetTransform());
+        display->SetActive(false);
+        player = object->AddComponent<engine::VideoPlayer>();
+        auto* ad = object->AddComponent<VideoAdPlayer>();
+        ad->VideoPlayer = player;
+        ad->VideoAdUrlBase64 = url;
+        ad->DownloadOptions.connectTimeoutMs = 2000;
+        ad->DownloadOptions.totalTimeoutMs = 1500;
+        for (int i = 0; i < 400 && !ad->IsDownloadDone(); ++i) {
+            world.StepSeconds(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(ad->IsDownloadDone()) << url;
+        return ad;
+    }
+    fs::path VideoFile() const { return data.Path() / "VideoAd.mp4"; }
+    int FilesInData() const {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(data.Path()))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
+    }
+
+    test_support::TempDir data;
+    test_support::TestHttpServer server{3};
+    engine::World world;
+    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
+    engine::VideoPlayer* player = nullptr;
+};
+
+TEST_F(VideoDownloadTest, AGoodBodyBecomesTheVideoFileAndPlays) {
+    VideoAdPlayer* ad = Run(server.Url("/text/video"));
+    EXPECT_EQ(ReadFile(VideoFile()), kVideo);
+    EXPECT_EQ(FilesInData(), 1) << "no temporary file left";
+    EXPECT_TRUE(player->IsPrepared());
+    EXPECT_EQ(player->Url(), "file://" + VideoFile().string());
+    EXPECT_EQ(log->Count(kFailure), 0);
+
+    // The next frames switch the display on and play, and a finished video starts again.
+    world.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(ad->GetTransform()->Children().front()->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(player->IsPlaying());
+    player->SetIsLooping(false);
+    for (int i = 0; i < 4 * 60; ++i)
+        world.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(player->IsPlaying()) << "restarted after its 3 s";
+    EXPECT_GT(player->FramesDecoded(), 45);
+}
+
+// Every failure names its reason and leaves no new file; an older video stays untouched.
+TEST_F(VideoDownloadTest, FailuresLogTheReasonAndWriteNothing) {
+    auto cases = server.FailureCases();
+    cases.push_back({server.Url("/text/garbage"), "invalid Base64: "});
+    cases.push_back({"", "no address set"});
+    std::ofstream(VideoFile(), std::ios::binary) << "older video";
+    for (const auto& c : cases) {
+        log->Clear();
+        Run(c.url);
+        ASSERT_EQ(log->Count(kFailure), 1) << c.url;
+        EXPECT_NE(log->Lines().back().text.find(std::string(kFailure) + ""), std::string::npos);
+        EXPECT_NE(log->Lines().back().text.find(c.reason), std::string::npos)
+            << c.url << ": " << log->Lines().back().text;
+        EXPECT_EQ(ReadFile(VideoFile()), "older video") << c.url;
+        EXPECT_EQ(FilesInData(), 1) << c.url;
+        EXPECT_FALSE(player->IsPrepared()) << "the older file is not used";
+    }
+}
+
+class ChunksTest : public ::testing::Test {
+protected:
+    ChunksTest() {
+        world.GetLog().AddSink(log);
+        world.App().SetPersistentDataPath(data.Path());
+        chunks = world.CreateObject("Chunks")->AddComponent<VideoAdPlayerChunks>();
+        chunks->base64video = "Zm9vYmFy";
+    }
+    std::vector<size_t> Parts() const {
+        std::vector<size_t> sizes;
+        for (int i = 0; fs::exists(data.Path() / ("part_" + std::to_string(i) + ".txt")); ++i)
+            sizes.push_back(fs::file_size(data.Path() / ("part_" + std::to_string(i) + ".txt")));
+        return sizes;
+    }
+    test_support::TempDir data;
+    engine::World world;
+    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
+    VideoAdPlayerChunks* chunks = nullptr;
+};
+
+TEST_F(ChunksTest, PiecesOfBoundedSizeAtMostFive) {
+    struct Case {
+        size_t length;
+        std::vector<size_t> parts;
+    };
+    const Case cases[] = {
+        {1500000, {600000, 600000, 300000}},
+        {599999, {}},
+        {600000, {600000}},
+        {3600000, {600000, 600000, 600000, 600000, 600000}},
+    };
+    for (const Case& c : cases) {
+        for (auto& e : fs::directory_iterator(data.Path()))
+            fs::remove(e.path());
+        chunks->ConvertToStringChunks(std::string(c.length, 'A'), 600000);
+        EXPECT_EQ(Parts(), c.parts) << c.length;
+    }
+    EXPECT_EQ(log->Count("Bytes Length: 6"), 4);
+    EXPECT_EQ(log->Count("String Length: 1500000"), 1);
+    const std::string path = data.Path().string();
+    EXPECT_EQ(log->Count(path + "/part_2.txt Length=300000 ChunkSize=300000 Left=0"), 1);
+    EXPECT_EQ(log->Count(path + "/part_4.txt Length=600000 ChunkSize=600000 Left=600000"), 1);
+}
+
+TEST_F(ChunksTest, InvalidEmbeddedVideoStopsBeforeWriting) {
+    chunks->base64video = "not base64";
+    chunks->ConvertToStringChunks(std::string(700000, 'A'), 600000);
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error), 1);
+}
+
+// At start the embedded video is written and played from the data folder.
+TEST_F(ChunksTest, EmbeddedVideoPlaysFromTheDataFolder) {
+    world.App().SetContentPath(DW_CONTENT_DIR);
+    engine::SceneObject* object = world.CreateObject("Embedded");
+    auto* player = object->AddComponent<engine::VideoPlayer>();
+    auto* embedded = object->AddComponent<VideoAdPlayerChunks>();
+    embedded->VideoPlayer = player;
+    embedded->base64video = engine::EncodeBase64(kVideo);
+    world.StepSeconds(1.0 / 60.0);
+    world.StepSeconds(1.0 / 60.0);
+    EXPECT_EQ(ReadFile(data.Path() / "videoad.mp4"), kVideo);
+    EXPECT_TRUE(player->IsPlaying());
+}
+
+}  // namespace
