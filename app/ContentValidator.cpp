@@ -540,7 +540,7 @@ private:
                 continue;
             }
             const nlohmann::json& root = *item->Root();
-            if (item->HoldsComponent(FeverItemSpawner::kTypeName))
+            if (engine::TemplateHoldsComponent(*item, FeverItemSpawner::kTypeName))
                 Problem(rel + ": the fever item template holds a fever spawner");
             auto tag = root.find("tag");
             if (tag == root.end() || !tag->is_string() ||

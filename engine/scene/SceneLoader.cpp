@@ -608,9 +608,10 @@ SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transf
     return BuildCopy(*w, *t.Root(), t.Path(), parent, false, Pose{position, rotation});
 }
 
-bool Template::HoldsComponent(std::string_view typeName) const {
-    if (!m_Root) return false;
-    std::vector<const json*> open = {m_Root.get()};
+bool TemplateHoldsComponent(const Template& t, std::string_view typeName) {
+    std::shared_ptr<const json> root = t.Root();
+    if (!root) return false;
+    std::vector<const json*> open = {root.get()};
     while (!open.empty()) {
         const json* o = open.back();
         open.pop_back();

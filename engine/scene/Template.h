@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
-#include <string_view>
 
 #include "engine/core/Asset.h"
 
@@ -21,9 +20,6 @@ public:
     /// Name of the root object.
     const std::string& RootName() const { return m_RootName; }
     void SetRootName(std::string n) { m_RootName = std::move(n); }
-    /// Whether an object of the template carries a component of the type `typeName`; lets a
-    /// component refuse to copy a template that would copy it again.
-    bool HoldsComponent(std::string_view typeName) const;
 
 private:
     std::shared_ptr<const nlohmann::json> m_Root;

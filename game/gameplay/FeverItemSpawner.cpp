@@ -16,7 +16,7 @@ void FeverItemSpawner::OnContactBegin(const engine::Contact&) {
     const engine::Quat rotation = engine::math::Euler({90, 0, 0});
 
     engine::Template* item = m_FeverTemplate.Get();
-    if (item && item->HoldsComponent(kTypeName)) {
+    if (item && engine::TemplateHoldsComponent(*item, kTypeName)) {
         // Each copy would release copies of its own on the next contact, without end.
         world.GetLog().Error("FeverItemSpawner: the fever item template '" + item->Path() +
                              "' holds a FeverItemSpawner; nothing is released");
