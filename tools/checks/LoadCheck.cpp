@@ -6,15 +6,17 @@
 //   dw_load_check taps SECONDS  100 taps a second at the screen centre for SECONDS simulated
 //                               seconds: every tap reaches the game, most lose a level
 //
-// Both check, after every level load, that the live objects, tweens, routines and delayed calls
-// are back to the counts of the previous load of the same course after the same outcome (the
-// scene a load leaves behind depends on nothing else), that no asset is read after load 30 (all
-// are in once each course was seen twice), and that no error line was logged.
+// Both check, after every level load, that the live objects, routines and delayed calls are back
+// to the counts of the previous load of the same course after the same outcome (the scene a load
+// leaves behind depends on nothing else), that the tweens stay within the most seen in the first
+// 30 loads, that no asset is read after load 30 (all are in once each course was seen twice), and
+// that no error line was logged.
 // Exit code 0 when every check held, 1 otherwise; the last line says which.
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -71,7 +73,11 @@ struct Counts {
     int tweens = 0;
     size_t routines = 0;
     size_t delayed = 0;
-    auto operator<=>(const Counts&) const = default;
+    /// Tweens are compared against a ceiling, not exactly: a looping one may be between its
+    /// steps at one load and not at the next.
+    bool SameBesidesTweens(const Counts& o) const {
+        return objects == o.objects && routines == o.routines && delayed == o.delayed;
+    }
     std::string ToString() const {
         return "live objects " + std::to_string(objects) + ", tweens " + std::to_string(tweens) +
                ", routines " + std::to_string(routines) + ", delayed calls " +
@@ -135,7 +141,9 @@ public:
                          world.PendingDelayedCount()};
         const auto key = std::make_tuple(course, m_LastOutcome);
         auto [it, first] = m_Ledger.try_emplace(key, Seen{now, m_Loads});
-        if (!first && it->second.counts != now) {
+        if (m_Loads <= kAssetsSettledAt) m_TweenCeiling = std::max(m_TweenCeiling, now.tweens);
+        const bool tweensGrew = m_Loads > kAssetsSettledAt && now.tweens > m_TweenCeiling;
+        if ((!first && !it->second.counts.SameBesidesTweens(now)) || tweensGrew) {
             ++m_Mismatches;
             if (m_Mismatches <= 10)
                 std::printf("load %d (%s after %s): %s; load %d had %s\n", m_Loads, course.c_str(),
@@ -199,6 +207,7 @@ private:
     int m_Loads = 0;
     int m_Mismatches = 0;
     size_t m_AssetsSettled = 0;
+    int m_TweenCeiling = 0;
     int m_AssetGrowth = 0;
     int64_t m_Frames = 0;
     double m_RssFrom = -1;
