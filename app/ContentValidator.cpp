@@ -44,6 +44,7 @@
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
+#include "game/loader/Loader.h"
 #include "game/screens/HUDManager.h"
 
 namespace fs = std::filesystem;
@@ -342,6 +343,12 @@ private:
             ProblemsFromLog(h, "scene '" + scene + "'");
             h.host->World().ActiveScene().ForEachObject(
                 [&](engine::SceneObject& o) { CheckValues(o, "scene '" + scene + "'"); });
+            // A loading scene must lead somewhere: its load would only fail frames later.
+            for (Loader* loader : h.host->World().FindObjectsOfType<Loader>(true))
+                if (!fs::is_regular_file(m_Options.contentDir / "scenes" /
+                                         (loader->SceneName + ".json")))
+                    Problem("scene '" + scene + "': the Loader's SceneName '" + loader->SceneName +
+                            "' names no scene");
         }
         ScratchHost h(m_Options);
         for (const std::string& rel : assets)

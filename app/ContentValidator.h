@@ -2,7 +2,7 @@
 // The content validator behind `discwalk --validate-content`.
 //
 // 1. Loads every scene, template and settings asset under the content folder, each in a fresh
-//    world, and fails on any loader error.
+//    world, and fails on any loader error; a loading scene's Loader must name a scene that exists.
 // 2. Checks what the game relies on: the configuration's list lengths and references; per level
 //    template, that `Count` equals its capsules, that it holds at most one fever spawner with an
 //    item template, that its capsules are hovering bodies touching nothing at the start (nor

@@ -26,9 +26,10 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--content-dir", o.contentDir, "Content folder (default: the shipped one)");
     app.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: $XDG_DATA_HOME/discwalk)");
-    app.add_option("--scene", o.scene, "Scene to start with (a file name under scenes/)")
-        ->check(SceneName)
-        ->capture_default_str();
+    app.add_option("--scene", o.scene,
+                   "Scene to start with (a file name under scenes/; default: Loading in a window, "
+                   "Game headless)")
+        ->check(SceneName);
     app.add_option("--log-out", o.logOut, "Write every log line as '<level>: <text>' to FILE");
     app.add_option("--events-out", o.eventsOut,
                    "Write every call that reaches an analytics service to FILE, one JSON object "
@@ -36,7 +37,7 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--remote-config", o.remoteConfig,
                    "Take the remote-config values from SOURCE: a JSON file or an http(s) URL");
     app.add_option("--seed", o.seed, "Random seed")->capture_default_str();
-    app.add_option("--fps", o.fps, "Frames per second of a headless run")
+    app.add_option("--fps", o.fps, "Frames per second of a headless run's fixed clock")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
@@ -53,8 +54,9 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
                  "and exit 1 on any failure");
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots,
-                   "Save a PNG of the window at game time T: T:FILE (headless: drawn offscreen)");
-    app.add_option("--window-size", o.windowWidth, "Window width in pixels")
+                   "Save a PNG of the frame at game time T: T:FILE (headless: drawn offscreen)");
+    app.add_option("--window-size", o.windowWidth,
+                   "Width in pixels of the window and of the headless screen (height: 16:9)")
         ->check(CLI::Range(160, 4096));
     try {
         app.parse(argc, argv);

@@ -18,7 +18,9 @@ struct RunOptions {
     bool editor = false;
     std::string contentDir;
     std::string dataDir;
-    std::string scene = "Game";
+    /// The first scene; empty is the mode's: the loading scene (which loads the game scene) in a
+    /// window, the game scene headless, so that tests and tools time their runs from the level.
+    std::string scene;
     std::string logOut;
     /// Every call reaching an analytics service client, one JSON object per line.
     std::string eventsOut;

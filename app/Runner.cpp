@@ -1,7 +1,9 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,7 +14,9 @@
 #include "app/LevelTally.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "app/run/FrameClock.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +70,45 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     return true;
 }
 
-int RunGame(const RunOptions& o, RunSummary* summaryOut) {
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+namespace {
+
+/// The screenshots still to take, in time order.
+class ShotList {
+public:
+    explicit ShotList(std::vector<Screenshot> shots) : m_Shots(std::move(shots)) {
+        std::stable_sort(
+            m_Shots.begin(), m_Shots.end(),
+            [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
+    }
+    bool Done() const { return m_Next >= m_Shots.size(); }
+    /// Takes every shot due by the game time `now`; false when one could not be written.
+    bool TakeDue(double now, Presenter& presenter) {
+        bool ok = true;
+        for (; !Done() && now >= m_Shots[m_Next].seconds; ++m_Next)
+            if (!presenter.SaveScreenshot(m_Shots[m_Next].file)) {
+                std::fprintf(stderr, "discwalk: cannot write the screenshot '%s'\n",
+                             m_Shots[m_Next].file.c_str());
+                ok = false;
+            }
+        return ok;
+    }
+
+private:
+    std::vector<Screenshot> m_Shots;
+    size_t m_Next = 0;
+};
+
+}  // namespace
+
+int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory& presenters) {
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!fs::is_directory(contentDir / "scenes")) {
         std::fprintf(stderr, "discwalk: '%s' is not a content folder (no scenes/ in it)\n",
@@ -74,6 +116,14 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
         return 2;
     }
     if (o.validateContent) return ValidateContent(contentDir, o.seed, o.fps);
+
+    const bool window = !o.headless;
+    if (window && !HasDisplay()) {
+        std::fprintf(stderr,
+                     "discwalk: no display to open a window on (DISPLAY is not set); run "
+                     "'discwalk --headless' to play without one\n");
+        return 2;
+    }
 
     // A script that does not parse stops the run before anything starts.
     ParsedScript script;
@@ -91,12 +141,44 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
 
     GameHost host(settings);
     engine::World& world = host.World();
+    // The screen the game and the input see is the same in every mode; a window may resize it.
+    host.Input().SetScreenSize(o.windowWidth, o.windowHeight);
+
+    std::unique_ptr<Presenter> presenter;
+    if (window || !o.screenshots.empty()) {
+        std::string error = "this build cannot draw";
+        if (presenters) presenter = presenters(host, o, window, error);
+        if (!presenter) {
+            std::fprintf(stderr, "discwalk: no %s: %s\n", window ? "window" : "offscreen frame",
+                         error.c_str());
+            return 1;
+        }
+    }
+    std::unique_ptr<FrameClock> clock;
+    if (window) {
+        // No target (-1) is as fast as the display shows frames: its refresh rate, 60 when it
+        // does not say.
+        const int display = presenter->RefreshRate() > 0 ? presenter->RefreshRate() : 60;
+        clock = std::make_unique<PacedClock>([&world, display] {
+            const int target = world.App().TargetFrameRate();
+            return target > 0 ? target : display;
+        });
+    } else
+        clock = std::make_unique<FixedClock>(o.fps);
+    // On the fixed clock a background load is ready in the frame it began, whatever the threads
+    // do, so a run repeats frame for frame.
+    world.SetWaitForBackgroundLoads(!window);
+
     LevelTally tally;
     ScriptPlayer player(host, std::move(script.actions));
     std::unique_ptr<AutoPlay> bot;
     if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
+    ShotList shots(o.screenshots);
 
-    const std::string scene = o.demo ? "Demo" : o.scene;
+    const std::string scene = o.demo             ? "Demo"
+                              : !o.scene.empty() ? o.scene
+                              : window           ? "Loading"
+                                                 : "Game";
     if (!host.LoadScene(scene)) {
         std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", scene.c_str());
         return 1;
@@ -105,28 +187,50 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     std::optional<int64_t> maxFrames = o.frames;
     std::optional<double> maxSeconds = o.seconds;
     if (o.demo && !maxFrames && !maxSeconds && !o.levels) maxSeconds = 3.0;
-    const engine::Ticks frame = engine::TicksFromSeconds(1.0 / o.fps);
     // A plain value: GCC 12 misreads an optional here as maybe uninitialised.
     const bool timed = maxSeconds.has_value();
     const engine::Ticks maxTicks = timed ? engine::TicksFromSeconds(*maxSeconds) : 0;
+    const bool untilLastShot = !window && !maxFrames && !timed && !o.levels && !shots.Done();
 
     // The run's clock goes on while the application is paused; the game's does not.
     engine::Ticks runTime = 0;
     int64_t runFrames = 0;
+    bool windowPaused = false;
+    int exitCode = 0;
     RunSummary summary;
     auto wallStart = std::chrono::steady_clock::now();
     while (!world.App().QuitRequested()) {
+        if (presenter && !presenter->PumpEvents()) break;
         if (maxFrames && runFrames >= *maxFrames) break;
         if (timed && runTime >= maxTicks) break;
         if (o.levels && tally.Ended() >= *o.levels) break;
+        if (untilLastShot && shots.Done()) break;
+
+        // Focus loss and minimising pause the game as a script's pause does.
+        if (presenter && presenter->WantsPause() != windowPaused) {
+            windowPaused = !windowPaused;
+            if (!player.Paused()) world.NotifyPause(windowPaused);
+            if (!windowPaused) clock->Restart();
+        }
+        if (windowPaused) {
+            presenter->Idle();
+            continue;
+        }
+
+        const engine::Ticks frame = clock->NextFrame();
         runTime += frame;
         ++runFrames;
         player.ApplyDue(runTime);
         if (world.App().QuitRequested()) break;
+        // The clock paces these frames; the world waits.
         if (player.Paused()) continue;
         if (bot) bot->BeforeFrame();
         host.Step(frame);
         ++summary.frames;
+        if (presenter) {
+            if (!shots.TakeDue(world.GetTime().UnscaledTime(), *presenter)) exitCode = 1;
+            presenter->Present();
+        }
     }
     host.NotifyQuit();
     summary.wallSeconds =
@@ -134,9 +238,10 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut) {
     summary.simulatedSeconds = engine::SecondsFromTicks(world.GetTime().UnscaledTimeTicks());
     summary.levelsWon = tally.Won();
     summary.levelsLost = tally.Lost();
+    presenter.reset();
 
     std::printf("%s\n", FormatSummary(summary).c_str());
     std::fflush(stdout);
     if (summaryOut) *summaryOut = summary;
-    return 0;
+    return exitCode;
 }

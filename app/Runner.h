@@ -1,17 +1,32 @@
 #pragma once
-// Runs the game: builds the world, loads the first scene, steps frames until a stop condition or
-// a quit, and prints the one-line summary.
+// Runs the game, in every mode, through one frame loop. A run is put together from the options:
 //
-// One run frame: the stop conditions (--frames, --seconds on the run's clock; --levels on the
-// level ends so far), the script's actions due by the end of the frame, the bot's look at the
-// scene, then the world's frame. While a script has the application paused the run's clock goes
-// on and the world is not stepped.
+// - a clock: fixed 1/fps frames (headless) or the wall clock paced to the application's target
+//   frame rate (window) (app/run/FrameClock.h);
+// - input sources, in any combination: the window's events, a script (--script), the bot
+//   (--autoplay);
+// - a presenter: none, offscreen (headless --screenshot) or the window (app/run/Presenter.h);
+// - the first scene: --scene, else the loading scene in a window and the game scene headless;
+// - stop conditions: --frames, --seconds (on the run's clock), --levels (level ends so far), a
+//   quit (script, window closed, the game). A headless run with screenshots and no other stop
+//   condition ends after its last screenshot.
+//
+// One run frame: the window's events, the stop conditions, the frame's length from the clock,
+// the script's actions due by the end of the frame, then (unless paused) the bot's look at the
+// scene, the world's frame, the screenshots due by the game's time, and the presenter's show.
+// While the application is paused (a script's pause, the window out of focus or minimised) the
+// run's clock goes on and the world is not stepped. The game sees only the world, so a picture
+// never changes what happens.
+//
+// On exit the quit hooks run once, the store closes with the world, and one summary line is
+// printed.
 
 #include <cstdint>
 #include <string>
 
 #include "app/GameHost.h"
 #include "app/Options.h"
+#include "app/run/Presenter.h"
 
 struct RunSummary {
     int levelsWon = 0;
@@ -31,6 +46,12 @@ std::string FormatSummary(const RunSummary& summary);
 bool MakeHostSettings(const RunOptions& options, const std::filesystem::path& contentDir,
                       HostSettings& settings);
 
-/// The exit code: 0 after a run, 1 when the scene cannot be loaded or content validation fails,
-/// 2 for unusable arguments (a script that does not parse, a folder that cannot be used).
-int RunGame(const RunOptions& options, RunSummary* summary = nullptr);
+/// True when a window can be opened here (a display is set, or SDL is told where to draw).
+bool HasDisplay();
+
+/// The exit code: 0 after a run, 1 when the scene cannot be loaded, content validation fails, a
+/// window cannot be opened or a screenshot cannot be written, 2 for unusable arguments (a script
+/// that does not parse, a folder that cannot be used, no display for a window run).
+/// `presenters` makes the window or offscreen presenter; without it runs that need one fail.
+int RunGame(const RunOptions& options, RunSummary* summary = nullptr,
+            const PresenterFactory& presenters = {});

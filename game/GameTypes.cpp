@@ -22,6 +22,7 @@
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
+#include "game/loader/Loader.h"
 #include "game/screens/FailedButtonHandler.h"
 #include "game/screens/HUDManager.h"
 #include "game/screens/InputManager.h"
@@ -63,4 +64,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();
     types.RegisterComponent<FailedButtonHandler>();
+    types.RegisterComponent<Loader>();
 }

@@ -2,6 +2,11 @@
 // the bot plays it, each frame the world's step (with its render) and a glFinish, so that the
 // time is the picture's and not only its queueing. Run it with LP_NUM_THREADS=2 for the figure of
 // bench/run. "fps" is frames per wall second, "ms_per_frame" the mean frame.
+//
+//   Render/LongestCourse:        the bot plays the course.
+//   Render/FeverOnLongestCourse: the same course during a fever run (the three fever items
+//                                counted as collected, started again whenever it ends), where the
+//                                pair stands wider apart and the camera sees more.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -48,7 +53,7 @@ private:
     fs::path m_Path;
 };
 
-void RenderLongestCourse(benchmark::State& state) {
+void RenderLongestCourse(benchmark::State& state, bool fever) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TempDir data;
     HostSettings settings;
@@ -73,8 +78,21 @@ void RenderLongestCourse(benchmark::State& state) {
         bot.BeforeFrame();
         host.Step(kFrame);
     }
+    auto keepFever = [&] {
+        if (fever && !game->IsFeverCollectModeStarted) {
+            game->IsFeverCollectModeStarted = true;
+            game->CollectedFeverItemCount = eventHandler::k_FeverItemCount;
+        }
+    };
+    // Two seconds for the fever run to widen the pair and the view.
+    for (int i = 0; fever && i < 120; ++i) {
+        keepFever();
+        host.Step(kFrame);
+    }
+    if (fever && !game->EventHandlerSC->FeverMode()) throw std::runtime_error("no fever run");
     double seconds = 0;
     for (auto _ : state) {
+        keepFever();
         bot.BeforeFrame();
         auto start = std::chrono::steady_clock::now();
         host.Step(kFrame);
@@ -86,8 +104,12 @@ void RenderLongestCourse(benchmark::State& state) {
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["fps"] = 1 / perFrame;
 }
-BENCHMARK(RenderLongestCourse)
+BENCHMARK_CAPTURE(RenderLongestCourse, play, false)
     ->Name("Render/LongestCourse")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
+BENCHMARK_CAPTURE(RenderLongestCourse, fever, true)
+    ->Name("Render/FeverOnLongestCourse")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
 

@@ -88,6 +88,10 @@ World::World()
 }
 
 World::~World() {
+    // Worker threads of background loads read through the content loader, a service.
+    for (auto& load : m_Loads)
+        if (load->m_Work.valid()) load->m_Work.wait();
+    m_Loads.clear();
     for (auto& r : m_Routines)
         if (r->handle) r->handle.destroy();
     m_Routines.clear();
@@ -422,6 +426,60 @@ void World::DoSceneSwitch(const std::string& name) {
     LoadSceneNow(name);
 }
 
+std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& name) {
+    auto load = std::make_shared<SceneLoadOperation>();
+    load->m_Name = name;
+    if (!m_Loader) {
+        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
+        load->m_Done = load->m_Failed = true;
+        return load;
+    }
+    ContentLoader* loader = m_Loader;
+    load->m_Work = std::async(std::launch::async, [loader, name] {
+        SceneLoadOperation::Parsed parsed;
+        parsed.scene = loader->PrepareScene(name, parsed.error);
+        return parsed;
+    });
+    m_Loads.push_back(load);
+    return load;
+}
+
+void World::PollSceneLoads() {
+    // One switch per frame, oldest load first; the others wait for a later frame.
+    bool switched = false;
+    for (size_t i = 0; i < m_Loads.size();) {
+        SceneLoadOperation& load = *m_Loads[i];
+        if (!load.m_Ready) {
+            bool ready = m_WaitForLoads ||
+                         load.m_Work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (ready) {
+                load.m_Ready = load.m_Work.get();
+                if (!load.m_Ready->scene) {
+                    m_Log.Error(load.m_Ready->error);
+                    load.m_Done = load.m_Failed = true;
+                } else {
+                    load.m_Progress = 0.9f;
+                }
+            }
+        }
+        if (!load.m_Done && load.m_Ready && load.m_AllowActivation && !switched) {
+            switched = true;
+            m_PendingScene.reset();
+            UnloadActiveScene();
+            m_Active = std::make_unique<Scene>(load.m_Name);
+            MarkOrderDirty();
+            load.m_Failed = !m_Loader->BuildScene(*this, load.m_Name, *load.m_Ready->scene);
+            load.m_Ready->scene.reset();
+            load.m_Progress = 1.0f;
+            load.m_Done = true;
+        }
+        if (load.m_Done)
+            m_Loads.erase(m_Loads.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+}
+
 // Frame loop ---------------------------------------------------------------------------------
 
 void World::AddSystem(WorldSystem* system) {
@@ -524,6 +582,7 @@ void World::Step(Ticks unscaledDelta) {
         std::string name = *m_PendingScene;
         DoSceneSwitch(name);
     }
+    if (!m_Loads.empty()) PollSceneLoads();
     for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
         s->Render();
 }

@@ -12,7 +12,7 @@
 //   6. systems' tweens
 //   7. after-frame hooks
 //   8. the destroy queue: OnDisabled, then OnDestroyed, children first; Refs read null from here
-//   9. a pending scene load
+//   9. a pending scene load, then a background load that is ready and allowed to activate
 //  10. systems' rendering
 // Hooks of one phase run over a snapshot, in ascending execution order, ties in hierarchy order.
 // A hook that throws is logged as an error and the frame goes on.
@@ -21,6 +21,7 @@
 // singleton's Instance) reaches; it is the most recently constructed world still alive.
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ public:
     virtual void ObjectDestroyed(SceneObject&) {}
 };
 
+/// A scene read and parsed ahead of its build (ContentLoader::PrepareScene); what it holds is the
+/// loader's business.
+class PreparedScene {
+public:
+    virtual ~PreparedScene() = default;
+};
+
 /// Reads scenes and resources from content; implemented by the scene module.
 class ContentLoader {
 public:
@@ -59,8 +67,48 @@ public:
     /// Builds the scene `name` into the world's active scene (already emptied); returns false
     /// after logging when the scene cannot be loaded, with nothing of it left behind.
     virtual bool LoadScene(World& world, const std::string& name) = 0;
+    /// Reads and parses the scene `name` for a later BuildScene. Runs on a worker thread: it must
+    /// not touch any world. Null with `error` set when the scene cannot be read.
+    virtual std::shared_ptr<PreparedScene> PrepareScene(const std::string& /*name*/,
+                                                        std::string& /*error*/) {
+        return std::make_shared<PreparedScene>();
+    }
+    /// Builds a prepared scene as LoadScene does, on the main thread.
+    virtual bool BuildScene(World& world, const std::string& name, const PreparedScene& /*ready*/) {
+        return LoadScene(world, name);
+    }
     /// Loads every resource asset of the type into the world's asset store.
     virtual std::vector<Asset*> LoadResourcesOfType(World& world, std::string_view typeName) = 0;
+};
+
+/// A scene loading in the background (World::LoadSceneAsync). The file is read and parsed on a
+/// worker thread; the objects are built on the main thread, at the scene-switch point of the
+/// first frame that ends with the scene ready and its activation allowed. Progress reads 0 while
+/// the file is read, 0.9 once the scene is ready and waits for activation, 1 once it replaced the
+/// active scene (IsDone). A load that fails logs an error and is done with Failed() set; the
+/// active scene stays.
+class SceneLoadOperation {
+public:
+    const std::string& SceneName() const { return m_Name; }
+    float Progress() const { return m_Progress; }
+    bool IsDone() const { return m_Done; }
+    bool Failed() const { return m_Failed; }
+    bool AllowSceneActivation() const { return m_AllowActivation; }
+    void SetAllowSceneActivation(bool allow) { m_AllowActivation = allow; }
+
+private:
+    friend class World;
+    struct Parsed {
+        std::shared_ptr<PreparedScene> scene;
+        std::string error;
+    };
+    std::string m_Name;
+    std::future<Parsed> m_Work;
+    std::optional<Parsed> m_Ready;
+    float m_Progress = 0.0f;
+    bool m_Done = false;
+    bool m_Failed = false;
+    bool m_AllowActivation = true;
 };
 
 class World {
@@ -163,6 +211,13 @@ public:
     /// Loads a scene at the end of the current frame, replacing the active scene's objects.
     void LoadScene(const std::string& name) { m_PendingScene = name; }
     bool HasPendingSceneLoad() const { return m_PendingScene.has_value(); }
+    /// Starts loading a scene in the background (SceneLoadOperation); it replaces the active
+    /// scene once ready and allowed to activate (allowed from the start unless switched off).
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
+    /// Makes each frame's scene-switch point wait for background reads in progress, so that a
+    /// load is ready at the end of the frame it was started in (or the next, when started after
+    /// that point). For runs on a fixed clock, whose frames must not depend on thread timing.
+    void SetWaitForBackgroundLoads(bool wait) { m_WaitForLoads = wait; }
 
     // Frame loop -----------------------------------------------------------------------------
 
@@ -223,6 +278,8 @@ private:
     void TearDown(SceneObject& object);
     void TearDownComponent(Component& c);
     void DoSceneSwitch(const std::string& name);
+    /// Brings background loads forward at the scene-switch point of a frame.
+    void PollSceneLoads();
     void UnloadActiveScene();
     /// Runs one hook; an exception leaving it is logged as an error and the frame goes on.
     template <class F>
@@ -253,6 +310,8 @@ private:
     std::vector<WorldSystem*> m_Systems;
     std::vector<Handle> m_DestroyQueue;
     std::optional<std::string> m_PendingScene;
+    std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
+    bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
     bool m_OrderDirty = true;
     uint64_t m_StructureVersion = 0;

@@ -366,6 +366,26 @@ private:
     std::vector<PendingFields> m_Pending;
 };
 
+/// A scene file read ahead, with the template files it places.
+struct ParsedScene final : PreparedScene {
+    json doc;
+    std::map<std::string, std::shared_ptr<const json>> files;
+};
+
+/// Collects the "template" paths placed anywhere in `node`.
+void CollectTemplates(const json& node, std::vector<std::string>& out, int depth = 0) {
+    if (depth > 64) return;
+    if (node.is_object()) {
+        if (auto t = node.find("template"); t != node.end() && t->is_string())
+            out.push_back(t->get<std::string>());
+        for (const auto& [key, value] : node.items())
+            if (value.is_structured()) CollectTemplates(value, out, depth + 1);
+    } else if (node.is_array()) {
+        for (const json& v : node)
+            CollectTemplates(v, out, depth + 1);
+    }
+}
+
 SceneLoader* LoaderOf(World& w) {
     return dynamic_cast<SceneLoader*>(w.GetContentLoader());
 }
@@ -449,19 +469,55 @@ SceneLoader::~SceneLoader() {
 }
 
 bool SceneLoader::LoadScene(World& world, const std::string& name) {
-    std::string rel = "scenes/" + name + ".json";
     std::string error;
+    auto ready = PrepareScene(name, error);
+    if (!ready) {
+        world.GetLog().Error(error);
+        return false;
+    }
+    return BuildScene(world, name, *ready);
+}
+
+std::shared_ptr<PreparedScene> SceneLoader::PrepareScene(const std::string& name,
+                                                         std::string& error) {
+    std::string rel = "scenes/" + name + ".json";
     auto doc = ReadContentJson(m_Root, rel, error);
     if (!doc) {
-        LoadError(world.GetLog(), "file '" + rel + "': " + error);
-        return false;
+        error = EscapeControlCharacters("SceneLoader: file '" + rel + "': " + error);
+        return nullptr;
     }
     if (!doc->is_object() || !doc->contains("objects")) {
-        LoadError(world.GetLog(), "file '" + rel + "': expected {\"objects\": [...]}");
-        return false;
+        error = EscapeControlCharacters("SceneLoader: file '" + rel +
+                                        "': expected {\"objects\": [...]}");
+        return nullptr;
     }
+    auto ready = std::make_shared<ParsedScene>();
+    ready->doc = std::move(*doc);
+    // Templates are read ahead too; a file that cannot be read is left for the build to report.
+    std::vector<std::string> todo;
+    CollectTemplates(ready->doc, todo);
+    while (!todo.empty() && ready->files.size() < 256) {
+        std::string path = std::move(todo.back());
+        todo.pop_back();
+        if (ready->files.contains(path)) continue;
+        std::string why;
+        auto file = ReadContentJson(m_Root, path, why);
+        if (!file) continue;
+        CollectTemplates(*file, todo);
+        ready->files.emplace(path, std::make_shared<const json>(std::move(*file)));
+    }
+    return ready;
+}
+
+bool SceneLoader::BuildScene(World& world, const std::string& name, const PreparedScene& prepared) {
+    const auto* ready = dynamic_cast<const ParsedScene*>(&prepared);
+    if (!ready) return false;
+    std::string rel = "scenes/" + name + ".json";
+    m_ReadAhead = &ready->files;
     ObjectBuilder builder(world, this, rel, false);
-    if (!builder.Build((*doc)["objects"], nullptr)) return false;
+    bool built = builder.Build(ready->doc["objects"], nullptr).has_value();
+    m_ReadAhead = nullptr;
+    if (!built) return false;
     world.Awaken(builder.AllObjects());
     return true;
 }
@@ -505,7 +561,10 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
         error = "file '" + path + "': " + why;
         return nullptr;
     };
-    auto doc = ReadContentJson(m_Root, path, error);
+    std::optional<json> doc;
+    if (m_ReadAhead)
+        if (auto it = m_ReadAhead->find(path); it != m_ReadAhead->end()) doc = *it->second;
+    if (!doc) doc = ReadContentJson(m_Root, path, error);
     if (!doc) return fail(error);
     if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {

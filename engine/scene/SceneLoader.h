@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ public:
     const std::filesystem::path& ContentRoot() const { return m_Root; }
 
     bool LoadScene(World& world, const std::string& name) override;
+    /// Reads and parses the scene file and the template files it places (and those they place),
+    /// touching no world; BuildScene then builds from what was read.
+    std::shared_ptr<PreparedScene> PrepareScene(const std::string& name,
+                                                std::string& error) override;
+    bool BuildScene(World& world, const std::string& name, const PreparedScene& ready) override;
     std::vector<Asset*> LoadResourcesOfType(World& world, std::string_view typeName) override;
 
     /// The asset at a content-relative path, loaded on first use; nullptr after an error line.
@@ -75,6 +81,8 @@ private:
 
     World& m_World;
     std::filesystem::path m_Root;
+    /// Files read ahead by PrepareScene, by content path, while BuildScene runs.
+    const std::map<std::string, std::shared_ptr<const nlohmann::json>>* m_ReadAhead = nullptr;
     std::optional<std::map<std::string, std::string>> m_ResourceTypes;  // path -> type name
     std::vector<std::unique_ptr<Asset>> m_Staged;                       // read by the open brackets
     std::vector<size_t> m_Brackets;  // m_Staged size at each open bracket

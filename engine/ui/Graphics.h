@@ -61,9 +61,19 @@ class Image : public UiGraphic {
 public:
     Image() : UiGraphic(engine::Color::White()) {}
 
-    /// The sprite or texture the renderer draws, by content name; empty draws a plain quad.
+    /// What the renderer draws in the rectangle, tinted by Color() (alpha included):
+    /// - "" (empty): the rectangle filled;
+    /// - "circle": a disc as wide as the rectangle's shorter side, centred;
+    /// - "rounded": the rectangle with corners rounded by a quarter of its shorter side;
+    /// - "pill": the rectangle with fully round ends (radius half its shorter side);
+    /// - a content path ending in ".png" ("sprites/Star.png"): that picture, stretched over the
+    ///   rectangle, or fitted inside it, centred, with PreserveAspect(). A picture that cannot be
+    ///   read (missing, outside the content folder, larger than 4096 pixels a side) logs one
+    ///   warning and draws as the plain rectangle.
+    /// Any other name draws the plain rectangle.
     const std::string& Sprite() const { return m_Sprite; }
     void SetSprite(std::string sprite) { m_Sprite = std::move(sprite); }
+    /// Pictures keep their width-to-height ratio inside the rectangle.
     bool PreserveAspect() const { return m_PreserveAspect; }
     /// The pixels drawn instead of the sprite, tinted by the colour; null until written.
     std::shared_ptr<const PixelImage> Pixels() const { return m_Pixels; }

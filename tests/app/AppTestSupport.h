@@ -1,9 +1,16 @@
 #pragma once
 // Shared by the app suites: a private data folder per test and a host over the shipped content.
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GameHost.h"
 #include "engine/core/Log.h"
@@ -31,6 +38,31 @@ struct HostRig {
     TempDir data;
     std::shared_ptr<engine::CaptureSink> log;
     std::unique_ptr<GameHost> host;
+};
+
+/// Sets or clears environment variables for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        for (auto [name, value] : vars) {
+            const char* old = std::getenv(name);
+            m_Saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : m_Saved)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
 
 }  // namespace app_test

@@ -73,6 +73,11 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
                                {"position", {2, 0.2, 4}},
                                {"components", {{{"type", "BoxCollider"}}}}});
     WriteJson(scene, game);
+    // A loading scene that would load a scene that is not there.
+    const auto loading = dir.Path() / "content/scenes/Loading.json";
+    nlohmann::json loader = ReadJson(loading);
+    loader["objects"][1]["components"][1]["fields"]["SceneName"] = "Gaem";
+    WriteJson(loading, loader);
     // A configuration whose pair would leave the courses' spacing after a fever run.
     const auto config = dir.Path() / "content/resources/GameConfig.json";
     nlohmann::json tuning = ReadJson(config);
@@ -101,6 +106,8 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
     EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
     EXPECT_THAT(problems, Contains(HasSubstr("Game scene: collider on 'Fence' is at the discs' "
                                              "height but not part of a course")));
+    EXPECT_THAT(problems, Contains(HasSubstr("scene 'Loading': the Loader's SceneName 'Gaem' "
+                                             "names no scene")));
     EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
 }
 

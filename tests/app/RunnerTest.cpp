@@ -13,6 +13,7 @@
 #include "app/GameHost.h"
 #include "app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -31,11 +32,26 @@ void WriteFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+/// A headless run that starts in the game scene, so that script times count from the level.
 RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "data") {
     RunOptions o;
     o.headless = true;
+    o.scene = "Game";
     o.dataDir = (dir / data).string();
     return o;
+}
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome Capture(const RunOptions& o, RunSummary* summary = nullptr) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int code = RunGame(o, summary);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {code, out, testing::internal::GetCapturedStderr()};
 }
 
 TEST(Runner, AScriptLineThatDoesNotParseStopsTheRunBeforeItStarts) {
@@ -140,6 +156,131 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));
     EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Arguments a run cannot use stop it before anything starts, whatever else is asked for: a
+// window without a display, a script file that is not there (with a screenshot too).
+TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
+    app_test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(RunOptions&)> set;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a window with no display", [](RunOptions& o) { o.headless = false; },
+         "no display to open a window on"},
+        {"a missing script with a screenshot",
+         [&](RunOptions& o) {
+             o.script = (dir / "missing.txt").string();
+             o.screenshots.push_back({1, (dir / "a.png").string()});
+         },
+         "script '"},
+    };
+    app_test::ScopedEnv noDisplay(
+        {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o = Headless(dir);
+        o.frames = 5;
+        c.set(o);
+        Outcome r = Capture(o);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.says));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_THAT(r.out, Not(HasSubstr("summary:")));
+        EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+    }
+    EXPECT_THAT(Capture([&] {
+                    RunOptions o = Headless(dir);
+                    o.headless = false;
+                    return o;
+                }())
+                    .err,
+                HasSubstr("--headless"));
+}
+
+// The loading scene (where a window run starts) hands over to the game: the bot then plays as it
+// does from the game scene, and the run's frames include the loading scene's.
+TEST(Runner, ARunFromTheLoadingSceneReachesTheGame) {
+    app_test::TempDir dir;
+    RunOptions fromGame = Headless(dir, "game");
+    fromGame.autoplay = true;
+    fromGame.levels = 1;
+    RunOptions fromLoading = fromGame;
+    fromLoading.scene = "Loading";
+    fromLoading.dataDir = (dir / "loading").string();
+
+    RunSummary game, loading;
+    ASSERT_EQ(Capture(fromGame, &game).code, 0);
+    Outcome r = Capture(fromLoading, &loading);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(loading.levelsWon, 1);
+    EXPECT_EQ(loading.levelsLost, 0);
+    // The loading scene's bar and its pause come first; then the same level, frame for frame.
+    EXPECT_GT(loading.frames, game.frames + 30);
+    EXPECT_LT(loading.frames, game.frames + 200);
+}
+
+/// Hears the application's pause and quit notices; kept across loads so the run's scene load
+/// does not take it away.
+class AppProbe : public engine::Component {
+    DW_COMPONENT(AppProbe, "Test.AppProbe")
+
+public:
+    static inline std::vector<std::string> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { heard.push_back("quit"); }
+};
+
+/// A window that loses the focus for a while and is then closed.
+class FakeWindow final : public Presenter {
+public:
+    FakeWindow(int blurFrom, int blurTo, int closeAt)
+        : m_BlurFrom(blurFrom), m_BlurTo(blurTo), m_CloseAt(closeAt) {}
+    bool PumpEvents() override { return ++m_Pumps < m_CloseAt; }
+    bool WantsPause() const override { return m_Pumps >= m_BlurFrom && m_Pumps < m_BlurTo; }
+    void Present() override { ++presented; }
+    bool SaveScreenshot(const std::filesystem::path&) override { return true; }
+    static inline int presented = 0;
+
+private:
+    int m_BlurFrom, m_BlurTo, m_CloseAt;
+    int m_Pumps = 0;
+};
+
+// The window's run: focus loss holds the game and tells it so, closing the window ends the run
+// with the quit hooks, and the store is closed with the world.
+TEST(Runner, AWindowOutOfFocusPausesTheGameAndClosingItQuits) {
+    app_test::TempDir dir;
+    app_test::ScopedEnv display({{"SDL_VIDEODRIVER", "offscreen"}});
+    RunOptions o = Headless(dir);
+    o.headless = false;
+    o.frames = 100;
+    AppProbe::heard.clear();
+    FakeWindow::presented = 0;
+    PresenterFactory fake = [](GameHost& host, const RunOptions&, bool window, std::string&) {
+        EXPECT_TRUE(window);
+        engine::SceneObject* probe = host.World().CreateObject("Probe");
+        probe->AddComponent<AppProbe>();
+        host.World().KeepAcrossLoads(probe);
+        return std::make_unique<FakeWindow>(10, 20, 35);
+    };
+    RunSummary summary;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int code = RunGame(o, &summary, fake);
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0);
+    // 34 turns of the loop before the close; the 10 out of focus step nothing.
+    EXPECT_EQ(summary.frames, 24);
+    EXPECT_EQ(FakeWindow::presented, 24);
+    EXPECT_THAT(AppProbe::heard, testing::ElementsAre("pause", "resume", "quit"));
+    EXPECT_THAT(out, HasSubstr("summary: levels won 0, lost 0, frames 24,"));
+    engine::Log log;
+    engine::PrefStore store(dir / "data", log);
+    EXPECT_EQ(store.GetInt("GameLaunchCount", -1), 1) << "the store was not written and closed";
 }
 
 TEST(Runner, TheDemoStillRuns) {

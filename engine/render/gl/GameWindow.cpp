@@ -1,6 +1,7 @@
 #include "engine/render/gl/GameWindow.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
@@ -111,7 +112,27 @@ bool GameWindow::PumpEvents(Input* input) {
                 open = false;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized(input);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        Resized(input);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        m_Focused = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        m_Focused = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m_Minimised = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        m_Minimised = false;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (input && e.button.button == SDL_BUTTON_LEFT)
@@ -142,8 +163,24 @@ bool GameWindow::PumpEvents(Input* input) {
     return open;
 }
 
+int GameWindow::RefreshRate() const {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_Window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
+void GameWindow::WaitEvents(int milliseconds) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void GameWindow::Present() {
     SDL_GL_SwapWindow(m_Window);
+    // Without vsync nothing holds the game back from queueing frames faster than a software
+    // renderer draws them (memory grows, the picture lags): each frame waits for the last one.
+    glFinish();
 }
 
 }  // namespace engine

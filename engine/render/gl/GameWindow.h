@@ -4,6 +4,11 @@
 // size as the screen size; y is flipped so that screen coordinates start bottom-left).
 //
 // With SDL_VIDEODRIVER=offscreen the same code renders without a display (screenshots in tests).
+//
+// The window is in the foreground from the start; losing the input focus or being minimised puts
+// it in the background until it gets the focus back or is restored. A resize changes the
+// renderer's viewport and the input service's screen size at once, so the UI keeps its anchors
+// and the camera frames the scene for the new shape.
 
 #include <memory>
 #include <string>
@@ -25,7 +30,13 @@ public:
 
     /// Feeds pending events to the input service; false once the window was asked to close.
     bool PumpEvents(Input* input);
-    /// Shows the frame the renderer drew in the world's render step.
+    /// Blocks up to `milliseconds` for an event (handled by the next PumpEvents).
+    void WaitEvents(int milliseconds);
+    /// Frames per second of the display the window is on; 0 when the display does not say.
+    int RefreshRate() const;
+    /// Focused and not minimised.
+    bool IsForeground() const { return m_Focused && !m_Minimised; }
+    /// Shows the frame the renderer drew in the world's render step, once it is drawn.
     void Present();
     GlRenderer& Renderer() { return *m_Renderer; }
     int Width() const { return m_Width; }
@@ -39,6 +50,8 @@ private:
     void* m_Context = nullptr;
     std::unique_ptr<GlRenderer> m_Renderer;
     int m_Width = 0, m_Height = 0;
+    bool m_Focused = true;
+    bool m_Minimised = false;
 };
 
 }  // namespace engine

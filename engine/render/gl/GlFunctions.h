@@ -23,6 +23,8 @@ namespace engine::gl {
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)               \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                             \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                             \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                 \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)           \

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -37,34 +38,68 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 texture colour
-// tinted by the colour (pixel images).
-constexpr const char* kFragmentShader = R"(#version 330 core
+// One program per mode (MODE is defined ahead of this source): a software renderer runs every
+// branch of a shader for every pixel, so a shader with all the modes costs each pixel all of them.
+// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 a built-in shape
+// (uShape 0 circle, 1 rounded rectangle of corner radius uRadius, both in pixels of a quad uSize
+// pixels big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites).
+constexpr const char* kFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
-uniform int uMode;
 uniform sampler2D uTex;
+uniform int uShape;
+uniform vec2 uSize;
+uniform float uRadius;
 out vec4 fragColor;
 void main() {
-    if (uMode == 0) {
-        vec3 n = normalize(vNormal);
-        float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
-        fragColor = vec4(uColor.rgb * light, uColor.a);
-    } else if (uMode == 1) {
-        fragColor = uColor;
-    } else if (uMode == 2) {
-        fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+#if MODE == 0
+    vec3 n = normalize(vNormal);
+    float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
+    fragColor = vec4(uColor.rgb * light, uColor.a);
+#elif MODE == 1
+    fragColor = uColor;
+#elif MODE == 2
+    fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
+#elif MODE == 3
+    vec2 p = (vUv - 0.5) * uSize;
+    float d;
+    if (uShape == 0) {
+        d = length(p) - 0.5 * min(uSize.x, uSize.y);
     } else {
-        fragColor = uColor * texture(uTex, vUv);
+        vec2 q = abs(p) - (0.5 * uSize - vec2(uRadius));
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
     }
+    fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
+#else
+    fragColor = uColor * texture(uTex, vUv);
+#endif
 }
 )";
+
+constexpr int kMaxSpriteSide = 4096;
 
 glm::mat4 ModelMatrix(const Transform& t) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), t.Position());
     m *= glm::mat4_cast(t.Rotation());
     return glm::scale(m, t.LossyScale());
+}
+
+/// A new linear-filtered, edge-clamped texture of RGBA pixels, `rowLength` pixels to a row.
+unsigned UploadRgba(int width, int height, int rowLength, const void* pixels) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
 }
 
 Color Multiply(Color a, Color b) {
@@ -104,25 +139,38 @@ bool GlRenderer::Init(std::string& error) {
         return s;
     };
     unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-    if (!vs || !fs) return false;
-    m_Program = m_Gl.CreateProgram();
-    m_Gl.AttachShader(m_Program, vs);
-    m_Gl.AttachShader(m_Program, fs);
-    m_Gl.LinkProgram(m_Program);
-    m_Gl.DeleteShader(vs);
-    m_Gl.DeleteShader(fs);
-    int linked = 0;
-    m_Gl.GetProgramiv(m_Program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        error = "shader program does not link";
-        return false;
+    if (!vs) return false;
+    bool built = true;
+    for (int mode = 0; built && mode < kModes; ++mode) {
+        const std::string source =
+            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragmentShader;
+        unsigned fs = compile(GL_FRAGMENT_SHADER, source.c_str());
+        built = fs != 0;
+        if (!built) break;
+        Program& p = m_Programs[size_t(mode)];
+        p.id = m_Gl.CreateProgram();
+        m_Gl.AttachShader(p.id, vs);
+        m_Gl.AttachShader(p.id, fs);
+        m_Gl.LinkProgram(p.id);
+        m_Gl.DeleteShader(fs);
+        int linked = 0;
+        m_Gl.GetProgramiv(p.id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            error = "shader program does not link";
+            built = false;
+            break;
+        }
+        p.mvp = m_Gl.GetUniformLocation(p.id, "uMvp");
+        p.model = m_Gl.GetUniformLocation(p.id, "uModel");
+        p.color = m_Gl.GetUniformLocation(p.id, "uColor");
+        p.shape = m_Gl.GetUniformLocation(p.id, "uShape");
+        p.size = m_Gl.GetUniformLocation(p.id, "uSize");
+        p.radius = m_Gl.GetUniformLocation(p.id, "uRadius");
+        m_Gl.UseProgram(p.id);
+        m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
     }
-    m_LocMvp = m_Gl.GetUniformLocation(m_Program, "uMvp");
-    m_LocModel = m_Gl.GetUniformLocation(m_Program, "uModel");
-    m_LocColor = m_Gl.GetUniformLocation(m_Program, "uColor");
-    m_LocMode = m_Gl.GetUniformLocation(m_Program, "uMode");
-    m_LocTex = m_Gl.GetUniformLocation(m_Program, "uTex");
+    m_Gl.DeleteShader(vs);
+    if (!built) return false;
 
     auto upload = [&](Mesh& mesh, const std::vector<float>& v, GLenum usage) {
         if (!mesh.vao) {
@@ -155,6 +203,8 @@ GlRenderer::~GlRenderer() {
     m_World.RemoveSystem(this);
     for (auto& [key, t] : m_Texts)
         glDeleteTextures(1, &t.texture);
+    for (auto& [path, t] : m_Sprites)
+        if (t.texture) glDeleteTextures(1, &t.texture);
     for (auto& [key, t] : m_PixelTextures)
         glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
@@ -167,7 +217,16 @@ GlRenderer::~GlRenderer() {
         m_Gl.DeleteBuffers(1, &m_Dynamic.vbo);
         m_Gl.DeleteVertexArrays(1, &m_Dynamic.vao);
     }
-    if (m_Program) m_Gl.DeleteProgram(m_Program);
+    for (const Program& p : m_Programs)
+        if (p.id) m_Gl.DeleteProgram(p.id);
+}
+
+const GlRenderer::Program& GlRenderer::Use(int mode) {
+    if (mode != m_Current) {
+        m_Current = mode;
+        m_Gl.UseProgram(m_Programs[size_t(mode)].id);
+    }
+    return m_Programs[size_t(mode)];
 }
 
 void GlRenderer::SetViewport(int width, int height) {
@@ -175,14 +234,13 @@ void GlRenderer::SetViewport(int width, int height) {
     m_Height = height;
 }
 
-void GlRenderer::Render() {
+void GlRenderer::Draw() {
     glViewport(0, 0, m_Width, m_Height);
     Camera* camera = Camera::FindMain(m_World);
     Color bg = camera ? camera->Background : Color{0.1f, 0.1f, 0.12f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_Gl.UseProgram(m_Program);
-    m_Gl.Uniform1i(m_LocTex, 0);
+    m_Current = -1;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (camera) {
@@ -197,17 +255,16 @@ void GlRenderer::DrawScene(Camera& camera) {
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-    m_Gl.Uniform1i(m_LocMode, 0);
     for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
         const Mesh& mesh = m_Meshes[r->Mesh];
         glm::mat4 model = ModelMatrix(*r->GetTransform());
         glm::mat4 mvp = viewProj * model;
         Color c = r->GetColor();
         Material* mat = r->SharedMaterial();
-        m_Gl.Uniform1i(m_LocMode, mat && mat->Unlit ? 1 : 0);
-        m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(model));
-        m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
+        const Program& p = Use(mat && mat->Unlit ? 1 : 0);
+        m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+        m_Gl.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
+        m_Gl.Uniform4f(p.color, c.r, c.g, c.b, c.a);
         m_Gl.BindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
@@ -218,10 +275,10 @@ void GlRenderer::DrawScene(Camera& camera) {
 void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, Color c, int mode) {
     if (v.empty()) return;
     glm::mat4 identity(1.0f);
-    m_Gl.Uniform1i(m_LocMode, mode);
-    m_Gl.UniformMatrix4fv(m_LocMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    m_Gl.UniformMatrix4fv(m_LocModel, 1, GL_FALSE, glm::value_ptr(identity));
-    m_Gl.Uniform4f(m_LocColor, c.r, c.g, c.b, c.a);
+    const Program& p = Use(mode);
+    m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    m_Gl.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
+    m_Gl.Uniform4f(p.color, c.r, c.g, c.b, c.a);
     m_Gl.BindVertexArray(m_Dynamic.vao);
     m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_Dynamic.vbo);
     m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
@@ -324,7 +381,9 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 continue;
             } else if (auto* image = dynamic_cast<Image*>(g);
                        image && image->Pixels() && image->Pixels()->width > 0) {
-                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, TextureFor(image->Pixels()), 3);
+                DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, TextureFor(image->Pixels()), 4);
+            } else if (auto* sprite = dynamic_cast<Image*>(g)) {
+                DrawImage(proj, r, *sprite, color);
             } else {
                 DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), color, 0);
             }
@@ -335,7 +394,7 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
 }
 
 void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                          unsigned texture, int textureMode) {
+                          unsigned texture, int mode) {
     // Texture rows run top to bottom, so v is 0 at the top edge.
     std::vector<float> v = {x0, y0, 0, 0, 1, 0, x1, y0, 0, 1, 1, 0, x1, y1, 0, 1, 0, 0,
                             x0, y0, 0, 0, 1, 0, x1, y1, 0, 1, 0, 0, x0, y1, 0, 0, 0, 0};
@@ -343,7 +402,61 @@ void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, f
         m_Gl.ActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    DrawDynamic(v, proj, c, texture ? textureMode : 1);
+    DrawDynamic(v, proj, c, mode ? mode : texture ? 2 : 1);
+}
+
+void GlRenderer::DrawImage(const glm::mat4& proj, const Rect& r, const Image& image, Color c) {
+    const std::string& sprite = image.Sprite();
+    const float shorter = std::min(r.width, r.height);
+    auto shape = [&](int kind, float radius) {
+        const Program& p = Use(3);
+        m_Gl.Uniform1i(p.shape, kind);
+        m_Gl.Uniform2f(p.size, r.width, r.height);
+        m_Gl.Uniform1f(p.radius, std::max(0.0f, radius));
+        DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), c, 0, 3);
+    };
+    if (sprite == "circle") return shape(0, 0);
+    if (sprite == "rounded") return shape(1, shorter * 0.25f);
+    if (sprite == "pill") return shape(1, shorter * 0.5f);
+    const TextTexture* picture = sprite.ends_with(".png") ? SpriteTexture(sprite) : nullptr;
+    if (!picture) return DrawQuad(proj, r.x, r.y, r.XMax(), r.YMax(), c, 0);
+    float x0 = r.x, y0 = r.y, w = r.width, h = r.height;
+    if (image.PreserveAspect() && picture->width > 0 && picture->height > 0) {
+        float scale = std::min(r.width / float(picture->width), r.height / float(picture->height));
+        w = float(picture->width) * scale;
+        h = float(picture->height) * scale;
+        x0 = r.x + (r.width - w) / 2;
+        y0 = r.y + (r.height - h) / 2;
+    }
+    DrawQuad(proj, x0, y0, x0 + w, y0 + h, c, picture->texture, 4);
+}
+
+const GlRenderer::TextTexture* GlRenderer::SpriteTexture(const std::string& path) {
+    if (auto it = m_Sprites.find(path); it != m_Sprites.end())
+        return it->second.texture ? &it->second : nullptr;
+    TextTexture& t = m_Sprites[path];
+    auto fail = [&](const std::string& why) -> const TextTexture* {
+        m_World.GetLog().Warning("GlRenderer: cannot read the sprite '" + path + "': " + why);
+        return nullptr;
+    };
+    // Content paths stay inside the content folder.
+    std::error_code ec;
+    const std::filesystem::path root =
+        std::filesystem::weakly_canonical(m_World.App().ContentPath(), ec);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(root / path, ec);
+    auto rel = file.lexically_relative(root);
+    if (ec || std::filesystem::path(path).is_absolute() || rel.empty() || *rel.begin() == "..")
+        return fail("not a path inside the content folder");
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(file.c_str(), &w, &h, &channels)) return fail(stbi_failure_reason());
+    if (w > kMaxSpriteSide || h > kMaxSpriteSide) return fail("larger than 4096 pixels a side");
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return fail(stbi_failure_reason());
+    t.width = w;
+    t.height = h;
+    t.texture = UploadRgba(w, h, w, pixels);
+    stbi_image_free(pixels);
+    return &t;
 }
 
 unsigned GlRenderer::TextureFor(const std::shared_ptr<const PixelImage>& pixels) {
@@ -398,15 +511,7 @@ const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, i
     TextTexture t;
     t.width = s->w;
     t.height = s->h;
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s->w, s->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.texture = UploadRgba(s->w, s->h, s->pitch / 4, s->pixels);
     SDL_FreeSurface(s);
     return &(m_Texts[key] = t);
 }

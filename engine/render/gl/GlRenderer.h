@@ -1,14 +1,17 @@
 #pragma once
 // GlRenderer: draws a world with OpenGL 3.3 core: the main camera's view of every mesh renderer,
-// line renderer and particle system, then every canvas (images as tinted rectangles, texts through
-// SDL2_ttf) on top, in canvas order.
+// line renderer and particle system, then every canvas on top, in canvas order: images as their
+// sprite (a plain rectangle, a built-in shape or a PNG from content, engine/ui/Graphics.h) tinted
+// by their colour, texts through SDL2_ttf.
 //
 // - Create it with a current GL context (GameWindow makes one); it adds itself to the world's
 //   systems and draws in the frame's render step. Destroy it before the context.
 // - Rendering reads the scene only; it never changes game state, so a headless run and a window
 //   run of the same seed play the same game.
-// - SaveScreenshot writes the last drawn frame as a PNG.
+// - SaveScreenshot writes the last drawn frame as a PNG. A renderer that does not draw every frame
+//   (SetDrawsEveryFrame(false), offscreen pictures) draws when Draw() is called.
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,8 +28,10 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Image;
 class UiRect;
 struct PixelImage;
+struct Rect;
 
 class GlRenderer final : public WorldSystem {
 public:
@@ -38,7 +43,13 @@ public:
     void SetViewport(int width, int height);
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
-    void Render() override;
+    /// Draws in the world's render step when set (the default); else only when Draw() is called.
+    void SetDrawsEveryFrame(bool every) { m_EveryFrame = every; }
+    void Render() override {
+        if (m_EveryFrame) Draw();
+    }
+    /// Draws the world as it stands.
+    void Draw();
     bool SaveScreenshot(const std::filesystem::path& path);
 
 private:
@@ -65,22 +76,36 @@ private:
     void DrawCanvases();
     void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale);
     void DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
-                  unsigned texture, int textureMode = 2);
+                  unsigned texture, int mode = 0);
+    void DrawImage(const glm::mat4& proj, const Rect& r, const Image& image, Color c);
+    /// The texture of a PNG sprite, loaded once; null (after one warning) when it cannot be.
+    const TextTexture* SpriteTexture(const std::string& path);
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
     const TextTexture* TextureFor(const std::string& text, int pixelSize);
     TTF_Font* FontFor(int pixelSize);
+    /// The texture of a pixel image, updated when its version changes.
     unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
 
     World& m_World;
     gl::Functions m_Gl;
-    unsigned m_Program = 0;
-    int m_LocMvp = -1, m_LocModel = -1, m_LocColor = -1, m_LocMode = -1, m_LocTex = -1;
+    /// One shader program per drawing mode, with its uniforms.
+    struct Program {
+        unsigned id = 0;
+        int mvp = -1, model = -1, color = -1, shape = -1, size = -1, radius = -1;
+    };
+    static constexpr int kModes = 5;
+    /// Makes the mode's program current.
+    const Program& Use(int mode);
+    std::array<Program, kModes> m_Programs;
+    int m_Current = -1;
     std::map<PrimitiveMesh, Mesh> m_Meshes;
     Mesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
     bool m_TtfReady = false;
+    bool m_EveryFrame = true;
     std::map<int, TTF_Font*> m_Fonts;
     std::map<std::pair<std::string, int>, TextTexture> m_Texts;
+    std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read
     std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
 

@@ -1,0 +1,40 @@
+#include "app/run/FrameClock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+constexpr double kLongestFrame = 1.0 / 15;
+}
+
+PacedClock::PacedClock(std::function<int()> targetFps) : m_Target(std::move(targetFps)) {}
+
+void PacedClock::Restart() {
+    m_Started = false;
+}
+
+engine::Ticks PacedClock::NextFrame() {
+    const int fps = m_Target ? m_Target() : -1;
+    Clock::time_point now = Clock::now();
+    if (!m_Started) {
+        m_Started = true;
+        m_Last = m_Deadline = now;
+    }
+    if (fps > 0) {
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        m_Deadline += period;
+        // More than a frame behind (a stall, a slow machine): pace from now instead of rushing
+        // to catch up.
+        if (m_Deadline + period < now) m_Deadline = now;
+        if (now < m_Deadline) {
+            std::this_thread::sleep_until(m_Deadline);
+            now = Clock::now();
+        }
+    } else {
+        m_Deadline = now;
+    }
+    double seconds = std::chrono::duration<double>(now - m_Last).count();
+    m_Last = now;
+    return engine::TicksFromSeconds(std::clamp(seconds, 0.0, kLongestFrame));
+}

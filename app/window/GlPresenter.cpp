@@ -1,0 +1,50 @@
+#include "app/window/GlPresenter.h"
+
+#include <cstdlib>
+
+#include "app/GameHost.h"
+#include "engine/input/Input.h"
+#include "engine/render/gl/GameWindow.h"
+
+namespace {
+
+class GlPresenter final : public Presenter {
+public:
+    GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown)
+        : m_Host(host), m_Window(std::move(window)), m_Shown(shown) {
+        // Offscreen frames are drawn for pictures only.
+        m_Window->Renderer().SetDrawsEveryFrame(shown);
+    }
+
+    bool PumpEvents() override { return m_Window->PumpEvents(&m_Host.Input()); }
+    bool WantsPause() const override { return m_Shown && !m_Window->IsForeground(); }
+    void Idle() override { m_Window->WaitEvents(100); }
+    void Present() override {
+        if (m_Shown) m_Window->Present();
+    }
+    int RefreshRate() const override { return m_Window->RefreshRate(); }
+    bool SaveScreenshot(const std::filesystem::path& file) override {
+        engine::GlRenderer& renderer = m_Window->Renderer();
+        if (!m_Shown) renderer.Draw();
+        return renderer.SaveScreenshot(file);
+    }
+
+private:
+    GameHost& m_Host;
+    std::unique_ptr<engine::GameWindow> m_Window;
+    bool m_Shown;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, bool window,
+                                           std::string& error) {
+    if (!window) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto w =
+        engine::GameWindow::Open(host.World(), "Disc Walk", o.windowWidth, o.windowHeight, error);
+    if (!w) return nullptr;
+    // A window may come out another size than asked (a tiling window manager, a high-dpi
+    // screen); the game sees the size it got.
+    host.Input().SetScreenSize(w->Width(), w->Height());
+    return std::make_unique<GlPresenter>(host, std::move(w), window);
+}
