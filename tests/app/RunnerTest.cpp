@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -151,7 +152,9 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
         ASSERT_EQ(RunGame(o), 0);
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
-        logs[run] = ReadFile(o.logOut);
+        // The installation date is the wall clock's, the one thing two runs need not share.
+        logs[run] = std::regex_replace(ReadFile(o.logOut),
+                                       std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"), "<date>");
     }
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));
