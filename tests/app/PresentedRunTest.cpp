@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -71,7 +72,9 @@ RunResult RunWith(const app_test::TempDir& dir, const std::string& name,
     std::string err = testing::internal::GetCapturedStderr();
     if (err.find("no offscreen frame") != std::string::npos) r.code = -2;
     r.err = err;
-    r.log = ReadFile(o.logOut);
+    // The installation date is the wall clock's, the one thing two runs need not share.
+    r.log = std::regex_replace(ReadFile(o.logOut), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"),
+                               "<date>");
     return r;
 }
 
