@@ -765,6 +765,12 @@ bool World::IsInvoking(const Component& owner, DelayedKey key) const {
     return false;
 }
 
+size_t World::PendingDelayedCount() const {
+    return static_cast<size_t>(std::count_if(m_Delayed.begin(), m_Delayed.end(), [](const auto& d) {
+        return !d->cancelled && d->owner;
+    }));
+}
+
 void World::RunDelayed() {
     std::vector<DelayedCall*> due;
     for (auto& d : m_Delayed) {

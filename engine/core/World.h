@@ -243,6 +243,8 @@ public:
     void CancelDelayed(const Component& owner, DelayedKey key);
     void CancelDelayedOf(const Component& owner);
     bool IsInvoking(const Component& owner, DelayedKey key) const;
+    /// Delayed calls still to run (for leak checks).
+    size_t PendingDelayedCount() const;
 
     // Used by SceneObject and Component ------------------------------------------------------
 

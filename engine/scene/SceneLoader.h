@@ -102,6 +102,10 @@ SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
                          Transform* parent = nullptr);
 
+/// Whether an object of the template carries a component of the type `typeName`; lets a
+/// component refuse to copy a template that would copy it again.
+bool TemplateHoldsComponent(const Template& t, std::string_view typeName);
+
 /// The serialized state of an object tree, as the scene format writes it (for state dumps).
 std::string DumpObject(SceneObject& object);
 
