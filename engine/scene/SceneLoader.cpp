@@ -588,17 +588,23 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
     if (Asset* a = m_World.FindAssetByPath(path)) return a;
     for (auto& a : m_Staged)
         if (a->Path() == path) return a.get();
+    // The path is confined to the content folder now; the file is read on first use.
+    auto resolved = ResolveContentPath(m_Root, path, error);
+    if (!resolved) {
+        error = "file '" + path + "': " + error;
+        return nullptr;
+    }
     std::error_code ec;
-    if (!fs::is_regular_file(m_Root / path, ec)) {
+    if (!fs::is_regular_file(*resolved, ec)) {
         error = "file '" + path + "': cannot open the file";
         return nullptr;
     }
     auto t = std::make_unique<Template>();
     t->SetPath(path);
     t->SetName(fs::path(path).stem().string());
-    t->ReadOnFirstUse([file = m_Root / path, path](Template& self) {
+    t->ReadOnFirstUse([file = *resolved, path](Template& self) {
         std::string why;
-        auto doc = ReadJson(file, why);
+        auto doc = ReadJsonFile(file, why);
         if (doc && !doc->is_object()) why = "expected a JSON object";
         if (doc && doc->is_object() && !doc->contains("objects"))
             why = "a template needs an \"objects\" list";
