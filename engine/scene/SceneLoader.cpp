@@ -21,6 +21,12 @@ void LoadError(Log& log, const std::string& text) {
     log.Error(EscapeControlCharacters("SceneLoader: " + text));
 }
 
+/// A content file read by its full path, within ReadJsonFile's bounds (regular file, size,
+/// nesting); for reads that resolved the path already.
+[[maybe_unused]] std::optional<json> ReadJson(const fs::path& file, std::string& error) {
+    return ReadJsonFile(file, error);
+}
+
 const std::set<std::string, std::less<>> kObjectKeys = {
     "id",       "name",  "tag",        "layer",    "active",  "position",
     "rotation", "scale", "components", "children", "template"};
