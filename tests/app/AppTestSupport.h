@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,18 +17,6 @@
 #include "tests/support/TempDir.h"
 
 namespace app_test {
-
-/// A run's log with the installation time (the wall clock of the first launch, which a fresh
-/// data folder records anew) masked, so that two runs of one seed and script compare equal.
-inline std::string WithoutInstallTime(std::string log) {
-    static constexpr std::string_view kMark = "Installed: ";
-    static constexpr size_t kStamp = 19;  // "YYYY-MM-DD HH:MM:SS"
-    for (size_t at = log.find(kMark); at != std::string::npos; at = log.find(kMark, at)) {
-        at += kMark.size();
-        if (at + kStamp <= log.size()) log.replace(at, kStamp, kStamp, '#');
-    }
-    return log;
-}
 
 /// A private folder, with a join for the files of a test.
 class TempDir : public test_support::TempDir {

@@ -93,7 +93,7 @@ TEST(PresentedRun, PicturesNeverChangeTheRunAndRepeatExactly) {
     ASSERT_EQ(second.code, 0);
 
     EXPECT_THAT(plain.log, testing::HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
-    EXPECT_EQ(app_test::WithoutInstallTime(first.log), app_test::WithoutInstallTime(plain.log));
+    EXPECT_EQ(first.log, plain.log);
     EXPECT_EQ(first.summary.frames, plain.summary.frames);
     EXPECT_EQ(first.summary.simulatedSeconds, plain.summary.simulatedSeconds);
 

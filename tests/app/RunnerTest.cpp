@@ -155,7 +155,7 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
     }
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));
-    EXPECT_EQ(app_test::WithoutInstallTime(logs[0]), app_test::WithoutInstallTime(logs[1]));
+    EXPECT_EQ(logs[0], logs[1]);
 }
 
 // Arguments a run cannot use stop it before anything starts, whatever else is asked for: a
