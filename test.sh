@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test twice: a normal build in
-# build/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/. Warnings are
-# errors here (DW_WERROR), as in CI.
+# build/ and an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/, then fuzzes
+# in build-fuzz/. Warnings are errors here (DW_WERROR), as in CI.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,3 +23,13 @@ run_suite() {
 
 run_suite build
 run_suite build-asan -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF
+
+# The fuzz targets, built with clang 16 (the first whose std::source_location works with this
+# libstdc++): each replays its kept inputs, then fuzzes for DW_FUZZ_SECONDS (60 by default), all
+# at once.
+echo "== build-fuzz: configure and build"
+CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON \
+  -DDW_FUZZ=ON -DDW_BUILD_TESTS=OFF -DDW_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzzers
+echo "== build-fuzz: fuzzing"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs"

@@ -15,6 +15,7 @@
 #include "_ZantrelSDK_Slim/core/TestingButtons.h"
 #include "_ZantrelSDK_Slim/effects/ExplodingObjectBase.h"
 #include "_ZantrelSDK_Slim/effects/FixedTimeParticleSystem.h"
+#include "_ZantrelSDK_Slim/effects/PoolManagerBase.h"
 #include "_ZantrelSDK_Slim/effects/SimpleRotator.h"
 #include "_ZantrelSDK_Slim/effects/TriggerCheckBase.h"
 #include "_ZantrelSDK_Slim/effects/UVPanner.h"
@@ -61,6 +62,7 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<UVPanner>();
     types.RegisterComponent<SimpleRotator>();
     types.RegisterComponent<FixedTimeParticleSystem>();
+    types.RegisterComponent<PoolManager>();
     types.RegisterComponent<RateUsPopUp>();
     types.RegisterComponent<FeedbackManager>();
     types.RegisterAsset<FeedbackPopupOpenBasicLogic>();

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "_ZantrelSDK_Slim/core/Managers.h"
@@ -31,6 +32,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/ContentFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Canvas.h"
@@ -62,10 +65,14 @@ constexpr const char* kScreens[] = {"Screen_Welcome", "Screen_LevelCompleted",
                                     "Screen_LevelFailed"};
 /// Clearance kept between colliders that must not touch at the start.
 constexpr float kClearance = 0.05f;
+/// Layers an object may be on.
+constexpr int kLayerCount = 32;
 
 /// A new folder under the system temp folder, removed with its contents.
 class TempFolder {
 public:
+    /// Throws std::filesystem::filesystem_error when no folder can be made: a run without its
+    /// own data folder would write into someone else's.
     TempFolder() {
         static std::atomic<int> counter{0};
         m_Path = fs::temp_directory_path() /
@@ -75,7 +82,7 @@ public:
     }
     ~TempFolder() {
         std::error_code ec;
-        fs::remove_all(m_Path, ec);
+        if (!m_Path.empty()) fs::remove_all(m_Path, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -159,6 +166,43 @@ private:
         return out + (leaf.starts_with("[") || out.empty() ? "" : ".") + leaf;
     }
     std::vector<Frame> m_Frames;
+};
+
+/// Collects the number fields of an object that hold an infinity or NaN.
+class NonFiniteFinder final : public engine::FieldVisitor {
+public:
+    std::vector<std::string> found;
+
+    void Value(std::string_view, bool&) override {}
+    void Value(std::string_view, int&) override {}
+    void Value(std::string_view, int64_t&) override {}
+    void Value(std::string_view n, float& v) override { Check(n, {&v, 1}); }
+    void Value(std::string_view n, double& v) override {
+        if (!std::isfinite(v)) found.emplace_back(n);
+    }
+    void Value(std::string_view, std::string&) override {}
+    void Value(std::string_view n, engine::Vec2& v) override { Check(n, {&v.x, 2}); }
+    void Value(std::string_view n, engine::Vec3& v) override { Check(n, {&v.x, 3}); }
+    void Value(std::string_view n, engine::Vec4& v) override { Check(n, {&v.x, 4}); }
+    void Value(std::string_view n, engine::Quat& v) override {
+        const float f[4] = {v.x, v.y, v.z, v.w};
+        Check(n, f);
+    }
+    void Value(std::string_view n, engine::Color& v) override {
+        const float f[4] = {v.r, v.g, v.b, v.a};
+        Check(n, f);
+    }
+    void Reference(std::string_view, engine::Handle&, const engine::RefType&) override {}
+    size_t BeginList(std::string_view, size_t size) override { return size; }
+    void EndList() override {}
+    bool BeginStruct(std::string_view) override { return true; }
+    void EndStruct() override {}
+
+private:
+    void Check(std::string_view n, std::span<const float> values) {
+        if (!std::all_of(values.begin(), values.end(), [](float f) { return std::isfinite(f); }))
+            found.emplace_back(n);
+    }
 };
 
 /// Reference fields that may stay empty: those no operation reads, optional ones (a renderer with
@@ -311,7 +355,9 @@ public:
     }
 
 private:
-    void Problem(const std::string& text) {
+    void Problem(const std::string& raw) {
+        // Names from the files are quoted in the lines: one problem stays one line.
+        const std::string text = engine::EscapeControlCharacters(raw);
         m_Problems.push_back(text);
         m_Out << "problem: " << text << "\n";
     }
@@ -324,12 +370,31 @@ private:
 
     void LoadEverything() {
         std::vector<std::string> scenes, templates, assets;
-        for (const auto& entry : fs::recursive_directory_iterator(m_Options.contentDir)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-            std::string rel = fs::relative(entry.path(), m_Options.contentDir).generic_string();
-            std::ifstream in(entry.path());
-            nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-            if (doc.is_discarded() || !doc.is_object()) {
+        std::error_code ec;
+        std::string last = ".";
+        fs::recursive_directory_iterator it(m_Options.contentDir, ec), end;
+        if (ec) Problem("content folder '" + m_Options.contentDir.string() + "': " + ec.message());
+        // Error codes throughout: an unreadable folder or a link loop is a problem, not an abort.
+        for (; !ec && it != end; it.increment(ec)) {
+            const fs::directory_entry& entry = *it;
+            std::string rel =
+                entry.path().lexically_relative(m_Options.contentDir).generic_string();
+            last = rel;
+            std::error_code typeEc;
+            const bool regular = entry.is_regular_file(typeEc);
+            if (typeEc) {
+                Problem(rel + ": " + typeEc.message());
+                continue;
+            }
+            if (!regular || entry.path().extension() != ".json") continue;
+            std::string error;
+            auto read = engine::ReadContentJson(m_Options.contentDir, rel, error);
+            if (!read) {
+                Problem(rel + ": " + error);
+                continue;
+            }
+            const nlohmann::json& doc = *read;
+            if (!doc.is_object()) {
                 Problem(rel + ": not a JSON object");
                 continue;
             }
@@ -349,6 +414,7 @@ private:
             else
                 Problem(rel + ": neither a scene, a template nor an asset");
         }
+        if (ec) Problem("content folder: the walk stopped after '" + last + "': " + ec.message());
         std::sort(scenes.begin(), scenes.end());
         std::sort(templates.begin(), templates.end());
         std::sort(assets.begin(), assets.end());
@@ -359,6 +425,8 @@ private:
             // Start hooks and the first frame run the scene's own set-up.
             h.host->Step(engine::TicksFromSeconds(1.0 / m_Options.fps));
             ProblemsFromLog(h, "scene '" + scene + "'");
+            h.host->World().ActiveScene().ForEachObject(
+                [&](engine::SceneObject& o) { CheckValues(o, "scene '" + scene + "'"); });
             // A loading scene must lead somewhere: its load would only fail frames later.
             for (Loader* loader : h.host->World().FindObjectsOfType<Loader>(true))
                 if (!fs::is_regular_file(m_Options.contentDir / "scenes" /
@@ -376,14 +444,44 @@ private:
                 continue;
             }
             engine::SceneObject* copy = engine::Instantiate(*t);
-            if (!copy)
+            if (!copy) {
                 Problem(rel + ": cannot be instantiated");
-            else
-                h.host->World().DestroyImmediate(copy);
+                continue;
+            }
+            CheckValues(*copy, rel);
+            for (engine::Transform* kid : copy->GetComponentsInChildren<engine::Transform>(true))
+                if (kid != copy->GetTransform()) CheckValues(*kid->GetSceneObject(), rel);
+            h.host->World().DestroyImmediate(copy);
         }
         ProblemsFromLog(h, "content files");
         m_Out << "files: " << scenes.size() << " scene(s), " << templates.size() << " template(s), "
               << assets.size() << " asset(s) loaded\n";
+    }
+
+    /// Values that load but cannot work: a node scaled to nothing or mirrored, a layer or a mesh
+    /// the engine has not got, a body without mass, a number that is not finite.
+    void CheckValues(engine::SceneObject& o, const std::string& where) {
+        const std::string at = where + ": '" + ObjectPath(o) + "'";
+        const engine::Vec3 scale = o.GetTransform()->LocalScale();
+        if (!(scale.x > 0 && scale.y > 0 && scale.z > 0))
+            Problem(at + ": scale must be above 0 on every axis");
+        if (o.Layer() < 0 || o.Layer() >= kLayerCount)
+            Problem(at + ": layer " + std::to_string(o.Layer()) + " is not one of 0.." +
+                    std::to_string(kLayerCount - 1));
+        if (auto* mesh = o.GetComponent<engine::MeshRenderer>()) {
+            const int m = static_cast<int>(mesh->Mesh);
+            if (m < 0 || m > static_cast<int>(engine::PrimitiveMesh::Disc))
+                Problem(at + ": MeshRenderer.Mesh " + std::to_string(m) + " is no mesh");
+        }
+        if (auto* body = o.GetComponent<engine::Rigidbody>())
+            if (!(body->Mass() > 0) || !std::isfinite(body->Mass()))
+                Problem(at + ": Rigidbody.mass must be above 0");
+        for (const auto& c : o.Components()) {
+            NonFiniteFinder finder;
+            c->Visit(finder);
+            for (const std::string& field : finder.found)
+                Problem(at + " " + std::string(c->TypeName()) + "." + field + " is not finite");
+        }
     }
 
     // 2. What the game relies on. ------------------------------------------------------------
@@ -500,10 +598,11 @@ private:
         if (!pooler)
             Problem("Game scene: no ObjectPooler");
         else if (pooler->pool.tag != ObjectPooler::k_SplashTag || pooler->pool.size < 1 ||
-                 !pooler->pool.template_)
+                 pooler->pool.size > ObjectPooler::k_MaxSize || !pooler->pool.template_)
             Problem(
                 "Game scene: the ObjectPooler's pool must be \"splash\" with a template and "
-                "a size of at least 1");
+                "a size of 1 to " +
+                std::to_string(ObjectPooler::k_MaxSize));
         ProblemsFromLog(h, "Game scene");
     }
 
@@ -624,7 +723,11 @@ private:
                 continue;
             }
             const nlohmann::json& root = *item->Root();
-            if (root.value("tag", std::string()) != PlayerHandler::k_FeverItemTag)
+            if (engine::TemplateHoldsComponent(*item, FeverItemSpawner::kTypeName))
+                Problem(rel + ": the fever item template holds a fever spawner");
+            auto tag = root.find("tag");
+            if (tag == root.end() || !tag->is_string() ||
+                tag->get_ref<const std::string&>() != PlayerHandler::k_FeverItemTag)
                 Problem(rel + ": the fever item template's root is not tagged \"FeverItem\"");
         }
 
@@ -762,5 +865,12 @@ int ValidateContent(const fs::path& contentDir, uint32_t seed, int fps) {
     o.contentDir = contentDir;
     o.seed = seed;
     o.fps = fps;
-    return ValidateContent(o, std::cout).empty() ? 0 : 1;
+    try {
+        return ValidateContent(o, std::cout).empty() ? 0 : 1;
+    } catch (const std::exception& e) {
+        // The last guard: one problem line and exit 1, with the scratch folders removed on the
+        // way out, whatever the system under the checks did (a temp folder that cannot be made).
+        std::cout << "problem: the validation stopped: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,6 +1,22 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+
+#include "app/Script.h"
+
+namespace {
+
+/// A scene is named as its file under scenes/ is: no folders, no way out of scenes/.
+std::string SceneName(const std::string& name) {
+    const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+                       name != "." && name != ".." &&
+                       std::none_of(name.begin(), name.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return plain ? std::string() : "'" + name + "' is not a scene name (a file name under scenes/)";
+}
+
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     CLI::App app{"Disc Walk"};
@@ -11,7 +27,9 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_option("--data-dir", o.dataDir,
                    "Persistent data folder (default: $XDG_DATA_HOME/discwalk)");
     app.add_option("--scene", o.scene,
-                   "Scene to start with (default: Loading in a window, Game headless)");
+                   "Scene to start with (a file name under scenes/; default: Loading in a window, "
+                   "Game headless)")
+        ->check(SceneName);
     app.add_option("--log-out", o.logOut, "Write every log line as '<level>: <text>' to FILE");
     app.add_option("--events-out", o.eventsOut,
                    "Write every call that reaches an analytics service to FILE, one JSON object "
@@ -23,8 +41,9 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", o.seconds, "Stop after S simulated seconds")
-        ->check(CLI::NonNegativeNumber);
+    std::string seconds;
+    app.add_option("--seconds", seconds,
+                   "Stop after S simulated seconds (a plain decimal up to 1000000000)");
     app.add_option("--levels", o.levels, "Stop after N level ends, won or lost")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script,
@@ -41,22 +60,27 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
         ->check(CLI::Range(160, 4096));
     try {
         app.parse(argc, argv);
+        if (!seconds.empty()) {
+            o.seconds = ParsePlainSeconds(seconds);
+            if (!o.seconds)
+                throw CLI::ValidationError("--seconds", "'" + seconds +
+                                                            "' is not a plain decimal number of "
+                                                            "seconds up to 1000000000");
+        }
         for (const std::string& s : shots) {
             size_t colon = s.find(':');
-            double t = 0;
-            size_t used = 0;
-            try {
-                t = colon == std::string::npos ? -1 : std::stod(s.substr(0, colon), &used);
-            } catch (const std::exception&) {
-                t = -1;
-            }
-            if (colon == std::string::npos || used != colon || t < 0 || colon + 1 == s.size())
-                throw CLI::ValidationError("--screenshot", "'" + s + "' is not T:FILE");
-            o.screenshots.push_back({t, s.substr(colon + 1)});
+            std::optional<double> t;
+            if (colon != std::string::npos)
+                t = ParsePlainSeconds(std::string_view(s).substr(0, colon));
+            if (!t || colon + 1 == s.size())
+                throw CLI::ValidationError("--screenshot",
+                                           "'" + s + "' is not T:FILE (T a plain decimal number)");
+            o.screenshots.push_back({*t, s.substr(colon + 1)});
         }
         o.windowHeight = o.windowWidth * 16 / 9;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // CLI11 prints the message; every usage error is exit code 2, --help is 0.
+        return app.exit(e) == 0 ? 0 : 2;
     }
     return std::nullopt;
 }

@@ -40,5 +40,6 @@ struct RunOptions {
     int windowHeight = 960;
 };
 
-/// Parses argv; on --help or an error prints to the terminal and returns the exit code to use.
+/// Parses argv; on --help or an error prints to the terminal and returns the exit code to use:
+/// 0 after --help, 2 for any option that cannot be used.
 std::optional<int> ParseOptions(int argc, char** argv, RunOptions& out);

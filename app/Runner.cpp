@@ -101,6 +101,16 @@ public:
         return ok;
     }
 
+    /// Says which shots the run ended before; false when there was one.
+    bool ReportMissed(double ended) const {
+        for (size_t i = m_Next; i < m_Shots.size(); ++i)
+            std::fprintf(stderr,
+                         "discwalk: the screenshot '%s' at %.3f s was not taken: the run ended "
+                         "at %.3f s\n",
+                         m_Shots[i].file.c_str(), m_Shots[i].seconds, ended);
+        return Done();
+    }
+
 private:
     std::vector<Screenshot> m_Shots;
     size_t m_Next = 0;
@@ -233,6 +243,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         }
     }
     host.NotifyQuit();
+    if (!shots.ReportMissed(world.GetTime().UnscaledTime())) exitCode = 1;
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     summary.simulatedSeconds = engine::SecondsFromTicks(world.GetTime().UnscaledTimeTicks());

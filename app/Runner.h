@@ -50,7 +50,8 @@ bool MakeHostSettings(const RunOptions& options, const std::filesystem::path& co
 bool HasDisplay();
 
 /// The exit code: 0 after a run, 1 when the scene cannot be loaded, content validation fails, a
-/// window cannot be opened or a screenshot cannot be written, 2 for unusable arguments (a script
+/// window cannot be opened or a screenshot cannot be written or was due after the run ended, 2
+/// for unusable arguments (a script
 /// that does not parse, a folder that cannot be used, no display for a window run).
 /// `presenters` makes the window or offscreen presenter; without it runs that need one fail.
 int RunGame(const RunOptions& options, RunSummary* summary = nullptr,

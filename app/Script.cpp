@@ -29,7 +29,7 @@ std::string_view NextWord(std::string_view s, std::string_view& rest) {
 }
 
 // Only plain decimals: from_chars alone would also take "inf", "nan" and exponents.
-std::optional<double> ParseSeconds(std::string_view word) {
+std::optional<double> ParseDecimal(std::string_view word) {
     if (word.empty()) return std::nullopt;
     bool digit = false, point = false;
     for (char c : word) {
@@ -77,10 +77,12 @@ std::optional<std::string> ParseKeys(std::string_view combo, std::vector<engine:
 std::optional<std::string> ParseLine(std::string_view content, ScriptAction& action) {
     std::string_view rest;
     std::string_view time = NextWord(content, rest);
-    auto seconds = ParseSeconds(time);
+    auto seconds = ParseDecimal(time);
     if (!seconds)
         return "expected a time in seconds (a plain decimal number), got '" + std::string(time) +
                "'";
+    if (*seconds > kMaxRunSeconds)
+        return "time '" + std::string(time) + "' is beyond the longest run (1000000000 s)";
     action.seconds = *seconds;
     if (rest.empty()) return "missing action after the time";
 
@@ -108,6 +110,12 @@ std::optional<std::string> ParseLine(std::string_view content, ScriptAction& act
 }
 
 }  // namespace
+
+std::optional<double> ParsePlainSeconds(std::string_view word) {
+    auto seconds = ParseDecimal(word);
+    if (!seconds || *seconds > kMaxRunSeconds) return std::nullopt;
+    return seconds;
+}
 
 std::string ScriptError::ToString() const {
     return "line " + std::to_string(line) + ": " + message;
@@ -162,10 +170,16 @@ ParsedScript ParseScript(std::string_view text) {
 }
 
 ParsedScript LoadScript(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    // A folder opens as an empty stream, a FIFO may never end: only a plain file is a script.
+    const bool regular = std::filesystem::is_regular_file(file, ec);
+    std::ifstream in;
+    if (regular) in.open(file, std::ios::binary);
+    if (!regular || !in) {
         ParsedScript out;
-        out.error = ScriptError{0, "cannot read the script file '" + file.string() + "'"};
+        out.error = ScriptError{
+            0, "cannot read the script file '" + file.string() + "'" +
+                   (regular || !std::filesystem::exists(file, ec) ? "" : " (not a regular file)")};
         return out;
     }
     std::ostringstream text;

@@ -8,7 +8,7 @@
 //   4     quit
 //
 // - `#` starts a comment, to the end of the line; blank lines are skipped.
-// - Seconds: a plain non-negative decimal number of run time (0, 2, 1.25).
+// - Seconds: a plain non-negative decimal number of run time (0, 2, 1.25), at most 1e9.
 // - Actions: `tap` (pointer down and up at the screen centre in one frame), `down`, `up`,
 //   `key <Name>[+<Name>...]` (key names as in engine/input/Keys.h; with several, the last is
 //   tapped while the others are held for that frame), `click <object path>` (the rest of the
@@ -56,3 +56,8 @@ ParsedScript ParseScript(std::string_view text);
 ParsedScript LoadScript(const std::filesystem::path& file);
 
 std::string_view ScriptActionName(ScriptActionKind kind);
+
+/// A time as scripts and options write it: a plain non-negative decimal ("0", "2", "1.25") of
+/// at most kMaxRunSeconds; nothing for anything else ("nan", "inf", "1e3", "0x10", "-1").
+inline constexpr double kMaxRunSeconds = 1e9;
+std::optional<double> ParsePlainSeconds(std::string_view word);

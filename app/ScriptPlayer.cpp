@@ -66,7 +66,8 @@ void ScriptPlayer::Apply(const ScriptAction& a) {
 
 void ScriptPlayer::Click(const ScriptAction& a) {
     engine::World& world = m_Host.World();
-    const std::string where = "Script: line " + std::to_string(a.line) + ": click '" + a.path + "'";
+    const std::string where = "Script: line " + std::to_string(a.line) + ": click '" +
+                              engine::EscapeControlCharacters(a.path) + "'";
     engine::SceneObject* object = world.FindObject(a.path);
     if (!object) {
         world.GetLog().Error(where + ": no active object at that path");

@@ -17,6 +17,7 @@
 #include "game/gameplay/ObjectPooler.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/SimpleRotatorV2.h"
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
@@ -57,6 +58,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<PigeonMovement>();
     types.RegisterComponent<TreeSwinger>();
     types.RegisterComponent<SimpleRotatorV2>();
+    types.RegisterComponent<ProximityExplosion>();
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();

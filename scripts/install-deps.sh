@@ -10,6 +10,7 @@ packages=(
   libstb-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libpugixml-dev
   libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
+  clang-16 libclang-rt-16-dev
   python3
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcpp-httplib-dev
 )

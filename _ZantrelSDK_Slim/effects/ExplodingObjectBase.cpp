@@ -50,7 +50,14 @@ void ExplodingObjectBase::OnCreated() {
 void ExplodingObjectBase::Explode(engine::Vec3 ExplosionCenter) {
     if (!ExplodedModel) return;
     ShowIntact(false);
-    engine::Random& random = GetWorld().GetRandom();
+    if (!m_RandomSeeded) {
+        uint32_t hash = 2166136261u;  // FNV-1a of the name
+        for (unsigned char c : GetSceneObject()->Name())
+            hash = (hash ^ c) * 16777619u;
+        m_Random.SetSeed(GetWorld().GetRandom().Seed() ^ hash);
+        m_RandomSeeded = true;
+    }
+    engine::Random& random = m_Random;
     for (size_t i = 0; i < ExplodedModelPieces.size(); ++i) {
         m_DummyPiece = ExplodedModelPieces[i];
         engine::Rigidbody* piece = m_DummyPiece.Get();

@@ -14,7 +14,9 @@
 //   ExplosionForceRange, then the upward modifier in ExplosionUpModifierRange, fading to nothing
 //   at ExplosionRadius), a sideways one along world x in [-HorizontalForce, HorizontalForce], and
 //   a spin about the world axes with each component in [-Torque, Torque] (x, y, z in that order).
-//   Random values come from the world's generator.
+// - The draws come from the object's own generator, seeded on the first throw from the world's
+//   seed and the object's name: runs replay exactly, and an explosion takes no numbers from the
+//   world's sequence, so the rest of the game plays as it would without it.
 // - Deactivation resets to intact; the pieces stay where they fell until the next throw.
 // - The explosion sound is data for subclasses; the base plays nothing.
 
@@ -22,6 +24,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
@@ -66,6 +69,8 @@ private:
     void ShowIntact(bool intact);
 
     engine::Ref<engine::Rigidbody> m_DummyPiece;
+    engine::Random m_Random;
+    bool m_RandomSeeded = false;
 };
 
 }  // namespace ZantrelSDKSlim

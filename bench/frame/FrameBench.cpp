@@ -9,16 +9,19 @@
 //                       a frame may take. "switch_us" is the dearer of the two level switches
 //                       (into the longest course, and out of it): the frame the level is built
 //                       in and the frame after, whose starts it brings.
+//   LevelSwitch/LongestCourse: the longest course reset and built again, 50 times; the median of
+//                       the reset with its two frames.
 //   AutoPlay/AllLevels: the bot plays levels 1 to 14 in a row from a fresh store, as
 //                       `discwalk --headless --autoplay --levels 14` does; "sim_per_wall" is
-//                       simulated seconds per wall-clock second.
-// Nothing is logged: the worlds have no log sink.
+//                       simulated seconds per second.
+// Everything is timed on the thread's CPU clock, so that other work on a shared machine does not
+// count (on an idle machine it is the wall time). Nothing is logged: the worlds have no log sink.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -39,6 +42,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// CPU seconds this thread has run.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 const engine::Ticks kFrame = engine::TicksFromSeconds(kFrameSeconds);
@@ -108,10 +118,9 @@ Round PlayRound() {
         const int tapsBefore = bot.Taps();
         bot.BeforeFrame();
         const bool tapped = bot.Taps() != tapsBefore;
-        auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         host->Step(kFrame);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ThreadSeconds() - start;
         const int64_t frame = world.GetTime().FrameCount();
         if (loadedFrame == frame && frame > 1) {
             switchFrame = frame;
@@ -160,12 +169,39 @@ void FrameRealPlay(benchmark::State& state) {
 }
 BENCHMARK(FrameRealPlay)->Name("Frame/RealPlay")->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The longest course built again where it stands (the game's level reset, as after a lost level):
+// the reset, the frame it ends and the frame after, whose starts it brings.
+void LevelSwitchLongestCourse(benchmark::State& state) {
+    TempDir data;
+    auto host = MakeHost(data.Path());
+    host->Prefs().SetInt("HighScoreLevel", kLongestLevel);
+    if (!host->LoadScene("Game")) throw std::runtime_error("the Game scene does not load");
+    auto* game = host->World().FindObjectOfType<ZantrelSDKSlim::GameManager>();
+    for (int i = 0; i < 10; ++i)
+        host->Step(kFrame);
+    std::vector<double> switches;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        game->ResetLevel();
+        host->Step(kFrame);
+        host->Step(kFrame);
+        switches.push_back(ThreadSeconds() - start);
+    }
+    const double median = Percentile(switches, 0.5);
+    state.counters["switch_us"] = median * 1e6;
+    state.counters["switch_pct"] = 100 * median / kFrameSeconds;
+}
+BENCHMARK(LevelSwitchLongestCourse)
+    ->Name("LevelSwitch/LongestCourse")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+
 void AutoPlayAllLevels(benchmark::State& state) {
     double simulated = 0, wall = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         TempDir data;
-        auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         auto host = MakeHost(data.Path());
         LevelTally tally;
         AutoPlay bot(*host);
@@ -176,7 +212,7 @@ void AutoPlayAllLevels(benchmark::State& state) {
             host->Step(kFrame);
             ++frames;
         }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall += ThreadSeconds() - start;
         simulated += engine::SecondsFromTicks(world.GetTime().UnscaledTimeTicks());
         if (tally.Lost() > 0) state.SkipWithError("the bot lost a level");
     }

@@ -25,6 +25,9 @@ public:
     void SetPlatform(Platform p) { m_Platform = p; }
     bool IsHeadless() const { return m_Headless; }
     void SetHeadless(bool h) { m_Headless = h; }
+    /// False only in tools that build scenes outside play (prebaking), as an editor does.
+    bool IsPlaying() const { return m_IsPlaying; }
+    void SetIsPlaying(bool playing) { m_IsPlaying = playing; }
 
     int TargetFrameRate() const { return m_TargetFrameRate; }
     void SetTargetFrameRate(int fps) { m_TargetFrameRate = fps; }
@@ -38,6 +41,7 @@ private:
     std::string m_ProductName = "Disc Walk";
     bool m_IsEditor = false;
     bool m_Headless = true;
+    bool m_IsPlaying = true;
     Platform m_Platform = Platform::LinuxDesktop;
     int m_TargetFrameRate = -1;
     bool m_QuitRequested = false;

@@ -14,13 +14,15 @@
 // Within a phase, hooks run in ascending ExecutionOrder(), ties in hierarchy order.
 //
 // Declare a component type with DW_COMPONENT(Class, "Full.Name") at the top of its body; give it
-// an order with DW_EXECUTION_ORDER(n).
+// an order with DW_EXECUTION_ORDER(n). The macro also tells the frame loop which of OnFrame,
+// OnAfterFrame and OnPhysicsStep the type overrides; the loop calls no other.
 
 #include <coroutine>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Reflect.h"
@@ -33,13 +35,17 @@ class Transform;
 class World;
 struct Contact;
 
-#define DW_COMPONENT(Class, FullName)                       \
-public:                                                     \
-    static constexpr std::string_view kTypeName = FullName; \
-    std::string_view TypeName() const override {            \
-        return kTypeName;                                   \
-    }                                                       \
-                                                            \
+#define DW_COMPONENT(Class, FullName)                                                       \
+public:                                                                                     \
+    static constexpr std::string_view kTypeName = FullName;                                 \
+    std::string_view TypeName() const override {                                            \
+        return kTypeName;                                                                   \
+    }                                                                                       \
+    ::engine::HookMask Hooks() const override {                                             \
+        return ::engine::HooksOf<decltype(&Class::OnFrame), decltype(&Class::OnAfterFrame), \
+                                 decltype(&Class::OnPhysicsStep)>();                        \
+    }                                                                                       \
+                                                                                            \
 private:
 
 #define DW_EXECUTION_ORDER(Order)                   \
@@ -66,12 +72,32 @@ struct DelayedKey {
     }
 };
 
+class Component;
+
+/// The per-frame hooks a component type overrides, so that the frame loop walks only the
+/// components each phase calls.
+using HookMask = unsigned;
+inline constexpr HookMask kHookFrame = 1, kHookAfterFrame = 2, kHookPhysicsStep = 4;
+inline constexpr HookMask kAllHooks = kHookFrame | kHookAfterFrame | kHookPhysicsStep;
+
+/// A hook counts as overridden when the class that declares it, as seen from the component's
+/// type, is not Component itself (the type of `&T::OnFrame` names the declaring class).
+template <class Frame, class AfterFrame, class PhysicsStep>
+constexpr HookMask HooksOf() {
+    using Base = void (Component::*)();
+    return (std::is_same_v<Frame, Base> ? 0 : kHookFrame) |
+           (std::is_same_v<AfterFrame, Base> ? 0 : kHookAfterFrame) |
+           (std::is_same_v<PhysicsStep, Base> ? 0 : kHookPhysicsStep);
+}
+
 class Component : public Object {
 public:
     static constexpr std::string_view kTypeName = "Component";
     virtual std::string_view TypeName() const = 0;
     std::string_view KindName() const override { return TypeName(); }
     virtual int ExecutionOrder() const { return 0; }
+    /// Set by DW_COMPONENT; a type declared without it is called in every phase.
+    virtual HookMask Hooks() const { return kAllHooks; }
     /// Lists the serialized fields; overrides call the base first.
     virtual void Visit(FieldVisitor&) {}
 

@@ -17,6 +17,42 @@ std::string_view LogLevelName(LogLevel level) {
     return "info";
 }
 
+namespace {
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+}  // namespace
+
+std::string EscapeControlCharacters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (!IsControl(c)) {
+            out.push_back(c);
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                unsigned char u = static_cast<unsigned char>(c);
+                out += "\\x";
+                out.push_back(kHex[u >> 4]);
+                out.push_back(kHex[u & 15]);
+            }
+        }
+    }
+    return out;
+}
+
 void StderrSink::Write(LogLevel level, std::string_view text) {
     std::string line;
     line.reserve(text.size() + 10);

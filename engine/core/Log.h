@@ -6,6 +6,9 @@
 // - Sinks are called in the order they were added, on the thread that logs. The log itself is
 //   safe to call from any thread; a sink must be safe for the threads that log to it.
 // - Lines are passed without a trailing newline; sinks add their own framing.
+// - Text is passed as given (a few lines the kit prints span several lines on purpose). Code
+//   that logs text read from outside (content files, scripts) passes it through
+//   EscapeControlCharacters, so that a newline inside a name cannot forge a line of its own.
 
 #include <atomic>
 #include <filesystem>
@@ -22,6 +25,9 @@ namespace engine {
 enum class LogLevel { Info, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);  // "info", "warning", "error"
+
+/// `text` with its control characters written as \n, \r, \t or \xNN.
+std::string EscapeControlCharacters(std::string_view text);
 
 class LogSink {
 public:

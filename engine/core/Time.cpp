@@ -1,10 +1,13 @@
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
 
 Ticks TicksFromSeconds(double seconds) {
+    if (std::isnan(seconds)) return 0;
+    seconds = std::clamp(seconds, -kMaxTickSeconds, kMaxTickSeconds);
     return static_cast<Ticks>(std::ceil(seconds * kTicksPerSecond - 1e-3));
 }
 

@@ -12,7 +12,12 @@ namespace engine {
 using Ticks = int64_t;
 inline constexpr Ticks kTicksPerSecond = 1'000'000'000;
 
+/// Longest span the ticks hold with room to add a frame: about 292 years.
+inline constexpr double kMaxTickSeconds = 9.0e9;
+
 /// Rounds up, so that n frames of FromSeconds(1.0 / n) never add up to less than a second.
+/// Saturates: beyond +-kMaxTickSeconds (infinities included) it gives +-kMaxTickSeconds, and NaN
+/// gives 0, so no value read from outside can overflow the conversion.
 Ticks TicksFromSeconds(double seconds);
 inline double SecondsFromTicks(Ticks t) {
     return static_cast<double>(t) / kTicksPerSecond;

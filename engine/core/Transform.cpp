@@ -17,25 +17,56 @@ void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
+void Transform::Moved() {
+    m_Cached = 0;
+    if (!m_Holds) return;
+    m_Holds = false;
+    for (Transform* c : m_Children)
+        c->Moved();
+}
+
+void Transform::Cached(unsigned char value) const {
+    m_Cached |= value;
+    for (const Transform* t = this; t && !t->m_Holds; t = t->m_Parent)
+        t->m_Holds = true;
+}
+
 Vec3 Transform::Position() const {
-    return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    if (!m_Parent) return m_LocalPosition;
+    if (!(m_Cached & kPosition)) {
+        m_WorldPosition = m_Parent->TransformPoint(m_LocalPosition);
+        Cached(kPosition);
+    }
+    return m_WorldPosition;
 }
 
 void Transform::SetPosition(Vec3 p) {
     m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 Quat Transform::Rotation() const {
-    return m_Parent ? glm::normalize(m_Parent->Rotation() * m_LocalRotation) : m_LocalRotation;
+    if (!m_Parent) return m_LocalRotation;
+    if (!(m_Cached & kRotation)) {
+        m_WorldRotation = glm::normalize(m_Parent->Rotation() * m_LocalRotation);
+        Cached(kRotation);
+    }
+    return m_WorldRotation;
 }
 
 void Transform::SetRotation(Quat q) {
     q = glm::normalize(q);
     m_LocalRotation = m_Parent ? glm::normalize(glm::inverse(m_Parent->Rotation()) * q) : q;
+    Moved();
 }
 
 Vec3 Transform::LossyScale() const {
-    return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale;
+    if (!m_Parent) return m_LocalScale;
+    if (!(m_Cached & kScale)) {
+        m_WorldScale = m_Parent->LossyScale() * m_LocalScale;
+        Cached(kScale);
+    }
+    return m_WorldScale;
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -57,18 +88,22 @@ void Transform::Translate(Vec3 delta, Space space) {
 
 void Transform::Rotate(Vec3 eulerDegrees, Space space) {
     Quat r = math::Euler(eulerDegrees);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         m_LocalRotation = glm::normalize(m_LocalRotation * r);
-    else
+        Moved();
+    } else {
         SetRotation(r * Rotation());
+    }
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
     Quat r = math::AngleAxis(degrees, axis);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         m_LocalRotation = glm::normalize(m_LocalRotation * r);
-    else
+        Moved();
+    } else {
         SetRotation(r * Rotation());
+    }
 }
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -97,6 +132,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     else
         obj->GetScene()->RemoveRoot(this);
     m_Parent = parent;
+    Moved();
     if (parent) {
         parent->m_Children.push_back(this);
         // The subtree joins the parent's scene, so that it lives and dies with it (a child of a
@@ -119,6 +155,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Vec3 ps = m_Parent ? m_Parent->LossyScale() : Vec3{1, 1, 1};
         auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
         m_LocalScale = {safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)};
+        Moved();
     }
     obj->RefreshActiveInHierarchy();
     World& w = obj->GetWorld();
@@ -185,6 +222,7 @@ void Transform::Visit(FieldVisitor& v) {
     Field(v, "localPosition", m_LocalPosition);
     Field(v, "localRotation", m_LocalRotation);
     Field(v, "localScale", m_LocalScale);
+    Moved();  // a load may have written them
 }
 
 }  // namespace engine

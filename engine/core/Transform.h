@@ -2,7 +2,10 @@
 // Transform: the node of a scene object. Every object has exactly one, as its first component.
 //
 // - Local position / rotation / scale are relative to the parent; the world getters compose the
-//   chain of parents on each call. Setting a world value writes the local value that gives it.
+//   chain of parents. Setting a world value writes the local value that gives it.
+// - World position, rotation and scale are cached per node and computed again only after the
+//   node's or an ancestor's local pose or parent changed; a cached value is the very value the
+//   composition gives, bit for bit.
 // - Children are ordered; the sibling index of a root object is its index among its scene's roots.
 // - Re-parenting keeps the world pose by default (`worldPositionStays`).
 
@@ -20,17 +23,27 @@ class Transform final : public Component {
 
 public:
     Vec3 LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(Vec3 p) { m_LocalPosition = p; }
+    void SetLocalPosition(Vec3 p) {
+        m_LocalPosition = p;
+        Moved();
+    }
     Quat LocalRotation() const { return m_LocalRotation; }
     /// Stored as given when already of unit length, so copies and dumps keep every bit.
     void SetLocalRotation(Quat q) {
         float len2 = glm::dot(q, q);
         m_LocalRotation = std::abs(len2 - 1.0f) < 1e-6f ? q : glm::normalize(q);
+        Moved();
     }
     Vec3 LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(Vec3 s) { m_LocalScale = s; }
+    void SetLocalScale(Vec3 s) {
+        m_LocalScale = s;
+        Moved();
+    }
     Vec3 LocalEulerAngles() const { return math::EulerAngles(m_LocalRotation); }
-    void SetLocalEulerAngles(Vec3 e) { m_LocalRotation = math::Euler(e); }
+    void SetLocalEulerAngles(Vec3 e) {
+        m_LocalRotation = math::Euler(e);
+        Moved();
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 p);
@@ -81,11 +94,24 @@ private:
     friend class SceneObject;
     friend class World;
     friend class Scene;
+    enum : unsigned char { kPosition = 1, kRotation = 2, kScale = 4 };
+    /// The local pose or the parent changed: drops the cached world values here and below.
+    void Moved();
+    /// Marks `value` cached here; the chain up to the root learns that it holds caches below.
+    void Cached(unsigned char value) const;
+
     Vec3 m_LocalPosition{0, 0, 0};
     Quat m_LocalRotation{1, 0, 0, 0};
     Vec3 m_LocalScale{1, 1, 1};
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
+    // The world values, valid for the bits in m_Cached. m_Holds: this node or one below it may
+    // hold a cached value (false means none in the subtree does, so Moved can stop there).
+    mutable Vec3 m_WorldPosition{0, 0, 0};
+    mutable Quat m_WorldRotation{1, 0, 0, 0};
+    mutable Vec3 m_WorldScale{1, 1, 1};
+    mutable unsigned char m_Cached = 0;
+    mutable bool m_Holds = false;
 };
 
 }  // namespace engine

@@ -495,13 +495,25 @@ void World::RebuildOrder() {
     m_Order.clear();
     auto visit = [&](SceneObject& o) {
         for (auto& c : o.m_Components)
-            if (!dynamic_cast<Transform*>(c.get()))
+            if (c.get() != o.m_Transform)  // the node has no hooks
                 m_Order.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
     };
     m_Active->ForEachObject(visit);
     m_Kept->ForEachObject(visit);
     std::stable_sort(m_Order.begin(), m_Order.end(),
                      [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    m_Frame.clear();
+    m_AfterFrame.clear();
+    m_PhysicsStep.clear();
+    m_Unstarted.clear();
+    for (const Ordered& e : m_Order) {
+        Component* c = e.ref.Get();
+        HookMask hooks = c->Hooks();
+        if (hooks & kHookFrame) m_Frame.push_back(e);
+        if (hooks & kHookAfterFrame) m_AfterFrame.push_back(e);
+        if (hooks & kHookPhysicsStep) m_PhysicsStep.push_back(e);
+        if (!c->m_Started) m_Unstarted.push_back(e);
+    }
     m_OrderDirty = false;
 }
 
@@ -510,18 +522,28 @@ const std::vector<World::Ordered>& World::Order() {
     return m_Order;
 }
 
+const std::vector<World::Ordered>& World::Calling(HookMask hook) {
+    if (m_OrderDirty) RebuildOrder();
+    return hook == kHookFrame ? m_Frame : hook == kHookAfterFrame ? m_AfterFrame : m_PhysicsStep;
+}
+
+const std::vector<World::Ordered>& World::Unstarted() {
+    if (m_OrderDirty) RebuildOrder();
+    return m_Unstarted;
+}
+
 void World::RunStart(Component& c) {
     c.m_Started = true;
     Guard(c, "OnStarted", [&c] { c.OnStarted(); });
 }
 
 template <class F>
-void World::RunPhase(F&& hook) {
+void World::RunPhase(const std::vector<Ordered>& list, F&& hook) {
     // Iterate a private copy: hooks may add, remove or reorder components. The copies' buffers
     // are kept, one per nesting depth, so a frame allocates nothing here.
     if (m_PhaseBuffers.size() <= m_PhaseDepth) m_PhaseBuffers.resize(m_PhaseDepth + 1);
     std::vector<Ordered> snapshot = std::move(m_PhaseBuffers[m_PhaseDepth]);
-    snapshot.assign(Order().begin(), Order().end());
+    snapshot.assign(list.begin(), list.end());
     ++m_PhaseDepth;
     struct Restore {
         World& w;
@@ -546,12 +568,18 @@ void World::Step(Ticks unscaledDelta) {
 
     // Only this phase starts components: one that comes alive later in the frame waits for the
     // next frame's starts, so its first hooks of any kind run in one frame, in order.
-    RunPhase([this](Component& c) {
+    RunPhase(Unstarted(), [this](Component& c) {
         if (!c.m_Started) RunStart(c);
     });
+    // Those that could not start (inactive, disabled) stay listed for a later frame.
+    if (!m_OrderDirty)
+        std::erase_if(m_Unstarted, [](const Ordered& e) {
+            Component* c = e.ref.Get();
+            return !c || c->m_Started;
+        });
 
     while (m_Clock.NextFixedStep()) {
-        RunPhase([this](Component& c) {
+        RunPhase(Calling(kHookPhysicsStep), [this](Component& c) {
             if (c.m_Started) Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
         });
         float dt = m_Clock.FixedDeltaTime();
@@ -562,7 +590,7 @@ void World::Step(Ticks unscaledDelta) {
     for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
         s->PointerEvents();
 
-    RunPhase([this](Component& c) {
+    RunPhase(Calling(kHookFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnFrame", [&c] { c.OnFrame(); });
     });
 
@@ -573,7 +601,7 @@ void World::Step(Ticks unscaledDelta) {
     for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
         s->Tweens(dt, udt);
 
-    RunPhase([this](Component& c) {
+    RunPhase(Calling(kHookAfterFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
     });
 
@@ -588,13 +616,14 @@ void World::Step(Ticks unscaledDelta) {
 }
 
 void World::NotifyPause(bool paused) {
-    RunPhase([&](Component& c) {
+    RunPhase(Order(), [&](Component& c) {
         Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
     });
 }
 
 void World::NotifyQuit() {
-    RunPhase([&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
+    RunPhase(Order(),
+             [&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
 }
 
 // Routines -----------------------------------------------------------------------------------
@@ -734,6 +763,12 @@ bool World::IsInvoking(const Component& owner, DelayedKey key) const {
         if (!d->cancelled && d->owner.GetHandle() == owner.GetHandle() && d->key == key)
             return true;
     return false;
+}
+
+size_t World::PendingDelayedCount() const {
+    return static_cast<size_t>(std::count_if(m_Delayed.begin(), m_Delayed.end(), [](const auto& d) {
+        return !d->cancelled && d->owner;
+    }));
 }
 
 void World::RunDelayed() {

@@ -15,6 +15,8 @@
 //   9. a pending scene load, then a background load that is ready and allowed to activate
 //  10. systems' rendering
 // Hooks of one phase run over a snapshot, in ascending execution order, ties in hierarchy order.
+// Each phase walks only the components whose type overrides its hook (Component::Hooks), and the
+// start phase only those not started yet.
 // A hook that throws is logged as an error and the frame goes on.
 //
 // `World::Current()` is the world code without an object at hand (static accessors such as a
@@ -241,6 +243,8 @@ public:
     void CancelDelayed(const Component& owner, DelayedKey key);
     void CancelDelayedOf(const Component& owner);
     bool IsInvoking(const Component& owner, DelayedKey key) const;
+    /// Delayed calls still to run (for leak checks).
+    size_t PendingDelayedCount() const;
 
     // Used by SceneObject and Component ------------------------------------------------------
 
@@ -267,8 +271,12 @@ private:
     void ForEachComponent(const std::function<bool(Component&)>& fn);
     void RebuildOrder();
     const std::vector<Ordered>& Order();
+    /// The components whose type overrides the hook, in execution order (from Order()).
+    const std::vector<Ordered>& Calling(HookMask hook);
+    /// The components not started yet, in execution order.
+    const std::vector<Ordered>& Unstarted();
     template <class F>
-    void RunPhase(F&& hook);
+    void RunPhase(const std::vector<Ordered>& list, F&& hook);
     void RunStart(Component& c);
     void RunRoutines();
     void RunDelayed();
@@ -311,6 +319,9 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
+    // Per-hook lists filtered from m_Order when it is rebuilt: OnFrame, OnAfterFrame,
+    // OnPhysicsStep, and the components still to start (pruned after each start phase).
+    std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
     bool m_OrderDirty = true;
     uint64_t m_StructureVersion = 0;
     std::vector<std::unique_ptr<RoutineState>> m_Routines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <string>
@@ -127,6 +128,25 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
+/// Bullet's world, with the motion prediction of the step skipping sleeping bodies as the rest of
+/// the step does: a sleeping body rests where the last step left it, so its prediction is the
+/// pose it has (PhysicsImpl::Settle).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -187,7 +207,11 @@ struct PhysicsImpl {
         std::unique_ptr<btRigidBody> rigid;
         Part solid, trigger;
         bool posed = false;
+        bool reposed = false;  // Pose moved the Bullet objects since the last step
         btTransform stepStart = btTransform::getIdentity();  // pose at the start of the last step
+        // Steps in a row that left a dynamic body exactly where it was, at rest (see Settle).
+        int stillSteps = 0;
+        bool asleep = false;
         Vec3 lastPosition{0, 0, 0};
         Quat lastRotation{1, 0, 0, 0};
         bool Dynamic() const { return rigid && !config.kinematic; }
@@ -244,9 +268,11 @@ struct PhysicsImpl {
             ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                             solver.get(), config.get());
+        dynamics = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                   config.get());
         dynamics->setGravity(ToBt(gravity));
+        // Sleeping bodies keep their bounds (they do not move); everything awake is updated.
+        dynamics->setForceUpdateAllAabbs(false);
     }
 
     ~PhysicsImpl() {
@@ -270,6 +296,7 @@ struct PhysicsImpl {
     uint64_t seenStructure = 0;
     std::vector<std::unique_ptr<Entry>> entries;  // in the order they were made
     std::map<PairKey, PairState> pairs;
+    std::vector<ChildDesc> described;  // Update's scratch, reused from step to step
 
     // Registration ---------------------------------------------------------------------------
 
@@ -403,8 +430,8 @@ struct PhysicsImpl {
         }
     }
 
-    std::vector<ChildDesc> Describe(const Entry& e) const {
-        std::vector<ChildDesc> out;
+    void Describe(const Entry& e, std::vector<ChildDesc>& out) const {
+        out.clear();
         const SceneObject* root = e.object.Get();
         Vec3 rootScale = root->GetTransform()->LossyScale();
         for (const Member& m : e.members) {
@@ -429,7 +456,6 @@ struct PhysicsImpl {
             d.rotation = glm::normalize(q);
             out.push_back(d);
         }
-        return out;
     }
 
     static Config ConfigOf(const Rigidbody& b) {
@@ -580,6 +606,7 @@ struct PhysicsImpl {
         e.config = cfg;
         e.isBuilt = true;
         e.posed = false;
+        e.stillSteps = 0;
     }
 
     /// Moves the entry's Bullet objects to its node when the node was written since.
@@ -611,14 +638,16 @@ struct PhysicsImpl {
         e.lastPosition = position;
         e.lastRotation = rotation;
         e.posed = true;
+        e.reposed = true;
+        e.stillSteps = 0;
     }
 
     void Update(Entry& e) {
         if (!e.object || (e.rigid && !e.body)) return;
-        std::vector<ChildDesc> children = Describe(e);
+        Describe(e, described);
         Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
-        if (!e.isBuilt || children != e.built || cfg != e.config)
-            Rebuild(e, std::move(children), cfg);
+        if (!e.isBuilt || described != e.built || cfg != e.config)
+            Rebuild(e, std::move(described), cfg);
         Pose(e);
     }
 
@@ -676,6 +705,7 @@ struct PhysicsImpl {
                 e->stepStart = e->trigger.object->getWorldTransform();
         }
 
+        Settle();
         dynamics->stepSimulation(dt, 0, dt);
 
         for (const Frozen& f : frozen) {
@@ -687,8 +717,45 @@ struct PhysicsImpl {
             f.e->rigid->setCenterOfMassTransform(pose);
             f.e->rigid->setLinearVelocity(f.e->rigid->getLinearVelocity() * ToBt(f.mask));
         }
+        for (auto& e : entries)
+            if (e->Dynamic()) {
+                bool still = SameBits(e->rigid->getWorldTransform(), e->stepStart) && AtRest(*e);
+                e->stillSteps = still ? e->stillSteps + 1 : 0;
+            }
         WriteBack();
+        for (auto& e : entries)
+            e->reposed = false;
         Report(Gather());
+    }
+
+    static bool SameBits(const btTransform& a, const btTransform& b) {
+        return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+    }
+
+    bool AtRest(const Entry& e) const {
+        const btRigidBody& b = *e.rigid;
+        const btVector3 zero(0, 0, 0);
+        return b.getLinearVelocity() == zero && b.getAngularVelocity() == zero &&
+               b.getTotalForce() == zero && b.getTotalTorque() == zero &&
+               (!e.config.useGravity || b.getLinearFactor() * b.getGravity() == zero);
+    }
+
+    /// Sleeping: a dynamic body that the last step left exactly where it was, without velocity
+    /// or pull, and that nothing moved since, would be left there again by this step: Bullet
+    /// skips it (no integration, no solver, no bounds update) until a contact wakes it. Bullet
+    /// still runs the narrow phase of a sleeping body against every awake one, so the contact
+    /// that wakes it is found and reported as ever, and a body woken in a step is solved in that
+    /// step. Bodies never fall asleep by Bullet's own timers, which would zero slow velocities.
+    void Settle() {
+        for (auto& e : entries) {
+            if (!e->Dynamic()) continue;
+            bool sleep = e->stillSteps > 0 && !e->reposed && AtRest(*e);
+            if (sleep == e->asleep &&
+                e->rigid->getActivationState() == (sleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION))
+                continue;
+            e->asleep = sleep;
+            e->rigid->forceActivationState(sleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+        }
     }
 
     void WriteBack() {
@@ -698,6 +765,11 @@ struct PhysicsImpl {
         std::stable_sort(order.begin(), order.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [depth, e] : order) {
+            // A body that slept through the step, and whose node nobody wrote, holds what the
+            // last write gave it.
+            if (e->asleep && !e->reposed && e->posed &&
+                e->rigid->getActivationState() == ISLAND_SLEEPING)
+                continue;
             const btTransform& pose = e->rigid->getWorldTransform();
             Quat rotation = FromBt(pose.getRotation());
             Transform* t = e->object->GetTransform();

@@ -13,6 +13,11 @@
 //      result, bit for bit)
 //   3. dynamic bodies write their pose to their nodes (parents before children)
 //   4. contact and trigger reports, to the components of both sides (Contact.h)
+// A dynamic body that a step left exactly where it was, at rest and without pull, sleeps: the
+// steps skip it until something touches it, its node is written or it is given a velocity. It
+// still meets every awake collider in the narrow phase, so the contact that wakes it is reported
+// by the rule below in the step it happens, and the body is solved in that step: a scene plays
+// the same, bit for bit, as if it had stayed awake.
 //
 // Which pairs report: every pair of colliders of which at least one belongs to a Rigidbody,
 // dynamic or kinematic, against any other collider, static ones included; colliders of one body

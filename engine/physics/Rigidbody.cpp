@@ -41,6 +41,10 @@ Vec3 Rigidbody::SpinMask() const {
     return Free(m_Constraints, RigidbodyConstraints::FreezeRotationX);
 }
 
+bool Rigidbody::IsSleeping() const {
+    return m_Body && m_Body->getActivationState() == ISLAND_SLEEPING;
+}
+
 btRigidBody* Rigidbody::Live() const {
     if (!GetSceneObject()) return nullptr;
     if (PhysicsWorld* physics = FindPhysics(GetWorld()))

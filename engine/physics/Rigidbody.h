@@ -87,6 +87,10 @@ public:
     /// Velocity of the body at a world point, including its spin.
     Vec3 PointVelocity(Vec3 worldPoint) const;
 
+    /// True while the simulation skips the body: it rests, without velocity or pull, where the
+    /// last step left it. A touch, a write of its node or a velocity wakes it (PhysicsWorld.h).
+    bool IsSleeping() const;
+
     /// The body's pose as the simulation has it.
     Vec3 Position() const;
     Quat Rotation() const;

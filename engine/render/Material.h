@@ -9,6 +9,14 @@
 
 namespace engine {
 
+/// A pattern to draw from the surface's texture coordinates, so that moving the coordinates (a
+/// panner) shows on a plain-coloured material. The GL renderer does not draw it yet: it shows the
+/// base colour.
+enum class MaterialPattern {
+    None = 0,
+    Waves = 1,  // bands across u, wavy along v, in the base colour and PatternColor
+};
+
 class Material final : public Asset {
     DW_ASSET(Material, "Material")
 
@@ -20,6 +28,8 @@ public:
     Vec2 TextureOffset{0, 0};
     Vec2 TextureScale{1, 1};
     bool Unlit = false;
+    MaterialPattern Pattern = MaterialPattern::None;
+    Color PatternColor = Color::White();
 
     void Visit(FieldVisitor& v) override {
         Field(v, "color", BaseColor);
@@ -27,6 +37,8 @@ public:
         Field(v, "textureOffset", TextureOffset);
         Field(v, "textureScale", TextureScale);
         Field(v, "unlit", Unlit);
+        Field(v, "pattern", Pattern);
+        Field(v, "patternColor", PatternColor);
     }
 };
 

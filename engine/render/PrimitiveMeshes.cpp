@@ -5,11 +5,17 @@
 namespace engine {
 namespace {
 
-constexpr int kSegments = 32;
 constexpr float kTau = 6.28318530718f;
 
-void Vertex(std::vector<float>& v, Vec3 p, Vec3 n) {
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+struct Corner {
+    Vec3 p, n;
+};
+
+/// One triangle, turned if need be so that its winding agrees with its normals.
+void Triangle(std::vector<float>& v, Corner a, Corner b, Corner c) {
+    if (glm::dot(glm::cross(b.p - a.p, c.p - a.p), a.n + b.n + c.n) < 0) std::swap(b, c);
+    for (const Corner& k : {a, b, c})
+        v.insert(v.end(), {k.p.x, k.p.y, k.p.z, k.n.x, k.n.y, k.n.z});
 }
 
 void Cube(std::vector<float>& v) {
@@ -20,89 +26,99 @@ void Cube(std::vector<float>& v) {
             Vec3 c = n * 0.5f;
             Vec3 p0 = c - u * 0.5f - w * 0.5f, p1 = c + u * 0.5f - w * 0.5f;
             Vec3 p2 = c + u * 0.5f + w * 0.5f, p3 = c - u * 0.5f + w * 0.5f;
-            for (Vec3 p : {p0, p1, p2, p0, p2, p3})
-                Vertex(v, p, n);
+            Triangle(v, {p0, n}, {p1, n}, {p2, n});
+            Triangle(v, {p0, n}, {p2, n}, {p3, n});
         }
 }
 
-void Sphere(std::vector<float>& v, float radius, float yOffset) {
-    const int rings = 16;
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
+/// Rings `from` to `to` (of `rings` from the bottom pole to the top one) of a sphere.
+void SphereBand(std::vector<float>& v, float radius, float yOffset, int segments, int rings,
+                int from, int to) {
+    for (int r = from; r < to; ++r)
+        for (int s = 0; s < segments; ++s) {
             auto at = [&](int ri, int si) {
-                float th = kTau / 2 * ri / rings, ph = kTau * si / kSegments;
+                float th = kTau / 2 * static_cast<float>(ri) / static_cast<float>(rings);
+                float ph = kTau * static_cast<float>(si) / static_cast<float>(segments);
                 return Vec3{std::sin(th) * std::cos(ph), -std::cos(th),
                             std::sin(th) * std::sin(ph)};
             };
             Vec3 n00 = at(r, s), n01 = at(r, s + 1), n10 = at(r + 1, s), n11 = at(r + 1, s + 1);
             Vec3 off{0, yOffset, 0};
-            for (Vec3 n : {n00, n10, n11, n00, n11, n01})
-                Vertex(v, n * radius + off, n);
+            auto corner = [&](Vec3 n) { return Corner{n * radius + off, n}; };
+            // The pole rows' degenerate halves are left out.
+            if (r > 0) Triangle(v, corner(n00), corner(n11), corner(n01));
+            if (r + 1 < rings) Triangle(v, corner(n00), corner(n10), corner(n11));
         }
 }
 
-void Cylinder(std::vector<float>& v, float halfHeight, bool caps) {
-    for (int s = 0; s < kSegments; ++s) {
-        float a0 = kTau * s / kSegments, a1 = kTau * (s + 1) / kSegments;
+void Cylinder(std::vector<float>& v, float halfHeight, bool caps, int segments) {
+    for (int s = 0; s < segments; ++s) {
+        float a0 = kTau * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = kTau * static_cast<float>(s + 1) / static_cast<float>(segments);
         Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
-        Vec3 b0 = d0 * 0.5f - Vec3{0, halfHeight, 0}, b1 = d1 * 0.5f - Vec3{0, halfHeight, 0};
-        Vec3 t0 = d0 * 0.5f + Vec3{0, halfHeight, 0}, t1 = d1 * 0.5f + Vec3{0, halfHeight, 0};
-        Vertex(v, b0, d0);
-        Vertex(v, t0, d0);
-        Vertex(v, t1, d1);
-        Vertex(v, b0, d0);
-        Vertex(v, t1, d1);
-        Vertex(v, b1, d1);
+        Vec3 up{0, halfHeight, 0};
+        Vec3 b0 = d0 * 0.5f - up, b1 = d1 * 0.5f - up, t0 = d0 * 0.5f + up, t1 = d1 * 0.5f + up;
+        Triangle(v, {b0, d0}, {t0, d0}, {t1, d1});
+        Triangle(v, {b0, d0}, {t1, d1}, {b1, d1});
         if (!caps) continue;
-        Vec3 top{0, halfHeight, 0}, bottom{0, -halfHeight, 0};
-        for (Vec3 p : {top, t1, t0})
-            Vertex(v, p, {0, 1, 0});
-        for (Vec3 p : {bottom, b0, b1})
-            Vertex(v, p, {0, -1, 0});
+        Vec3 top{0, 1, 0}, bottom{0, -1, 0};
+        Triangle(v, {up, top}, {t1, top}, {t0, top});
+        Triangle(v, {-up, bottom}, {b0, bottom}, {b1, bottom});
     }
 }
 
 }  // namespace
 
-std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh) {
+std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh, int segments) {
     std::vector<float> v;
+    // Rings from pole to pole: half the segments, so that the facets stay square.
+    const int rings = segments / 2;
     switch (mesh) {
         case PrimitiveMesh::Cube:
             Cube(v);
             break;
         case PrimitiveMesh::Sphere:
-            Sphere(v, 0.5f, 0);
+            SphereBand(v, 0.5f, 0, segments, rings, 0, rings);
             break;
         case PrimitiveMesh::Cylinder:
-            Cylinder(v, 1.0f, true);
+            Cylinder(v, 1.0f, true, segments);
             break;
         case PrimitiveMesh::Disc:
-            Cylinder(v, 0.05f, true);
+            Cylinder(v, 0.05f, true, segments);
             break;
-        case PrimitiveMesh::Capsule: {
-            Cylinder(v, 0.5f, false);
-            std::vector<float> top, bottom;
-            Sphere(top, 0.5f, 0.5f);
-            Sphere(bottom, 0.5f, -0.5f);
-            // Keep the upper half of the top sphere and the lower half of the bottom one.
-            for (size_t i = 0; i < top.size(); i += 18) {
-                if (top[i + 1] >= 0.499f && top[i + 7] >= 0.499f && top[i + 13] >= 0.499f)
-                    v.insert(v.end(), top.begin() + long(i), top.begin() + long(i + 18));
-                if (bottom[i + 1] <= -0.499f && bottom[i + 7] <= -0.499f &&
-                    bottom[i + 13] <= -0.499f)
-                    v.insert(v.end(), bottom.begin() + long(i), bottom.begin() + long(i + 18));
-            }
+        case PrimitiveMesh::Capsule:
+            Cylinder(v, 0.5f, false, segments);
+            // The lower half of a sphere at the bottom, the upper half of one at the top.
+            SphereBand(v, 0.5f, -0.5f, segments, rings, 0, rings / 2);
+            SphereBand(v, 0.5f, 0.5f, segments, rings, rings / 2, rings);
             break;
-        }
         case PrimitiveMesh::Quad: {
             Vec3 n{0, 0, -1};
             Vec3 a{-0.5f, -0.5f, 0}, b{0.5f, -0.5f, 0}, c{0.5f, 0.5f, 0}, d{-0.5f, 0.5f, 0};
-            for (Vec3 p : {a, b, c, a, c, d})
-                Vertex(v, p, n);
+            Triangle(v, {a, n}, {b, n}, {c, n});
+            Triangle(v, {a, n}, {c, n}, {d, n});
             break;
         }
     }
     return v;
+}
+
+float PrimitiveBoundingRadius(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::Cube:
+            return 0.8661f;  // half the diagonal, sqrt(3) / 2
+        case PrimitiveMesh::Sphere:
+            return 0.5f;
+        case PrimitiveMesh::Cylinder:
+            return 1.1181f;  // sqrt(0.5^2 + 1^2)
+        case PrimitiveMesh::Capsule:
+            return 1.0f;
+        case PrimitiveMesh::Disc:
+            return 0.5025f;
+        case PrimitiveMesh::Quad:
+            return 0.7072f;
+    }
+    return 1.2f;
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/scene/JsonFields.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/ContentFile.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
@@ -15,6 +17,17 @@ std::string JoinPath(const std::string& parent, std::string_view name, size_t in
     if (inArray) return parent + "[" + std::to_string(index) + "]";
     if (parent.empty()) return std::string(name);
     return parent + "." + std::string(name);
+}
+
+bool FitsInt64(const json& j) {
+    return !j.is_number_unsigned() || j.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
+}
+
+/// A number a float holds without turning infinite (1e39 would).
+bool FitsFloat(const json& j) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    return std::isfinite(d) && std::abs(d) <= FLT_MAX;
 }
 
 std::optional<Color> ParseHexColor(const std::string& s) {
@@ -57,15 +70,16 @@ const json* JsonFieldReader::Take(std::string_view name, std::string& path) {
     if (m_Error) return nullptr;
     Frame& f = m_Stack.back();
     if (!f.node) return nullptr;
+    // Most fields are absent (they keep their defaults): those cost a lookup, no strings.
     if (f.node->is_array()) {
-        path = JoinPath(f.path, name, f.next, true);
         if (f.next >= f.node->size()) return nullptr;
+        path = JoinPath(f.path, name, f.next, true);
         return &(*f.node)[f.next++];
     }
-    path = JoinPath(f.path, name, 0, false);
-    f.visited.emplace_back(name);
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
+    path = JoinPath(f.path, name, 0, false);
+    f.visited.emplace_back(name);
     return &*it;
 }
 
@@ -83,7 +97,7 @@ void JsonFieldReader::CheckUnknownFields() {
 void JsonFieldReader::Value(std::string_view name, bool& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_boolean()) return Fail(path, "expected true or false, found " + j->dump());
+        if (!j->is_boolean()) return Fail(path, "expected true or false, found " + JsonExcerpt(*j));
         v = j->get<bool>();
     }
 }
@@ -91,7 +105,9 @@ void JsonFieldReader::Value(std::string_view name, bool& v) {
 void JsonFieldReader::Value(std::string_view name, int& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_number_integer()) return Fail(path, "expected an integer, found " + j->dump());
+        if (!j->is_number_integer())
+            return Fail(path, "expected an integer, found " + JsonExcerpt(*j));
+        if (!FitsInt64(*j)) return Fail(path, "integer out of range");
         int64_t i = j->get<int64_t>();
         if (i < INT32_MIN || i > INT32_MAX) return Fail(path, "integer out of range");
         v = static_cast<int>(i);
@@ -101,7 +117,9 @@ void JsonFieldReader::Value(std::string_view name, int& v) {
 void JsonFieldReader::Value(std::string_view name, int64_t& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_number_integer()) return Fail(path, "expected an integer, found " + j->dump());
+        if (!j->is_number_integer())
+            return Fail(path, "expected an integer, found " + JsonExcerpt(*j));
+        if (!FitsInt64(*j)) return Fail(path, "integer out of range");
         v = j->get<int64_t>();
     }
 }
@@ -109,7 +127,8 @@ void JsonFieldReader::Value(std::string_view name, int64_t& v) {
 void JsonFieldReader::Value(std::string_view name, float& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_number()) return Fail(path, "expected a number, found " + j->dump());
+        if (!j->is_number()) return Fail(path, "expected a number, found " + JsonExcerpt(*j));
+        if (!FitsFloat(*j)) return Fail(path, "number out of range, found " + JsonExcerpt(*j));
         v = j->get<float>();
     }
 }
@@ -117,7 +136,7 @@ void JsonFieldReader::Value(std::string_view name, float& v) {
 void JsonFieldReader::Value(std::string_view name, double& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_number()) return Fail(path, "expected a number, found " + j->dump());
+        if (!j->is_number()) return Fail(path, "expected a number, found " + JsonExcerpt(*j));
         v = j->get<double>();
     }
 }
@@ -125,7 +144,7 @@ void JsonFieldReader::Value(std::string_view name, double& v) {
 void JsonFieldReader::Value(std::string_view name, std::string& v) {
     std::string path;
     if (const json* j = Take(name, path)) {
-        if (!j->is_string()) return Fail(path, "expected a string, found " + j->dump());
+        if (!j->is_string()) return Fail(path, "expected a string, found " + JsonExcerpt(*j));
         v = j->get<std::string>();
     }
 }
@@ -137,41 +156,49 @@ void JsonFieldReader::Numbers(std::string_view name, float* out, size_t minCount
     const json* j = Take(name, path);
     if (!j) return;
     bool ok = j->is_array() && j->size() >= minCount && j->size() <= maxCount &&
-              std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_number(); });
-    if (!ok) return Fail(path, std::string("expected ") + what + ", found " + j->dump());
+              std::all_of(j->begin(), j->end(), [](const json& e) { return FitsFloat(e); });
+    if (!ok) return Fail(path, std::string("expected ") + what + ", found " + JsonExcerpt(*j));
     for (size_t i = 0; i < j->size(); ++i)
         out[i] = (*j)[i].get<float>();
-    done(j->size());
+    done(j->size(), path);
 }
 
 void JsonFieldReader::Value(std::string_view name, Vec2& v) {
     float f[2];
-    Numbers(name, f, 2, 2, "[x, y]", [&](size_t) { v = {f[0], f[1]}; });
+    Numbers(name, f, 2, 2, "[x, y]", [&](size_t, const std::string&) { v = {f[0], f[1]}; });
 }
 
 void JsonFieldReader::Value(std::string_view name, Vec3& v) {
     float f[3];
-    Numbers(name, f, 3, 3, "[x, y, z]", [&](size_t) { v = {f[0], f[1], f[2]}; });
+    Numbers(name, f, 3, 3, "[x, y, z]", [&](size_t, const std::string&) {
+        v = {f[0], f[1], f[2]};
+    });
 }
 
 void JsonFieldReader::Value(std::string_view name, Vec4& v) {
     float f[4];
-    Numbers(name, f, 4, 4, "[x, y, z, w]", [&](size_t) { v = {f[0], f[1], f[2], f[3]}; });
+    Numbers(name, f, 4, 4, "[x, y, z, w]", [&](size_t, const std::string&) {
+        v = {f[0], f[1], f[2], f[3]};
+    });
 }
 
 void JsonFieldReader::Value(std::string_view name, Quat& v) {
     float f[4];
-    Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]", [&](size_t n) {
-        if (n == 3) {
-            v = math::Euler({f[0], f[1], f[2]});
-            return;
-        }
-        // A unit quaternion as written by the engine reads back bit for bit; normalizing it again
-        // could move the last bit and make copies and dumps drift.
-        Quat q(f[3], f[0], f[1], f[2]);
-        float len2 = glm::dot(q, q);
-        v = std::abs(len2 - 1.0f) > 1e-5f ? glm::normalize(q) : q;
-    });
+    Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]",
+            [&](size_t n, const std::string& path) {
+                if (n == 3) {
+                    v = math::Euler({f[0], f[1], f[2]});
+                    return;
+                }
+                // A unit quaternion as written by the engine reads back bit for bit; normalizing it
+                // again could move the last bit and make copies and dumps drift.
+                Quat q(f[3], f[0], f[1], f[2]);
+                float len2 = glm::dot(q, q);
+                if (!(len2 > 1e-12f) || !std::isfinite(len2)) {
+                    return Fail(path, "a rotation quaternion must not be [0, 0, 0, 0]");
+                }
+                v = std::abs(len2 - 1.0f) > 1e-5f ? glm::normalize(q) : q;
+            });
 }
 
 void JsonFieldReader::Value(std::string_view name, Color& v) {
@@ -190,12 +217,13 @@ void JsonFieldReader::Value(std::string_view name, Color& v) {
         const json* j = Take(name, path);
         auto c = ParseHexColor(j->get<std::string>());
         if (!c)
-            return Fail(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j->dump());
+            return Fail(path,
+                        "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + JsonExcerpt(*j));
         v = *c;
         return;
     }
     float c[4] = {0, 0, 0, 1};
-    Numbers(name, c, 3, 4, "a colour [r, g, b] or [r, g, b, a]", [&](size_t) {
+    Numbers(name, c, 3, 4, "a colour [r, g, b] or [r, g, b, a]", [&](size_t, const std::string&) {
         v = {c[0], c[1], c[2], c[3]};
     });
 }
@@ -209,14 +237,17 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         return;
     }
     if (!j->is_object())
-        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + j->dump());
+        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + JsonExcerpt(*j));
 
     Object* found = nullptr;
     if (auto a = j->find("asset"); a != j->end()) {
         if (!a->is_string()) return Fail(path, "asset path must be a string");
         if (!m_Resolver.assets) return Fail(path, "assets cannot be referenced here");
         std::string error;
-        found = m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
+        // Templates are read when first copied, not when referred to.
+        found = type.name == Template::kTypeName
+                    ? m_Resolver.assets->ReadTemplate(a->get<std::string>(), error)
+                    : m_Resolver.assets->ReadAsset(a->get<std::string>(), error);
         if (!found) return Fail(path, "cannot load asset: " + error);
     } else if (auto r = j->find("ref"); r != j->end()) {
         if (!r->is_string()) return Fail(path, "object id must be a string");
@@ -255,7 +286,7 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
             return;
         }
     } else {
-        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + j->dump());
+        return Fail(path, "expected {\"ref\": id} or {\"asset\": path}, found " + JsonExcerpt(*j));
     }
     if (!type.accepts(found))
         return Fail(path, "refers to a " + std::string(found->KindName()) + ", expected " +
@@ -267,7 +298,7 @@ size_t JsonFieldReader::BeginList(std::string_view name, size_t currentSize) {
     std::string path;
     const json* j = Take(name, path);
     if (j && !j->is_array()) {
-        Fail(path, "expected a list, found " + j->dump());
+        Fail(path, "expected a list, found " + JsonExcerpt(*j));
         j = nullptr;
     }
     m_Stack.push_back({j, path, 0, {}});
@@ -283,7 +314,7 @@ bool JsonFieldReader::BeginStruct(std::string_view name) {
     const json* j = Take(name, path);
     if (!j) return false;
     if (!j->is_object()) {
-        Fail(path, "expected an object, found " + j->dump());
+        Fail(path, "expected an object, found " + JsonExcerpt(*j));
         return false;
     }
     m_Stack.push_back({j, path, 0, {}});

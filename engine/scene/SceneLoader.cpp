@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
 
 namespace engine {
@@ -15,6 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// Loader errors quote names and keys from files: escaped, a newline in one stays in its line.
+void LoadError(Log& log, const std::string& text) {
+    log.Error(EscapeControlCharacters("SceneLoader: " + text));
+}
+
 const std::set<std::string, std::less<>> kObjectKeys = {
     "id",       "name",  "tag",        "layer",    "active",  "position",
     "rotation", "scale", "components", "children", "template"};
@@ -23,23 +29,6 @@ const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "f
 const std::set<std::string, std::less<>> kOverrideKeys = {"type", "index", "enabled", "fields"};
 // Templates placing templates: deeper than this is a template that places itself.
 constexpr int kMaxTemplateDepth = 16;
-
-/// Reads and parses a JSON file; on failure fills `error` with the reason.
-std::optional<json> ReadJson(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        error = std::string("JSON syntax error: ") + e.what();
-        return std::nullopt;
-    }
-}
 
 /// Builds objects from their descriptions in two passes (objects and components, then fields),
 /// so that every reference can name any object of the load. On an error nothing stays behind.
@@ -54,12 +43,23 @@ public:
     /// Builds every object of `list` under `parent` (the active scene's root when null). Returns
     /// the roots, or nothing after logging an error.
     std::optional<std::vector<SceneObject*>> Build(const json& list, Transform* parent) {
+        if (!list.is_array()) {
+            Error("'objects' must be a list");
+            return std::nullopt;
+        }
+        std::vector<const json*> descs;
+        for (const json& d : list)
+            descs.push_back(&d);
+        return Build(descs, parent);
+    }
+    /// The same for descriptions held elsewhere (a template's root): read in place, not copied.
+    std::optional<std::vector<SceneObject*>> Build(const std::vector<const json*>& descs,
+                                                   Transform* parent) {
         LoadBracket assets(m_Assets);
         std::vector<SceneObject*> roots;
-        bool ok = list.is_array();
-        if (!ok) Error("'objects' must be a list");
-        for (size_t i = 0; ok && i < list.size(); ++i) {
-            SceneObject* o = CreateTree(list[i], parent, "");
+        bool ok = true;
+        for (size_t i = 0; ok && i < descs.size(); ++i) {
+            SceneObject* o = CreateTree(*descs[i], parent, "");
             if (!o)
                 ok = false;
             else
@@ -114,7 +114,7 @@ private:
     };
 
     void Error(const std::string& text) {
-        m_World.GetLog().Error("SceneLoader: file '" + m_Scope->file + "': " + text);
+        LoadError(m_World.GetLog(), "file '" + m_Scope->file + "': " + text);
     }
 
     SceneObject* CreateTree(const json& desc, Transform* parent, const std::string& parentPath) {
@@ -174,7 +174,7 @@ private:
         Field(reader, "rotation", rot);
         Field(reader, "scale", scale);
         if (reader.Error()) {
-            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            LoadError(m_World.GetLog(), *reader.Error());
             return false;
         }
         obj.SetTag(tag);
@@ -361,7 +361,7 @@ private:
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
-            m_World.GetLog().Error("SceneLoader: " + *reader.Error());
+            LoadError(m_World.GetLog(), *reader.Error());
             return false;
         }
         return true;
@@ -452,11 +452,28 @@ struct Pose {
     Quat rotation;
 };
 
+/// Takes a template's root from its parsed file; false with `error` set when it is unusable.
+bool FillTemplate(Template& t, const json& doc, std::string& error) {
+    const json& list = doc["objects"];
+    if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
+        error = "a template's \"objects\" must hold exactly one root object";
+        return false;
+    }
+    auto name = list[0].find("name");
+    if (name != list[0].end() && !name->is_string()) {
+        error = "the root object's 'name' must be a string";
+        return false;
+    }
+    t.SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
+    t.SetName(t.RootName());
+    t.SetRoot(std::make_shared<const json>(list[0]));
+    return true;
+}
+
 SceneObject* BuildCopy(World& world, const json& root, const std::string& source, Transform* parent,
                        bool allowExternal, std::optional<Pose> pose) {
     ObjectBuilder builder(world, LoaderOf(world), source, allowExternal);
-    json list = json::array({root});
-    auto roots = builder.Build(list, parent);
+    auto roots = builder.Build(std::vector<const json*>{&root}, parent);
     if (!roots || roots->empty()) return nullptr;
     SceneObject* copy = roots->front();
     copy->SetName(copy->Name() + "(Clone)");
@@ -492,13 +509,14 @@ bool SceneLoader::LoadScene(World& world, const std::string& name) {
 std::shared_ptr<PreparedScene> SceneLoader::PrepareScene(const std::string& name,
                                                          std::string& error) {
     std::string rel = "scenes/" + name + ".json";
-    auto doc = ReadJson(m_Root / rel, error);
+    auto doc = ReadContentJson(m_Root, rel, error);
     if (!doc) {
-        error = "SceneLoader: file '" + rel + "': " + error;
+        error = EscapeControlCharacters("SceneLoader: file '" + rel + "': " + error);
         return nullptr;
     }
     if (!doc->is_object() || !doc->contains("objects")) {
-        error = "SceneLoader: file '" + rel + "': expected {\"objects\": [...]}";
+        error = EscapeControlCharacters("SceneLoader: file '" + rel +
+                                        "': expected {\"objects\": [...]}");
         return nullptr;
     }
     auto ready = std::make_shared<ParsedScene>();
@@ -511,7 +529,7 @@ std::shared_ptr<PreparedScene> SceneLoader::PrepareScene(const std::string& name
         todo.pop_back();
         if (ready->files.contains(path)) continue;
         std::string why;
-        auto file = ReadJson(m_Root / path, why);
+        auto file = ReadContentJson(m_Root, path, why);
         if (!file) continue;
         CollectTemplates(*file, todo);
         ready->files.emplace(path, std::make_shared<const json>(std::move(*file)));
@@ -535,7 +553,7 @@ bool SceneLoader::BuildScene(World& world, const std::string& name, const Prepar
 Asset* SceneLoader::LoadAsset(const std::string& path) {
     std::string error;
     Asset* a = ReadAsset(path, error);
-    if (!a) m_World.GetLog().Error("SceneLoader: " + error);
+    if (!a) LoadError(m_World.GetLog(), error);
     return a;
 }
 
@@ -566,6 +584,41 @@ void SceneLoader::EndLoad(bool commit) {
         m_World.AddAsset(std::move(a));
 }
 
+Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
+    if (Asset* a = m_World.FindAssetByPath(path)) return a;
+    for (auto& a : m_Staged)
+        if (a->Path() == path) return a.get();
+    // The path is confined to the content folder now; the file is read on first use.
+    auto resolved = ResolveContentPath(m_Root, path, error);
+    if (!resolved) {
+        error = "file '" + path + "': " + error;
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(*resolved, ec)) {
+        error = "file '" + path + "': cannot open the file";
+        return nullptr;
+    }
+    auto t = std::make_unique<Template>();
+    t->SetPath(path);
+    t->SetName(fs::path(path).stem().string());
+    t->ReadOnFirstUse([file = *resolved, path](Template& self) {
+        std::string why;
+        auto doc = ReadJsonFile(file, why);
+        if (doc && !doc->is_object()) why = "expected a JSON object";
+        if (doc && doc->is_object() && !doc->contains("objects"))
+            why = "a template needs an \"objects\" list";
+        if (why.empty() && FillTemplate(self, *doc, why)) return;
+        if (World* w = World::Current())
+            w->GetLog().Error("SceneLoader: file '" + path + "': " + why);
+    });
+    Asset* a = t.get();
+    BeginLoad();
+    m_Staged.push_back(std::move(t));
+    EndLoad(true);
+    return a;
+}
+
 Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
     auto fail = [&](const std::string& why) -> Asset* {
         error = "file '" + path + "': " + why;
@@ -574,21 +627,13 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
     std::optional<json> doc;
     if (m_ReadAhead)
         if (auto it = m_ReadAhead->find(path); it != m_ReadAhead->end()) doc = *it->second;
-    if (!doc) doc = ReadJson(m_Root / path, error);
+    if (!doc) doc = ReadContentJson(m_Root, path, error);
     if (!doc) return fail(error);
     if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {
-        const json& list = (*doc)["objects"];
-        if (!list.is_array() || list.size() != 1 || !list[0].is_object())
-            return fail("a template's \"objects\" must hold exactly one root object");
-        auto name = list[0].find("name");
-        if (name != list[0].end() && !name->is_string())
-            return fail("the root object's 'name' must be a string");
         auto t = std::make_unique<Template>();
         t->SetPath(path);
-        t->SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
-        t->SetName(t->RootName());
-        t->SetRoot(std::make_shared<const json>(list[0]));
+        if (!FillTemplate(*t, *doc, error)) return fail(error);
         m_Staged.push_back(std::move(t));
         return m_Staged.back().get();
     }
@@ -623,19 +668,28 @@ std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_v
         m_ResourceTypes.emplace();
         std::error_code ec;
         fs::path dir = m_Root / "resources";
+        fs::recursive_directory_iterator it, end;
         if (fs::is_directory(dir, ec))
-            for (auto& e : fs::recursive_directory_iterator(dir, ec)) {
-                if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-                std::string err;
-                auto doc = ReadJson(e.path(), err);
-                std::string rel = fs::relative(e.path(), m_Root).generic_string();
-                if (!doc) {
-                    world.GetLog().Error("SceneLoader: file '" + rel + "': " + err);
-                    continue;
-                }
-                if (doc->is_object() && doc->contains("type") && (*doc)["type"].is_string())
-                    (*m_ResourceTypes)[rel] = (*doc)["type"].get<std::string>();
+            it = fs::recursive_directory_iterator(dir, ec);
+        else
+            ec.clear();
+        // Increments with an error code: an unreadable folder or a link loop ends the walk
+        // with a line instead of an exception.
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code fileEc;
+            if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
+            std::string err;
+            std::string rel = it->path().lexically_relative(m_Root).generic_string();
+            auto doc = ReadContentJson(m_Root, rel, err);
+            if (!doc) {
+                LoadError(world.GetLog(), "file '" + rel + "': " + err);
+                continue;
             }
+            if (doc->is_object() && doc->contains("type") && (*doc)["type"].is_string())
+                (*m_ResourceTypes)[rel] = (*doc)["type"].get<std::string>();
+        }
+        if (ec)
+            LoadError(world.GetLog(), "folder 'resources': cannot be read (" + ec.message() + ")");
     }
     std::vector<Asset*> out;
     for (auto& [path, type] : *m_ResourceTypes)
@@ -666,6 +720,28 @@ SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transf
     World* w = World::Current();
     if (!w || !t.Root()) return nullptr;
     return BuildCopy(*w, *t.Root(), t.Path(), parent, false, Pose{position, rotation});
+}
+
+bool TemplateHoldsComponent(const Template& t, std::string_view typeName) {
+    std::shared_ptr<const json> root = t.Root();
+    if (!root) return false;
+    std::vector<const json*> open = {root.get()};
+    while (!open.empty()) {
+        const json* o = open.back();
+        open.pop_back();
+        if (!o->is_object()) continue;
+        if (auto comps = o->find("components"); comps != o->end() && comps->is_array())
+            for (const json& c : *comps) {
+                auto type = c.is_object() ? c.find("type") : c.end();
+                if (type != c.end() && type->is_string() &&
+                    type->get_ref<const std::string&>() == typeName)
+                    return true;
+            }
+        if (auto kids = o->find("children"); kids != o->end() && kids->is_array())
+            for (const json& k : *kids)
+                open.push_back(&k);
+    }
+    return false;
 }
 
 std::string DumpObject(SceneObject& object) {

@@ -68,6 +68,9 @@ public:
     }
     /// LoadAsset for loads that write their own error line: logs nothing, says why in `error`.
     Asset* ReadAsset(const std::string& path, std::string& error);
+    /// The template at a path for a reference to it: read from its file on first use (Template).
+    /// Null, with `error` set, only when there is no such file.
+    Asset* ReadTemplate(const std::string& path, std::string& error);
 
     /// Brackets one load (a scene, a copy, an asset). Assets read inside stay with the loader and
     /// join the world when the outermost bracket ends; a bracket ending without `commit` drops
@@ -98,6 +101,10 @@ SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation,
 SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
                          Transform* parent = nullptr);
+
+/// Whether an object of the template carries a component of the type `typeName`; lets a
+/// component refuse to copy a template that would copy it again.
+bool TemplateHoldsComponent(const Template& t, std::string_view typeName);
 
 /// The serialized state of an object tree, as the scene format writes it (for state dumps).
 std::string DumpObject(SceneObject& object);

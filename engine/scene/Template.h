@@ -2,9 +2,16 @@
 // Template: an authored object (a level, an effect, a fever item) kept as data, of which
 // Instantiate makes live copies. Loaded from a content file with an "objects" list holding one
 // root object, in the same format as a scene file.
+//
+// A template that a scene or an asset refers to is read from its file on first use (Root), so
+// a world that never plays a level never parses it. A file that turns out unusable then gives
+// one error line and a null root, and no copies.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <utility>
 
 #include "engine/core/Asset.h"
 
@@ -14,16 +21,25 @@ class Template final : public Asset {
     DW_ASSET(Template, "Template")
 
 public:
-    /// The root object's description; never null once loaded.
-    std::shared_ptr<const nlohmann::json> Root() const { return m_Root; }
-    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Root = std::move(root); }
+    /// The root object's description; null when the file could not be used.
+    std::shared_ptr<const nlohmann::json> Root() const {
+        if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
+        return m_Description;
+    }
+    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Description = std::move(root); }
     /// Name of the root object.
-    const std::string& RootName() const { return m_RootName; }
-    void SetRootName(std::string n) { m_RootName = std::move(n); }
+    const std::string& RootName() const {
+        Root();
+        return m_DescriptionName;
+    }
+    void SetRootName(std::string n) { m_DescriptionName = std::move(n); }
+    /// Root() first calls `read`, which sets the root and its name or logs why it cannot.
+    void ReadOnFirstUse(std::function<void(Template&)> read) { m_Read = std::move(read); }
 
 private:
-    std::shared_ptr<const nlohmann::json> m_Root;
-    std::string m_RootName;
+    std::shared_ptr<const nlohmann::json> m_Description;
+    std::string m_DescriptionName;
+    mutable std::function<void(Template&)> m_Read;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ UiEventSystem::~UiEventSystem() {
 
 std::vector<Canvas*> UiEventSystem::CanvasesTopFirst() const {
     std::vector<Canvas*> canvases;
-    for (Canvas* c : m_World.FindObjectsOfType<Canvas>())
+    for (Canvas* c : m_Canvases.Active())
         if (c->IsRootCanvas() && !c->GetSceneObject()->IsDestroyQueued()) canvases.push_back(c);
     // Drawing order, bottom first; stable, so hierarchy order breaks ties.
     std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {

@@ -29,6 +29,7 @@
 
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
@@ -70,6 +71,8 @@ private:
     void Guard(UiSelectable& target, const char* hook, F&& call);
 
     World& m_World;
+    // Looked up at every press and release; rescanned only when the scene's structure changed.
+    mutable ComponentList<Canvas> m_Canvases{m_World};
     Ref<UiSelectable> m_Pressed;
     uint64_t m_PressedSwitchOffs = 0;
     Vec2 m_PressPosition{0, 0};

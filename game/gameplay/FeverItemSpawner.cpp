@@ -15,11 +15,18 @@ void FeverItemSpawner::OnContactBegin(const engine::Contact&) {
     const engine::Vec3 origin = GetTransform()->Position() + engine::Vec3{0, 1, 0};
     const engine::Quat rotation = engine::math::Euler({90, 0, 0});
 
+    engine::Template* item = m_FeverTemplate.Get();
+    if (item && engine::TemplateHoldsComponent(*item, kTypeName)) {
+        // Each copy would release copies of its own on the next contact, without end.
+        world.GetLog().Error("FeverItemSpawner: the fever item template '" + item->Path() +
+                             "' holds a FeverItemSpawner; nothing is released");
+        m_IsSpawned = true;
+        return;
+    }
     for (int i = 0; i < k_ItemCount; ++i) {
         const float x = world.GetRandom().Range(m_XstartPos, m_XendPos);
         const float z = world.GetRandom().Range(m_ZstartPos, m_ZendPos);
         m_DummyVector3 = {x, k_LandingHeight, z};
-        engine::Template* item = m_FeverTemplate.Get();
         engine::SceneObject* spawned =
             item ? engine::Instantiate(*item, origin, rotation) : nullptr;
         if (!spawned) continue;

@@ -21,8 +21,15 @@ void ObjectPooler::OnCreated() {
 void ObjectPooler::OnStarted() {
     poolDictionary.clear();
     std::deque<engine::Ref<engine::ParticleSystem>> queue;
+    int size = pool.size;
+    if (size > k_MaxSize) {
+        GetWorld().GetLog().Error("ObjectPooler: the pool '" + pool.tag + "' asks for " +
+                                  std::to_string(size) + " copies; making " +
+                                  std::to_string(k_MaxSize));
+        size = k_MaxSize;
+    }
     if (engine::Template* effect = pool.template_.Get())
-        for (int i = 0; i < pool.size; ++i) {
+        for (int i = 0; i < size; ++i) {
             engine::SceneObject* copy = engine::Instantiate(*effect);
             if (!copy) break;
             copy->SetActive(true);

@@ -4,6 +4,7 @@
 // and puts it at the back of the queue, so `size` bursts can be visible at once and the queue
 // never empties.
 //
+// A size above k_MaxSize is an error line and makes k_MaxSize copies.
 // A spawn with a tag that has no queue, or from an empty queue, logs an error and returns
 // nullptr. The game asks for "splash" only.
 
@@ -34,6 +35,8 @@ public:
         void Visit(engine::FieldVisitor& v);
     };
 
+    /// Copies made at most, whatever the pool's size says.
+    static constexpr int k_MaxSize = 64;
     /// The game's splash pool key.
     static constexpr std::string_view k_SplashTag = "splash";
 

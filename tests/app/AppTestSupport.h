@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,5 +65,33 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
 };
+
+/// A log with its wall-clock stamps (the installation date, "2026-12-24 21:58:36") blanked: two
+/// runs of one seed and script log the same text apart from those.
+/// (A plain scan: GCC 12 reports a false maybe-uninitialized inside std::regex under the
+/// sanitizers.)
+inline std::string WithoutClockTimes(const std::string& log) {
+    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    auto matches = [&](size_t at) {
+        for (size_t i = 0; i < kShape.size(); ++i) {
+            const char c = log[at + i];
+            const bool digit = c >= '0' && c <= '9';
+            if (kShape[i] == 'd' ? !digit : c != kShape[i]) return false;
+        }
+        return true;
+    };
+    std::string out;
+    out.reserve(log.size());
+    size_t i = 0;
+    while (i < log.size()) {
+        if (i + kShape.size() <= log.size() && matches(i)) {
+            out += "<time>";
+            i += kShape.size();
+        } else {
+            out += log[i++];
+        }
+    }
+    return out;
+}
 
 }  // namespace app_test

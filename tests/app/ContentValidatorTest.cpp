@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -178,6 +181,118 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
     EXPECT_THAT(problems, Contains(HasSubstr("scene 'Loading': the Loader's SceneName 'Gaem' "
                                              "names no scene")));
     EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
+}
+
+/// The validator's scratch folders go under TMPDIR while one of these lives.
+class TempDirSwap {
+public:
+    explicit TempDirSwap(const std::filesystem::path& dir) {
+        if (const char* old = std::getenv("TMPDIR")) m_Old = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TempDirSwap() {
+        if (m_Old.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_Old.c_str(), 1);
+    }
+    TempDirSwap(const TempDirSwap&) = delete;
+    TempDirSwap& operator=(const TempDirSwap&) = delete;
+
+private:
+    std::string m_Old;
+};
+
+bool IsEmptyFolder(const std::filesystem::path& p) {
+    return std::filesystem::is_empty(p);
+}
+
+// Values that load but cannot work, and files that cannot be read at all, are problems in the
+// report: the validator neither aborts nor passes them, and leaves no scratch folder behind.
+TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping) {
+    app_test::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto scratch = dir.Path() / "tmp";
+    std::filesystem::create_directories(scratch);
+
+    const auto level = content / "levels/Level02.json";
+    nlohmann::json doc = ReadJson(level);
+    nlohmann::json& capsules = doc["objects"][0]["children"];
+    capsules[0]["scale"] = {0.4, 0, 0.4};
+    capsules[1]["scale"] = {-0.4, 0.3, 0.4};
+    capsules[2]["layer"] = 40;
+    for (nlohmann::json& c : capsules[3]["components"]) {
+        if (c["type"] == "MeshRenderer") c["fields"]["mesh"] = 9;
+        if (c["type"] == "Rigidbody") c["fields"]["mass"] = 0;
+    }
+    WriteJson(level, doc);
+    // A fever spawner whose item is its own level.
+    const auto fever = content / "levels/Level04.json";
+    std::string text;
+    {
+        std::ifstream in(fever);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string item = "templates/FeverItem.json";
+    ASSERT_NE(text.find(item), std::string::npos);
+    text.replace(text.find(item), item.size(), "levels/Level04.json");
+    std::ofstream(fever) << text;
+    // A pool that would make 2^31-1 copies.
+    const auto scene = content / "scenes/Game.json";
+    nlohmann::json game = ReadJson(scene);
+    std::function<void(nlohmann::json&)> grow = [&](nlohmann::json& j) {
+        if (j.is_object() && j.contains("size") && j.contains("tag")) j["size"] = 2147483647;
+        if (j.is_structured())
+            for (auto& e : j)
+                grow(e);
+    };
+    grow(game);
+    WriteJson(scene, game);
+    // A number beyond a double, a fever item's tag of the wrong type, and a link that loops.
+    std::ofstream(content / "levels/Huge.json") << R"({"objects": [{"position": [1e309, 0, 0]}]})";
+    nlohmann::json feverItem = ReadJson(content / item);
+    feverItem["objects"][0]["tag"] = 5;
+    WriteJson(content / item, feverItem);
+    std::filesystem::create_symlink("loop.json", content / "loop.json");
+
+    ValidationOptions o;
+    o.contentDir = content;
+    o.playLevels = false;
+    std::ostringstream out;
+    std::vector<std::string> problems;
+    {
+        TempDirSwap tmp(scratch);
+        testing::internal::CaptureStdout();
+        problems = ValidateContent(o, out);
+        testing::internal::GetCapturedStdout();
+    }
+    const std::string at = "levels/Level02.json: 'Soft Wave(Clone)/";
+    for (const char* expected :
+         {"Capsule_1': scale must be above 0", "Capsule_2': scale must be above 0",
+          "Capsule_3': layer 40 is not one of 0..31", "Capsule_4': MeshRenderer.Mesh 9 is no mesh",
+          "Capsule_4': Rigidbody.mass must be above 0"})
+        EXPECT_THAT(problems, Contains(HasSubstr(at + expected))) << out.str();
+    EXPECT_THAT(problems, Contains(HasSubstr("levels/Huge.json: JSON value error")));
+    EXPECT_THAT(problems, Contains(HasSubstr("loop.json: ")));
+    EXPECT_THAT(problems, Contains(HasSubstr("'tag'")));
+    EXPECT_THAT(
+        problems,
+        Contains(HasSubstr("levels/Level04.json: the fever item template holds a fever spawner")));
+    EXPECT_THAT(problems, Contains(HasSubstr("a size of 1 to 64")));
+    EXPECT_TRUE(IsEmptyFolder(scratch)) << "scratch folders left behind";
+}
+
+// A system whose temporary folder cannot be used gets one problem line and exit code 1.
+TEST(ContentValidator, AnUnusableTemporaryFolderIsAProblemNotAnAbort) {
+    app_test::TempDir dir;
+    std::ofstream(dir.Path() / "file") << "not a folder";
+    TempDirSwap tmp(dir.Path() / "file");
+    testing::internal::CaptureStdout();
+    const int code = ValidateContent(DW_CONTENT_DIR, 0, 60);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(out, HasSubstr("problem: the validation stopped: "));
 }
 
 }  // namespace

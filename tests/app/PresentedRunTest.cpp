@@ -48,6 +48,7 @@ size_t Colours(const std::vector<unsigned char>& px) {
 struct RunResult {
     int code = -1;
     std::string log;
+    std::string err;
     RunSummary summary;
 };
 
@@ -69,7 +70,8 @@ RunResult RunWith(const app_test::TempDir& dir, const std::string& name,
     testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     if (err.find("no offscreen frame") != std::string::npos) r.code = -2;
-    r.log = ReadFile(o.logOut);
+    r.err = err;
+    r.log = app_test::WithoutClockTimes(ReadFile(o.logOut));
     return r;
 }
 
@@ -93,7 +95,7 @@ TEST(PresentedRun, PicturesNeverChangeTheRunAndRepeatExactly) {
     ASSERT_EQ(second.code, 0);
 
     EXPECT_THAT(plain.log, testing::HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
-    EXPECT_EQ(first.log, plain.log);
+    EXPECT_EQ(app_test::WithoutClockTimes(first.log), app_test::WithoutClockTimes(plain.log));
     EXPECT_EQ(first.summary.frames, plain.summary.frames);
     EXPECT_EQ(first.summary.simulatedSeconds, plain.summary.simulatedSeconds);
 
@@ -111,6 +113,24 @@ TEST(PresentedRun, PicturesNeverChangeTheRunAndRepeatExactly) {
         EXPECT_FALSE(a == previous) << "the same picture as the shot before";
         previous = a;
     }
+}
+
+// A picture that cannot be written, or that was due after the run ended, fails the run with a
+// line saying which; the pictures that could be taken still are.
+TEST(PresentedRun, AScreenshotNotTakenFailsTheRun) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "";
+    RunResult r = RunWith(dir, "shots", [&dir](RunOptions& o) {
+        o.seconds = 1;
+        o.screenshots = {{0.5, (dir / "fine.png").string()},
+                         {0.5, (dir / "no-such-folder" / "x.png").string()},
+                         {30, (dir / "late.png").string()}};
+    });
+    if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(Pixels(dir / "fine.png").empty());
+    EXPECT_THAT(r.err, testing::HasSubstr("cannot write the screenshot"));
+    EXPECT_THAT(r.err, testing::HasSubstr("late.png' at 30.000 s was not taken: the run ended at"));
 }
 
 }  // namespace

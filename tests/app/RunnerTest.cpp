@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+
 #include <sstream>
 #include <string>
 
@@ -151,7 +152,7 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
         ASSERT_EQ(RunGame(o), 0);
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
-        logs[run] = ReadFile(o.logOut);
+        logs[run] = app_test::WithoutClockTimes(ReadFile(o.logOut));
     }
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelFailedNoContinue() 1"));
     EXPECT_THAT(logs[0], HasSubstr("info: GameManager_LevelLoaded() 2"));

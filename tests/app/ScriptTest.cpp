@@ -91,6 +91,8 @@ TEST(Script, TheFirstBadLineIsReportedWithItsNumberAndNothingIsKept) {
         {"1 key R E", 1, "'key' takes one key or one combination"},
         {"0 tap\n1 click   # no path", 2, "'click' needs an object path"},
         {"1 tap\n2 bad\n3 worse", 2, "unknown action 'bad'"},
+        {"10000000000 tap", 1, "time '10000000000' is beyond the longest run (1000000000 s)"},
+        {"nan tap", 1, "got 'nan'"},
     };
     for (const BadLine& c : cases) {
         ParsedScript s = ParseScript(c.text);
@@ -101,6 +103,14 @@ TEST(Script, TheFirstBadLineIsReportedWithItsNumberAndNothingIsKept) {
                     testing::StartsWith("line " + std::to_string(c.line) + ": "));
         EXPECT_TRUE(s.actions.empty()) << c.text;
     }
+}
+
+// A folder opens as an empty stream: it is refused, not played as an empty script.
+TEST(Script, AFolderIsNotAScript) {
+    ParsedScript s = LoadScript(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->line, 0);
+    EXPECT_THAT(s.error->message, testing::HasSubstr("(not a regular file)"));
 }
 
 TEST(Script, AMissingFileIsAnError) {

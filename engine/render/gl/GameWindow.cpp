@@ -177,6 +177,9 @@ void GameWindow::WaitEvents(int milliseconds) {
 }
 
 void GameWindow::Present() {
+    // An offscreen surface's swap does not wait for the frame: without the finish, Mesa's software
+    // rasteriser queues frame after frame and its memory grows by megabytes a frame.
+    glFinish();
     SDL_GL_SwapWindow(m_Window);
     // Without vsync nothing holds the game back from queueing frames faster than a software
     // renderer draws them (memory grows, the picture lags): each frame waits for the last one.

@@ -138,4 +138,23 @@ TEST_F(ClockTest, OneFrameRunsItsPhasesInOrder) {
     w.RemoveSystem(&system);
 }
 
+// Seconds from outside (a script, an option, a content file) never overflow the ticks: the
+// conversion saturates, and NaN is no time at all.
+TEST(Ticks, ConversionSaturatesInsteadOfOverflowing) {
+    const engine::Ticks most = engine::TicksFromSeconds(engine::kMaxTickSeconds);
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, INT64_MAX - engine::kTicksPerSecond * 86400 * 365)
+        << "a year of frames fits on top of it";
+    struct Case {
+        double seconds;
+        engine::Ticks ticks;
+    };
+    const Case cases[] = {
+        {1e10, most}, {1e300, most},  {INFINITY, most},     {-INFINITY, -most},
+        {NAN, 0},     {-1e10, -most}, {1.5, 1'500'000'000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::TicksFromSeconds(c.seconds), c.ticks) << c.seconds;
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "tests/engine/core/CoreTestSupport.h"
@@ -389,5 +393,105 @@ TEST_F(TransformTest, FindHonoursActivityAndHierarchyOrder) {
     hidden->SetActive(true);
     EXPECT_EQ(w.FindObject("A/Hidden"), hidden);
 }
+
+}  // namespace
+
+namespace {
+
+// World values are cached per node: after any change above a node that was read, its values
+// must be exactly those of a node never read before under the same chain.
+struct Chain {
+    Transform *grand, *parent, *child;
+};
+
+Chain MakeChain(engine::World& world, const std::string& prefix) {
+    Chain c;
+    c.grand = world.CreateObject(prefix + "grand")->GetTransform();
+    c.parent = world.CreateObject(prefix + "parent", c.grand)->GetTransform();
+    c.child = world.CreateObject(prefix + "child", c.parent)->GetTransform();
+    c.grand->SetLocalPosition({1, 2, 3});
+    c.grand->SetLocalEulerAngles({10, 20, 30});
+    c.grand->SetLocalScale({2, 1, 0.5f});
+    c.parent->SetLocalPosition({-1, 0.5f, 2});
+    c.parent->SetLocalEulerAngles({0, 45, 0});
+    c.child->SetLocalPosition({0.3f, 0, -0.7f});
+    c.child->SetLocalEulerAngles({5, 0, 15});
+    return c;
+}
+
+/// A fresh chain with the same local values as `c` (and the same shape of parents).
+Chain ColdTwin(engine::World& world, const Chain& c) {
+    Chain t = MakeChain(world, "twin-");
+    for (auto [from, to] :
+         {std::pair{c.grand, t.grand}, {c.parent, t.parent}, {c.child, t.child}}) {
+        to->SetLocalPosition(from->LocalPosition());
+        to->SetLocalRotation(from->LocalRotation());
+        to->SetLocalScale(from->LocalScale());
+    }
+    if (c.child->Parent() == c.grand) t.child->SetParent(t.grand, false);
+    if (!c.parent->Parent()) t.parent->SetParent(nullptr, false);
+    return t;
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(const Chain&)> change;
+};
+
+class CachedPoseTest : public TransformTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(CachedPoseTest, ChangesAboveAReadNodeReachItBitForBit) {
+    Chain c = MakeChain(w, "");
+    // Read everything, so that every node holds its world values.
+    for (Transform* t : {c.grand, c.parent, c.child}) {
+        (void)t->Position();
+        (void)t->Rotation();
+        (void)t->LossyScale();
+    }
+    GetParam().change(c);
+    for (int pass = 0; pass < 2; ++pass) {  // the second read comes from the cache
+        Chain twin = ColdTwin(w, c);
+        EXPECT_EQ(c.child->Position(), twin.child->Position()) << "pass " << pass;
+        EXPECT_EQ(c.child->Rotation(), twin.child->Rotation()) << "pass " << pass;
+        EXPECT_EQ(c.child->LossyScale(), twin.child->LossyScale()) << "pass " << pass;
+        EXPECT_EQ(c.parent->Position(), twin.parent->Position()) << "pass " << pass;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, CachedPoseTest,
+    ::testing::Values(ChangeCase{"GrandLocalPosition",
+                                 [](const Chain& c) {
+                                     c.grand->SetLocalPosition({4, 0, 1});
+                                 }},
+                      ChangeCase{"GrandLocalRotation",
+                                 [](const Chain& c) {
+                                     c.grand->SetLocalEulerAngles({0, 90, 0});
+                                 }},
+                      ChangeCase{"GrandLocalScale",
+                                 [](const Chain& c) {
+                                     c.grand->SetLocalScale({1, 3, 1});
+                                 }},
+                      ChangeCase{"ParentWorldPosition",
+                                 [](const Chain& c) {
+                                     c.parent->SetPosition({7, 7, 7});
+                                 }},
+                      ChangeCase{"ParentWorldRotation",
+                                 [](const Chain& c) {
+                                     c.parent->SetRotation(math::Euler({30, 0, 0}));
+                                 }},
+                      ChangeCase{"ParentRotatesInItsOwnAxes",
+                                 [](const Chain& c) { c.parent->Rotate(Vec3(0, 0, 1), 25); }},
+                      ChangeCase{"GrandTurnsAroundAPoint",
+                                 [](const Chain& c) {
+                                     c.grand->RotateAround({0, 0, 0}, {0, 1, 0}, 60);
+                                 }},
+                      ChangeCase{"ChildMovesUnderGrand",
+                                 [](const Chain& c) { c.child->SetParent(c.grand, false); }},
+                      ChangeCase{"ParentBecomesARoot",
+                                 [](const Chain& c) { c.parent->SetParent(nullptr, false); }},
+                      ChangeCase{"GrandLooksAt",
+                                 [](const Chain& c) { c.grand->LookAt(Vec3(5, 1, -3)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -336,3 +336,60 @@ TEST(PhysicsDeterminism, TheSameSceneSteppedTwiceGivesBitIdenticalPoses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, ABodyAtRestSleepsUntilATouchOrAVelocityWakesIt) {
+    // A standing capsule like the course's, and a kinematic box written towards it.
+    SceneObject* pin = Object("Capsule", {0, 1, 0}, "Capsule");
+    auto* shape = pin->AddComponent<engine::CapsuleCollider>();
+    shape->SetRadius(0.25f);
+    shape->SetHeight(2);
+    Rigidbody* body = Dynamic(pin, false);
+    body->SetConstraints(Constraints::FreezePosition);
+    body->SetCenterOfMass({0, 0, 0});
+    Record(pin, "capsule");
+    SceneObject* pusher = Object("Pusher", {-3, 1.6f, 0}, "Disc");
+    Box(pusher, {0.5f, 0.3f, 0.5f});
+    Kinematic(pusher);
+
+    Frame(3);
+    EXPECT_TRUE(body->IsSleeping());
+    // The box's edge passes the capsule's at x = -0.5: the step of x = -0.45 is the first touch.
+    int touched = -1;
+    for (int i = 1; i <= 10 && touched < 0; ++i) {
+        pusher->GetTransform()->SetPosition({-1.05f + 0.1f * static_cast<float>(i), 1.6f, 0});
+        Frame();
+        if (!Take().empty()) touched = i;
+        if (touched < 0) {
+            EXPECT_TRUE(body->IsSleeping()) << "step " << i;
+        }
+    }
+    EXPECT_EQ(touched, 6);
+    EXPECT_FALSE(body->IsSleeping());
+    Frame();
+    EXPECT_GT(engine::math::Angle(Quat(1, 0, 0, 0), pin->GetTransform()->Rotation()), 0.0f);
+
+    // A free body at rest sleeps; a velocity from code moves it in the next step.
+    SceneObject* ball = Object("Ball", {5, 0, 0});
+    Sphere(ball);
+    Rigidbody* free = Dynamic(ball, false);
+    Frame(3);
+    EXPECT_TRUE(free->IsSleeping());
+    free->SetVelocity({1, 0, 0});
+    Frame();
+    EXPECT_FALSE(free->IsSleeping());
+    EXPECT_NEAR(ball->GetTransform()->Position().x, 5.02f, 1e-5f);
+    // Writing the node of a sleeping body moves it, and it sleeps again where it was put.
+    free->SetVelocity({0, 0, 0});
+    Frame(3);
+    ASSERT_TRUE(free->IsSleeping());
+    ball->GetTransform()->SetPosition({6, 0, 0});
+    Frame();
+    EXPECT_EQ(free->Position(), Vec3(6, 0, 0));
+    Frame(2);
+    EXPECT_TRUE(free->IsSleeping());
+    EXPECT_EQ(ball->GetTransform()->Position(), Vec3(6, 0, 0));
+}
+
+}  // namespace

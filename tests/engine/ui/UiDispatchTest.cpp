@@ -327,3 +327,37 @@ TEST_F(UiDispatchTest, PointerOverUiAsksAnyRaycastTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher keeps its list of canvases between taps: what changed since must still count.
+TEST_F(UiDispatchTest, CanvasesThatComeGoOrSwitchOffAfterATapAreHitAsTheyAreNow) {
+    input.Tap({50, 50});
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("A.down", "A.up", "A.click"));
+
+    Canvas* top = MakeCanvas("top", 1);
+    MakeButton("C", top, 0, 0, 100, 100);
+    input.Tap({50, 50});
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("C.down", "C.up", "C.click"));
+
+    top->SetEnabled(false);
+    input.Tap({50, 50});
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("A.down", "A.up", "A.click"));
+
+    top->SetEnabled(true);
+    world.Destroy(top->GetSceneObject());
+    Frames(1);
+    input.Tap({50, 50});
+    Frames(1);
+    EXPECT_THAT(Take(), ElementsAre("A.down", "A.up", "A.click"));
+
+    canvas->GetSceneObject()->SetActive(false);
+    input.Tap({50, 50});
+    Frames(1);
+    EXPECT_THAT(Take(), IsEmpty());
+}
+
+}  // namespace

@@ -154,6 +154,18 @@ TEST(SplashPool, ReusesTheEffectUsedLongestAgo) {
     EXPECT_TRUE(rig.log->Contains("ObjectPooler: no pool with the tag 'confetti'"));
 }
 
+// A pool size from a file is bounded: 2^31-1 copies would stall the start for good.
+TEST(SplashPool, MakesAtMostItsBoundOfCopies) {
+    PlayWorld rig;
+    rig.pooler->pool.size = 2147483647;
+    rig.expectedErrors = 1;
+    rig.Start();
+    rig.Frame();
+    EXPECT_EQ(rig.pooler->poolDictionary.at("splash").size(), size_t(ObjectPooler::k_MaxSize));
+    EXPECT_TRUE(
+        rig.log->Contains("ObjectPooler: the pool 'splash' asks for 2147483647 copies; making 64"));
+}
+
 // Each course part adds its Count on its first frame; the level session zeroed the count before.
 TEST(LevelParts, AddTheirCapsulesOnTheirFirstFrame) {
     PlayWorld rig;

@@ -67,6 +67,29 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     EXPECT_TRUE(spawnerObject) << "its object stays in the level";
 }
 
+// A spawner whose item is a level with a spawner of its own would copy copies without end: it
+// says so once and releases nothing, and the scene stays as it was in the frames after.
+TEST(FeverSpawner, RefusesAnItemThatHoldsASpawner) {
+    PlayWorld rig;
+    rig.Prefs().SetInt("HighScoreLevel", 5);
+    rig.Start();
+    auto* spawner = rig.world.FindObjectOfType<FeverItemSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    spawner->m_FeverTemplate = rig.loader.Load<engine::Template>("levels/Fever.json");
+    const size_t objects = rig.world.ActiveScene().ObjectCount();
+
+    rig.expectedErrors = 1;
+    spawner->OnContactBegin(engine::Contact{});
+    spawner->OnContactBegin(engine::Contact{});
+    rig.Frames(FramesOf(1.0));
+    EXPECT_TRUE(
+        rig.log->Contains("FeverItemSpawner: the fever item template 'levels/Fever.json' "
+                          "holds a FeverItemSpawner; nothing is released"));
+    EXPECT_TRUE(rig.game->FeverItemList.empty());
+    EXPECT_FALSE(rig.game->IsFeverCollectModeStarted);
+    EXPECT_EQ(rig.world.ActiveScene().ObjectCount(), objects);
+}
+
 // On the course, the swinging disc sets the spawner off by touching it.
 TEST(FeverSpawner, TheSwingThroughItReleasesTheItems) {
     PlayWorld rig;

@@ -197,3 +197,27 @@ TEST_F(ExplodingObjectTest, ResetAndDeactivationShowTheIntactModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A throw draws from the object's own generator: the world's sequence is left where it was, and
+// another crate of the same name in a world of the same seed throws the same way.
+TEST_F(ExplodingObjectTest, ThrowsLeaveTheWorldsRandomSequenceAlone) {
+    Build(/*horizontal=*/2, /*torque=*/1);
+    exploding->SetRefs();
+    Create();
+    const engine::RandomState before = world.GetRandom().State();
+    exploding->Explode({0, -1, 0});
+    EXPECT_EQ(world.GetRandom().State(), before);
+    const Vec3 first = Body(0)->Velocity();
+
+    world.DestroyImmediate(crate);
+    pieces.clear();
+    Build(2, 1);
+    exploding->SetRefs();
+    Create();
+    exploding->Explode({0, -1, 0});
+    EXPECT_EQ(Body(0)->Velocity(), first);
+}
+
+}  // namespace
