@@ -1,5 +1,9 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,14 +21,63 @@ struct VideoDecoder::Impl {
     int stream = -1;
     double timeBase = 0;
     bool drained = false;
+    int outWidth = 0;
+    int outHeight = 0;
+
+    // The worker: `ahead` holds the frame after the last one handed out once `pending` is false.
+    // Everything above is the worker's while `pending` is true, the caller's otherwise.
+    std::mutex lock;
+    std::condition_variable wake;  // the worker: a frame is wanted, or stop
+    std::condition_variable done;  // the caller: the frame ahead is ready
+    bool wanted = false;
+    bool pending = false;
+    bool stop = false;
+    VideoFrame ahead;
+    bool aheadOk = false;
+    std::thread worker;
 
     ~Impl() {
+        if (worker.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                stop = true;
+            }
+            wake.notify_one();
+            worker.join();
+        }
         sws_freeContext(scaler);
         av_frame_free(&decoded);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
     }
+
+    void Run() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [this] { return stop || wanted; });
+            if (stop) return;
+            wanted = false;
+            hold.unlock();
+            const bool ok = Decode(ahead);
+            hold.lock();
+            aheadOk = ok;
+            pending = false;
+            done.notify_one();
+        }
+    }
+
+    /// Sets the worker on the next frame. The caller holds `lock`, nothing is pending.
+    void Want() {
+        pending = wanted = true;
+        wake.notify_one();
+    }
+
+    void WaitIdle(std::unique_lock<std::mutex>& hold) {
+        done.wait(hold, [this] { return !pending; });
+    }
+
+    bool Decode(VideoFrame& frame);
 };
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int maxWidth,
@@ -69,13 +122,18 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ma
         self->m_Duration = stream->duration * d.timeBase;
     else if (d.format->duration > 0)
         self->m_Duration = double(d.format->duration) / AV_TIME_BASE;
+    d.outWidth = self->m_OutWidth;
+    d.outHeight = self->m_OutHeight;
+    d.worker = std::thread([&d] { d.Run(); });
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.Want();
     return self;
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
-bool VideoDecoder::Next(VideoFrame& frame) {
-    Impl& d = *m_Impl;
+bool VideoDecoder::Impl::Decode(VideoFrame& frame) {
+    Impl& d = *this;
     for (;;) {
         const int rc = avcodec_receive_frame(d.codec, d.decoded);
         if (rc == 0) break;
@@ -101,27 +159,44 @@ bool VideoDecoder::Next(VideoFrame& frame) {
     }
     const int64_t pts = d.decoded->best_effort_timestamp;
     frame.time = pts == AV_NOPTS_VALUE ? 0 : pts * d.timeBase;
-    frame.width = m_OutWidth;
-    frame.height = m_OutHeight;
-    frame.rgba.resize(size_t(m_OutWidth) * m_OutHeight * 4);
+    frame.width = outWidth;
+    frame.height = outHeight;
+    frame.rgba.resize(size_t(outWidth) * outHeight * 4);
     d.scaler =
         sws_getCachedContext(d.scaler, d.decoded->width, d.decoded->height,
-                             static_cast<AVPixelFormat>(d.decoded->format), m_OutWidth, m_OutHeight,
+                             static_cast<AVPixelFormat>(d.decoded->format), outWidth, outHeight,
                              AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d.scaler) return false;
     uint8_t* planes[1] = {frame.rgba.data()};
-    const int strides[1] = {m_OutWidth * 4};
+    const int strides[1] = {outWidth * 4};
     sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, d.decoded->height, planes,
               strides);
     av_frame_unref(d.decoded);
     return true;
 }
 
+bool VideoDecoder::Next(VideoFrame& frame) {
+    Impl& d = *m_Impl;
+    std::unique_lock<std::mutex> hold(d.lock);
+    d.WaitIdle(hold);
+    if (!d.aheadOk) return false;
+    frame.width = d.ahead.width;
+    frame.height = d.ahead.height;
+    frame.time = d.ahead.time;
+    frame.rgba.swap(d.ahead.rgba);
+    d.Want();
+    return true;
+}
+
 bool VideoDecoder::Rewind() {
     Impl& d = *m_Impl;
+    std::unique_lock<std::mutex> hold(d.lock);
+    // The frame decoded ahead belongs to the old position: it is dropped.
+    d.WaitIdle(hold);
     if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(d.codec);
     d.drained = false;
+    d.Want();
     return true;
 }
 
