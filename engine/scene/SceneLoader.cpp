@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -459,20 +460,38 @@ struct Pose {
 };
 
 /// Takes a template's root from its parsed file; false with `error` set when it is unusable.
-bool FillTemplate(Template& t, const json& doc, std::string& error) {
-    const json& list = doc["objects"];
+/// A template file's root object and its name, taken out of `doc`; null with `error` set when the
+/// file is no template.
+std::shared_ptr<const json> TemplateRoot(json& doc, std::string& name, std::string& error) {
+    if (!doc.is_object()) {
+        error = "expected a JSON object";
+        return nullptr;
+    }
+    if (!doc.contains("objects")) {
+        error = "a template needs an \"objects\" list";
+        return nullptr;
+    }
+    json& list = doc["objects"];
     if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
         error = "a template's \"objects\" must hold exactly one root object";
-        return false;
+        return nullptr;
     }
-    auto name = list[0].find("name");
-    if (name != list[0].end() && !name->is_string()) {
+    auto n = list[0].find("name");
+    if (n != list[0].end() && !n->is_string()) {
         error = "the root object's 'name' must be a string";
-        return false;
+        return nullptr;
     }
-    t.SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
-    t.SetName(t.RootName());
-    t.SetRoot(std::make_shared<const json>(list[0]));
+    name = n != list[0].end() ? n->get<std::string>() : "GameObject";
+    return std::make_shared<const json>(std::move(list[0]));
+}
+
+bool FillTemplate(Template& t, json& doc, std::string& error) {
+    std::string name;
+    auto root = TemplateRoot(doc, name, error);
+    if (!root) return false;
+    t.SetRootName(name);
+    t.SetName(name);
+    t.SetRoot(std::move(root));
     return true;
 }
 
@@ -608,16 +627,31 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
     auto t = std::make_unique<Template>();
     t->SetPath(path);
     t->SetName(fs::path(path).stem().string());
-    t->ReadOnFirstUse([file = *resolved, path](Template& self) {
-        std::string why;
-        auto doc = ReadJsonFile(file, why);
-        if (doc && !doc->is_object()) why = "expected a JSON object";
-        if (doc && doc->is_object() && !doc->contains("objects"))
-            why = "a template needs an \"objects\" list";
-        if (why.empty() && FillTemplate(self, *doc, why)) return;
-        if (World* w = World::Current())
-            w->GetLog().Error("SceneLoader: file '" + path + "': " + why);
-    });
+    // The file's text is read and parsed on a worker thread when the template is asked to read
+    // ahead, else on first use; the template takes the result on the thread that uses it.
+    struct Parsed {
+        std::shared_ptr<const json> root;
+        std::string name, why;
+    };
+    auto parse = [file = *resolved] {
+        Parsed p;
+        if (auto doc = ReadJsonFile(file, p.why)) p.root = TemplateRoot(*doc, p.name, p.why);
+        return p;
+    };
+    auto ahead = std::make_shared<std::future<Parsed>>();
+    t->ReadOnFirstUse(
+        [parse, ahead, path](Template& self) {
+            Parsed p = ahead->valid() ? ahead->get() : parse();
+            if (p.root) {
+                self.SetRootName(p.name);
+                self.SetName(p.name);
+                self.SetRoot(std::move(p.root));
+                return;
+            }
+            if (World* w = World::Current())
+                w->GetLog().Error("SceneLoader: file '" + path + "': " + p.why);
+        },
+        [parse, ahead] { *ahead = std::async(std::launch::async, parse); });
     Asset* a = t.get();
     BeginLoad();
     m_Staged.push_back(std::move(t));
