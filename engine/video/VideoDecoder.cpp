@@ -1,5 +1,6 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -24,16 +25,19 @@ struct VideoDecoder::Impl {
     int outWidth = 0;
     int outHeight = 0;
 
-    // The worker: `ahead` holds the frame after the last one handed out once `pending` is false.
-    // Everything above is the worker's while `pending` is true, the caller's otherwise.
+    // The worker decodes into a ring of frames ahead of the caller, and rests while the ring is
+    // full; the caller takes frames from its head and wakes the worker once the ring is half
+    // empty. The decoding state above is the worker's while `busy`, the caller's while `paused`.
+    static constexpr size_t kAhead = 4;
     std::mutex lock;
-    std::condition_variable wake;  // the worker: a frame is wanted, or stop
-    std::condition_variable done;  // the caller: the frame ahead is ready
-    bool wanted = false;
-    bool pending = false;
+    std::condition_variable wake;  // the worker: room in the ring, or stop
+    std::condition_variable done;  // the caller: a frame in the ring, or the end
+    std::array<VideoFrame, kAhead> ring;
+    size_t head = 0, count = 0;
+    bool busy = false;
+    bool ended = false;  // the stream ended or failed to decode: nothing more until a rewind
+    bool paused = false;
     bool stop = false;
-    VideoFrame ahead;
-    bool aheadOk = false;
     std::thread worker;
 
     ~Impl() {
@@ -55,26 +59,20 @@ struct VideoDecoder::Impl {
     void Run() {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            wake.wait(hold, [this] { return stop || wanted; });
+            wake.wait(hold, [this] { return stop || (!paused && !ended && count < kAhead); });
             if (stop) return;
-            wanted = false;
+            VideoFrame& slot = ring[(head + count) % kAhead];
+            busy = true;
             hold.unlock();
-            const bool ok = Decode(ahead);
+            const bool ok = Decode(slot);
             hold.lock();
-            aheadOk = ok;
-            pending = false;
+            busy = false;
+            if (ok)
+                ++count;
+            else
+                ended = true;
             done.notify_one();
         }
-    }
-
-    /// Sets the worker on the next frame. The caller holds `lock`, nothing is pending.
-    void Want() {
-        pending = wanted = true;
-        wake.notify_one();
-    }
-
-    void WaitIdle(std::unique_lock<std::mutex>& hold) {
-        done.wait(hold, [this] { return !pending; });
     }
 
     bool Decode(VideoFrame& frame);
@@ -125,8 +123,6 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ma
     d.outWidth = self->m_OutWidth;
     d.outHeight = self->m_OutHeight;
     d.worker = std::thread([&d] { d.Run(); });
-    std::lock_guard<std::mutex> hold(d.lock);
-    d.Want();
     return self;
 }
 
@@ -178,25 +174,35 @@ bool VideoDecoder::Impl::Decode(VideoFrame& frame) {
 bool VideoDecoder::Next(VideoFrame& frame) {
     Impl& d = *m_Impl;
     std::unique_lock<std::mutex> hold(d.lock);
-    d.WaitIdle(hold);
-    if (!d.aheadOk) return false;
-    frame.width = d.ahead.width;
-    frame.height = d.ahead.height;
-    frame.time = d.ahead.time;
-    frame.rgba.swap(d.ahead.rgba);
-    d.Want();
+    d.done.wait(hold, [&d] { return d.count > 0 || d.ended; });
+    if (d.count == 0) return false;
+    VideoFrame& ready = d.ring[d.head];
+    frame.width = ready.width;
+    frame.height = ready.height;
+    frame.time = ready.time;
+    frame.rgba.swap(ready.rgba);
+    d.head = (d.head + 1) % Impl::kAhead;
+    --d.count;
+    if (!d.busy && !d.ended && d.count <= Impl::kAhead / 2) d.wake.notify_one();
     return true;
 }
 
 bool VideoDecoder::Rewind() {
     Impl& d = *m_Impl;
     std::unique_lock<std::mutex> hold(d.lock);
-    // The frame decoded ahead belongs to the old position: it is dropped.
-    d.WaitIdle(hold);
-    if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    d.paused = true;
+    d.done.wait(hold, [&d] { return !d.busy; });
+    d.paused = false;
+    if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+        d.wake.notify_one();
+        return false;
+    }
     avcodec_flush_buffers(d.codec);
     d.drained = false;
-    d.Want();
+    // The frames decoded ahead belong to the old position.
+    d.head = d.count = 0;
+    d.ended = false;
+    d.wake.notify_one();
     return true;
 }
 

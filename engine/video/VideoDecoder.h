@@ -4,10 +4,10 @@
 // The decoder reads local files only; a file that does not open or holds no decodable video
 // is an error text, never an exception.
 //
-// Decoding runs on the decoder's own worker thread, one frame ahead: Next() hands over the frame
-// decoded since the last call (waiting for it only when it is not ready yet) and sets the worker
-// on the one after it, so the frame loop does not pay for decoding. The frames and their order are
-// those of decoding in place; the decoder is used from one thread at a time.
+// Decoding runs on the decoder's own worker thread, a few frames ahead: Next() hands over the
+// next frame decoded (waiting for it only when none is ready yet), so the frame loop does not pay
+// for decoding. The frames and their order are those of decoding in place; the decoder is used
+// from one thread at a time.
 
 #include <cstdint>
 #include <memory>
