@@ -200,6 +200,11 @@ struct PhysicsImpl {
         Ref<SceneObject> object;
         std::vector<Member> members;
         std::vector<ChildDesc> built;
+        // What `built` was described from: the revisions of each member and of the nodes between
+        // it and the entry's object, and that object's world scale (see Update).
+        std::vector<uint64_t> seen;
+        Vec3 seenScale{0, 0, 0};
+        bool seenValid = false;
         Config config;
         bool isBuilt = false;
         Vec3 center{0, 0, 0};
@@ -303,6 +308,7 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<Entry>> entries;  // in the order they were made
     std::map<PairKey, PairState> pairs;
     std::vector<ChildDesc> described;  // Update's scratch, reused from step to step
+    std::vector<uint64_t> stamp;       // the same
     // Dynamic bodies with frozen position axes: where the step started and which axes are free.
     struct Frozen {
         Entry* e;
@@ -396,6 +402,7 @@ struct PhysicsImpl {
             }
             wants[it->second].taken = true;
             e->members = std::move(wants[it->second].members);
+            e->seenValid = false;  // other members may hold the same revisions
             kept.push_back(std::move(e));
         }
         for (auto& w : wants) {
@@ -656,12 +663,41 @@ struct PhysicsImpl {
         e.stillSteps = 0;
     }
 
+    /// The revisions the description of `e` depends on, in member order.
+    static void Stamp(const Entry& e, std::vector<uint64_t>& out) {
+        out.clear();
+        const SceneObject* root = e.object.Get();
+        for (const Member& m : e.members) {
+            const Collider* c = m.collider.Get();
+            if (!c) {
+                out.push_back(~uint64_t{0});
+                continue;
+            }
+            out.push_back(c->Revision());
+            const Transform* x = c->GetTransform();
+            for (; x && x->GetSceneObject() != root; x = x->Parent())
+                out.push_back(x->Revision());
+            if (!x) out.push_back(~uint64_t{0});
+        }
+    }
+
     void Update(Entry& e) {
         if (!e.object || (e.rigid && !e.body)) return;
-        Describe(e, described);
         Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
-        if (!e.isBuilt || described != e.built || cfg != e.config)
-            Rebuild(e, std::move(described), cfg);
+        // Describing the colliders again gives what was built unless a collider, a node between
+        // one and the entry's object, or that object's world scale changed since.
+        Stamp(e, stamp);
+        const Vec3 scale = e.object->GetTransform()->LossyScale();
+        if (!e.isBuilt || !e.seenValid || stamp != e.seen || scale != e.seenScale) {
+            Describe(e, described);
+            if (!e.isBuilt || described != e.built || cfg != e.config)
+                Rebuild(e, std::move(described), cfg);
+            e.seen.swap(stamp);
+            e.seenScale = scale;
+            e.seenValid = true;
+        } else if (cfg != e.config) {
+            Rebuild(e, e.built, cfg);
+        }
         Pose(e);
     }
 
