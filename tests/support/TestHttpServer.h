@@ -4,7 +4,8 @@
 //   /status/<n>    status n with a short body
 //   /stall         headers, then nothing for `stallSeconds` seconds
 //   /cut           announces 1000 bytes, sends 100 and closes the connection
-// It runs on its own thread from construction to destruction.
+// and whatever a suite adds through Routes() before its first request. It runs on its own thread
+// from construction to destruction.
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -68,6 +68,8 @@ public:
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
+    /// The server itself, for a suite's own routes; add them before the first request.
+    httplib::Server& Routes() { return m_Server; }
     void SetBody(const std::string& name, std::string body) {
         std::lock_guard lock(m_Mutex);
         m_Bodies[name] = std::move(body);
