@@ -111,7 +111,9 @@ TEST(ShippedScenery, EachThemeLoadsDressesAndComesAlive) {
         for (SimpleRotatorV2* spinner : spinners)
             spinnersAt.push_back(spinner->GetTransform()->Rotation());
         auto panners = root->GetComponentsInChildren<ZantrelSDKSlim::UVPanner>();
-        if (theme == 1) ASSERT_FALSE(panners.empty()) << "the lagoon has no water";
+        if (theme == 1) {
+            ASSERT_FALSE(panners.empty()) << "the lagoon has no water";
+        }
         rig.Frames(1);
         std::vector<std::vector<engine::Vec2>> wavesAt;
         for (ZantrelSDKSlim::UVPanner* panner : panners)
