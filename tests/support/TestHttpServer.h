@@ -57,8 +57,11 @@ public:
                                      });
         });
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections wait in the backlog until the thread accepts.
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        // stop() does nothing to a server that is not running yet: a test that never connects
+        // would otherwise leave the thread waiting in accept for ever.
+        while (m_Port > 0 && !m_Server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestHttpServer() {
         m_Stopping = true;
