@@ -2,8 +2,6 @@
 // An audio output that remembers what it was asked: voices with their clip, volume, loop and
 // paused flags, and whether each was stopped.
 
-#include <stdlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,9 +39,8 @@ public:
     }
 };
 
-/// Puts a recording output into the world's audio system; the device stays closed.
+/// Puts a recording output into the world's audio system.
 inline RecordingOutput& Record(engine::World& world) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto output = std::make_unique<RecordingOutput>();
     RecordingOutput& ref = *output;
     engine::AudioOf(world).SetOutput(std::move(output));
