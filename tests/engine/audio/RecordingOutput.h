@@ -16,6 +16,7 @@ struct Voice {
     std::string clip;
     float volume;
     bool loop;
+    float startVolume = volume;
     bool stopped = false;
     bool paused = false;
 };
@@ -23,10 +24,12 @@ struct Voice {
 class RecordingOutput final : public engine::AudioOutput {
 public:
     std::vector<Voice> voices;
+    /// False: every play is answered with no voice, as where there is no device.
+    bool numbered = true;
 
     int Play(const engine::AudioClip& clip, float volume, bool loop) override {
         voices.push_back({clip.File, volume, loop});
-        return static_cast<int>(voices.size()) - 1;
+        return numbered ? static_cast<int>(voices.size()) - 1 : -1;
     }
     void SetVolume(int voice, float volume) override {
         if (voice >= 0) voices[voice].volume = volume;
