@@ -13,16 +13,34 @@ extern "C" {
 
 namespace engine {
 
-// Each entry is named as FFmpeg names it; the libraries it comes from are opened in this order.
-#define DW_LIBAV_ENTRIES(X)                                                                       \
-    X(av_dict_free)                                                                               \
-    X(av_dict_set) X(av_find_best_stream) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)    \
-        X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(av_seek_frame) \
-            X(avcodec_alloc_context3) X(avcodec_flush_buffers) X(avcodec_free_context)            \
-                X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame)        \
-                    X(avcodec_send_packet) X(avformat_close_input) X(avformat_find_stream_info)   \
-                        X(avformat_open_input) X(sws_freeContext) X(sws_getCachedContext)         \
-                            X(sws_scale)
+// Each entry is named as FFmpeg names it.
+// clang-format off
+#define DW_LIBAV_ENTRIES(X) \
+    X(av_dict_free) \
+    X(av_dict_set) \
+    X(av_find_best_stream) \
+    X(av_frame_alloc) \
+    X(av_frame_free) \
+    X(av_frame_unref) \
+    X(av_packet_alloc) \
+    X(av_packet_free) \
+    X(av_packet_unref) \
+    X(av_read_frame) \
+    X(av_seek_frame) \
+    X(avcodec_alloc_context3) \
+    X(avcodec_flush_buffers) \
+    X(avcodec_free_context) \
+    X(avcodec_open2) \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_receive_frame) \
+    X(avcodec_send_packet) \
+    X(avformat_close_input) \
+    X(avformat_find_stream_info) \
+    X(avformat_open_input) \
+    X(sws_freeContext) \
+    X(sws_getCachedContext) \
+    X(sws_scale)
+// clang-format on
 
 struct LibAv {
 #define DW_LIBAV_ENTRY(name) decltype(&::name) name = nullptr;
