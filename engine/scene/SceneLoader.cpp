@@ -1,11 +1,9 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <deque>
-#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
@@ -20,12 +18,6 @@ namespace {
 /// Loader errors quote names and keys from files: escaped, a newline in one stays in its line.
 void LoadError(Log& log, const std::string& text) {
     log.Error(EscapeControlCharacters("SceneLoader: " + text));
-}
-
-/// A content file read by its full path, within ReadJsonFile's bounds (regular file, size,
-/// nesting); for reads that resolved the path already.
-[[maybe_unused]] std::optional<json> ReadJson(const fs::path& file, std::string& error) {
-    return ReadJsonFile(file, error);
 }
 
 const std::set<std::string, std::less<>> kObjectKeys = {
@@ -648,8 +640,7 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
                 self.SetRoot(std::move(p.root));
                 return;
             }
-            if (World* w = World::Current())
-                w->GetLog().Error("SceneLoader: file '" + path + "': " + p.why);
+            if (World* w = World::Current()) LoadError(w->GetLog(), "file '" + path + "': " + p.why);
         },
         [parse, ahead] { *ahead = std::async(std::launch::async, parse); });
     Asset* a = t.get();
