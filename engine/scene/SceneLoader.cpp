@@ -108,8 +108,10 @@ private:
     struct PendingFields {
         Ref<Component> component;
         const json* fields;
-        std::string where;
         const Scope* scope;
+        // For an error only: the object's path (held in m_Paths) and the component's type.
+        const std::string* path;
+        const json* type;
     };
 
     void Error(const std::string& text) {
@@ -127,7 +129,8 @@ private:
             return nullptr;
         }
         std::string name = n != desc.end() ? n->get<std::string>() : std::string("GameObject");
-        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::string& path =
+            m_Paths.emplace_back(parentPath.empty() ? name : parentPath + "/" + name);
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.contains(it.key())) {
                 Error("object '" + path + "': unknown key '" + it.key() + "'");
@@ -156,16 +159,16 @@ private:
     /// Node values (tag, layer, active, pose) present in `desc`, read through the same visitor as
     /// component fields; `active` gets the object's flag, which the caller applies.
     bool ReadNode(const json& desc, SceneObject& obj, const std::string& path, bool& active) {
-        json node = json::object();
-        for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
-            if (desc.contains(k)) node[k] = desc[k];
         std::string tag = obj.Tag();
         int layer = obj.Layer();
         active = obj.ActiveSelf();
         Transform* t = obj.GetTransform();
         Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
         Quat rot = t->LocalRotation();
-        JsonFieldReader reader(node, {}, "file '" + m_Scope->file + "' object '" + path + "'");
+        // Only the node's keys are read from the description (its others are not fields).
+        JsonFieldReader reader(desc, {}, [file = &m_Scope->file, &path] {
+            return "file '" + *file + "' object '" + path + "'";
+        });
         Field(reader, "tag", tag);
         Field(reader, "layer", layer);
         Field(reader, "active", active);
@@ -305,8 +308,7 @@ private:
                 return false;
             }
             // Read after the template's own fields, so the instance's values win.
-            m_Pending.push_back(
-                {Ref<Component>(target), &*f, "file '" + m_Scope->file + "' " + where, m_Scope});
+            m_Pending.push_back({Ref<Component>(target), &*f, m_Scope, &path, &c["type"]});
         }
         return true;
     }
@@ -346,17 +348,17 @@ private:
             }
             fields = &*f;
         }
-        m_Pending.push_back(
-            {Ref<Component>(raw), fields,
-             "file '" + m_Scope->file + "' object '" + path + "' component '" + type + "'",
-             m_Scope});
+        m_Pending.push_back({Ref<Component>(raw), fields, m_Scope, &path, &c["type"]});
         return true;
     }
 
     bool ReadFields(const PendingFields& p) {
         Component* c = p.component.Get();
         if (!c) return true;
-        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, p.where);
+        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, [at = &p] {
+            return "file '" + at->scope->file + "' object '" + *at->path + "' component '" +
+                   at->type->get<std::string>() + "'";
+        });
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
@@ -374,6 +376,7 @@ private:
     int m_Depth = 0;             // templates being placed, one inside the other
     std::vector<Ref<SceneObject>> m_Created;
     std::vector<PendingFields> m_Pending;
+    std::deque<std::string> m_Paths;  // of the objects built, for error texts
 };
 
 /// A scene file read ahead, with the template files it places.
@@ -640,7 +643,8 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
                 self.SetRoot(std::move(p.root));
                 return;
             }
-            if (World* w = World::Current()) LoadError(w->GetLog(), "file '" + path + "': " + p.why);
+            if (World* w = World::Current())
+                LoadError(w->GetLog(), "file '" + path + "': " + p.why);
         },
         [parse, ahead] { *ahead = std::async(std::launch::async, parse); });
     Asset* a = t.get();
