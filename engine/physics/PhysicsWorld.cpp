@@ -309,6 +309,9 @@ struct PhysicsImpl {
     std::map<PairKey, PairState> pairs;
     std::vector<ChildDesc> described;  // Update's scratch, reused from step to step
     std::vector<uint64_t> stamp;       // the same
+    std::vector<std::pair<int, Ref<Component>>> hookOrder;  // CallHooks' scratch
+    std::vector<std::pair<int, Entry*>> writeOrder;         // dynamic entries by depth
+    bool writeOrderStale = true;
     // Dynamic bodies with frozen position axes: where the step started and which axes are free.
     struct Frozen {
         Entry* e;
@@ -355,6 +358,7 @@ struct PhysicsImpl {
     /// Matches the entries to the registered bodies and colliders.
     void Regroup() {
         dirty = false;
+        writeOrderStale = true;
         seenStructure = world.StructureVersion();
         std::erase_if(colliders, [](const Registration& r) {
             return !r.collider || !r.collider->IsActiveAndEnabled();
@@ -544,6 +548,7 @@ struct PhysicsImpl {
 
     void Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cfg) {
         bool first = !e.isBuilt;
+        writeOrderStale = true;  // the body may have turned kinematic or dynamic
         RemovePart(e.solid);
         RemovePart(e.trigger);
 
@@ -850,12 +855,18 @@ struct PhysicsImpl {
     }
 
     void WriteBack() {
-        std::vector<std::pair<int, Entry*>> order;
-        for (auto& e : entries)
-            if (e->Dynamic() && e->object) order.emplace_back(Depth(*e->object), e.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [depth, e] : order) {
+        // Parents before children: the order changes only with the entries or the scene's
+        // structure, both of which regroup.
+        if (writeOrderStale) {
+            writeOrder.clear();
+            for (auto& e : entries)
+                if (e->Dynamic() && e->object) writeOrder.emplace_back(Depth(*e->object), e.get());
+            std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            writeOrderStale = false;
+        }
+        for (auto& [depth, e] : writeOrder) {
+            if (!e->object) continue;
             // A body that slept through the step, and whose node nobody wrote, holds what the
             // last write gave it.
             if (e->asleep && !e->reposed && e->posed &&
@@ -1081,7 +1092,16 @@ struct PhysicsImpl {
     void CallHooks(const Ref<SceneObject>& target, Phase phase, const Contact& contact) {
         SceneObject* o = target.Get();
         if (!o || !o->ActiveInHierarchy()) return;
+        // The list's buffer is kept from call to call (a hook that steps the world again gets a
+        // new one).
         std::vector<std::pair<int, Ref<Component>>> components;
+        components.swap(hookOrder);
+        components.clear();
+        struct KeepBuffer {
+            std::vector<std::pair<int, Ref<Component>>>& from;
+            std::vector<std::pair<int, Ref<Component>>>& to;
+            ~KeepBuffer() { to.swap(from); }
+        } keep{components, hookOrder};
         for (auto& c : o->Components())
             components.emplace_back(c->ExecutionOrder(), Ref<Component>(c.get()));
         std::stable_sort(components.begin(), components.end(),
