@@ -14,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/TextOutline.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -42,7 +43,9 @@ void main() {
 // branch of a shader for every pixel, so a shader with all the modes costs each pixel all of them.
 // Modes: 1 flat colour, 2 texture alpha tinted by the colour (text), 3 a built-in shape (uShape 0
 // circle, 1 rounded rectangle of corner radius uRadius, both in pixels of a quad uSize pixels
-// big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites).
+// big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites), 5 a text over
+// its outline (TextOutline.h: red the glyphs, green the outline) in the colour over uOutline,
+// premultiplied.
 constexpr const char* kFlatFragmentShader = R"(
 in vec2 vUv;
 uniform vec4 uColor;
@@ -50,6 +53,7 @@ uniform sampler2D uTex;
 uniform int uShape;
 uniform vec2 uSize;
 uniform float uRadius;
+uniform vec4 uOutline;
 out vec4 fragColor;
 void main() {
 #if MODE == 1
@@ -66,8 +70,13 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
     }
     fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
-#else
+#elif MODE == 4
     fragColor = uColor * texture(uTex, vUv);
+#else
+    vec2 cover = texture(uTex, vUv).rg;
+    float text = uColor.a * cover.r, outline = uOutline.a * cover.g;
+    fragColor = vec4(uColor.rgb * text + uOutline.rgb * outline * (1.0 - text),
+                     text + outline * (1.0 - text));
 #endif
 }
 )";
@@ -212,6 +221,7 @@ bool GlRenderer::Init(std::string& error) {
         p.shape = m_Gl.GetUniformLocation(p.id, "uShape");
         p.size = m_Gl.GetUniformLocation(p.id, "uSize");
         p.radius = m_Gl.GetUniformLocation(p.id, "uRadius");
+        p.outline = m_Gl.GetUniformLocation(p.id, "uOutline");
         m_Gl.UseProgram(p.id);
         m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
     }
@@ -536,7 +546,11 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
             if (auto* text = dynamic_cast<Text*>(g)) {
                 if (text->GetText().empty()) continue;
                 int px = std::max(6, int(float(text->FontSize()) * scale + 0.5f));
-                const TextTexture* t = TextureFor(text->GetText(), px);
+                const float outline = text->OutlineSize() * scale;
+                Color oc = text->OutlineColor();
+                const bool outlined = oc.a > 0 && outline > 0;
+                oc.a *= color.a;
+                const TextTexture* t = TextureFor(text->GetText(), px, 0, {});
                 if (!t) continue;
                 float w = float(t->width), h = float(t->height);
                 int a = static_cast<int>(text->Alignment());  // rows: upper, middle, lower
@@ -545,9 +559,25 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a % 3 == 2) x = r.XMax() - w;
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
-                const float outline = text->OutlineSize() * scale;
-                if (Color oc = text->OutlineColor(); oc.a > 0 && outline > 0) {
-                    oc.a *= color.a;
+                // An opaque outline comes composed with the glyphs in one picture, made for the
+                // text's place within a pixel and drawn on whole pixels.
+                const Vec2 whole{std::floor(x), std::floor(y)};
+                const TextTexture* c =
+                    outlined && oc.a >= 1
+                        ? TextureFor(text->GetText(), px, outline, Vec2{x, y} - whole)
+                        : nullptr;
+                if (c) {
+                    const float x0 = whole.x - float(c->margin), y0 = whole.y - float(c->margin);
+                    const Program& p = Use(kOutlinedText);
+                    m_Gl.Uniform4f(p.outline, oc.r, oc.g, oc.b, oc.a);
+                    // The shader gives the colour times its coverage (text over outline).
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                    DrawQuad(proj, x0, y0, x0 + float(c->width), y0 + float(c->height), color,
+                             c->texture, kOutlinedText);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    continue;
+                }
+                if (outlined) {
                     // Eight copies round the glyphs make the outline.
                     for (int dx = -1; dx <= 1; ++dx)
                         for (int dy = -1; dy <= 1; ++dy)
@@ -674,8 +704,14 @@ TTF_Font* GlRenderer::FontFor(int pixelSize) {
     return font;
 }
 
-const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px) {
-    auto key = std::make_pair(text, px);
+const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px,
+                                                      float outline, Vec2 phase) {
+    // Outlines and places a 64th of a pixel apart share a picture.
+    auto in64 = [](float v) { return std::max(0, int(v * 64 + 0.5f)); };
+    const int outline64 = in64(outline);
+    const int phaseX64 = outline64 ? std::min(63, in64(phase.x)) : 0;
+    const int phaseY64 = outline64 ? std::min(63, in64(phase.y)) : 0;
+    auto key = std::make_tuple(text, px, outline64, phaseX64 * 64 + phaseY64);
     if (auto it = m_Texts.find(key); it != m_Texts.end()) return &it->second;
     TTF_Font* font = FontFor(px);
     if (!font) return nullptr;
@@ -690,9 +726,23 @@ const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, i
     SDL_FreeSurface(raw);
     if (!s) return nullptr;
     TextTexture t;
-    t.width = s->w;
-    t.height = s->h;
-    t.texture = UploadRgba(s->w, s->h, s->pitch / 4, s->pixels);
+    if (outline64 == 0) {
+        t.width = s->w;
+        t.height = s->h;
+        t.texture = UploadRgba(s->w, s->h, s->pitch / 4, s->pixels);
+    } else {
+        std::vector<uint8_t> coverage(size_t(s->w) * size_t(s->h));
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                coverage[size_t(y) * size_t(s->w) + size_t(x)] =
+                    static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+        const OutlinedText o = ComposeOutline(coverage, s->w, s->h, float(outline64) / 64,
+                                              float(phaseX64) / 64, float(phaseY64) / 64);
+        t.width = o.width;
+        t.height = o.height;
+        t.margin = o.margin;
+        t.texture = UploadRgba(o.width, o.height, o.width, o.rgba.data());
+    }
     SDL_FreeSurface(s);
     return &(m_Texts[key] = t);
 }

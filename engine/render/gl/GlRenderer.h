@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/ComponentList.h"
@@ -79,6 +80,7 @@ private:
     struct TextTexture {
         unsigned texture = 0;
         int width = 0, height = 0;
+        int margin = 0;  // round the glyphs, for an outline composed with them
     };
     struct PixelTexture {
         std::shared_ptr<const PixelImage> pixels;  // keeps the key alive
@@ -111,7 +113,10 @@ private:
     /// The texture of a PNG sprite, loaded once; null (after one warning) when it cannot be.
     const TextTexture* SpriteTexture(const std::string& path);
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
-    const TextTexture* TextureFor(const std::string& text, int pixelSize);
+    /// The glyphs of a text; when `outline` > 0 with an outline of that many pixels composed
+    /// round them, for a place `phase` of a pixel past whole pixels (TextOutline.h).
+    const TextTexture* TextureFor(const std::string& text, int pixelSize, float outline,
+                                  Vec2 phase);
     TTF_Font* FontFor(int pixelSize);
     /// The texture of a pixel image, updated when its version changes.
     unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
@@ -121,11 +126,12 @@ private:
     /// One shader program per drawing mode, with its uniforms.
     struct Program {
         unsigned id = 0;
-        int mvp = -1, color = -1, shape = -1, size = -1, radius = -1;
+        int mvp = -1, color = -1, shape = -1, size = -1, radius = -1, outline = -1;
     };
-    /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite (mode 0 is unused), then the
-    /// mesh modes: lit or unlit, without or with the waves pattern.
-    static constexpr int kFlatModes = 5;
+    /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite, 5 outlined text (mode 0 is
+    /// unused), then the mesh modes: lit or unlit, without or with the waves pattern.
+    static constexpr int kOutlinedText = 5;
+    static constexpr int kFlatModes = 6;
     static constexpr int kModes = kFlatModes + 4;
     static int MeshMode(const DrawBatch& b) {
         return kFlatModes + (b.unlit ? 1 : 0) + (b.pattern == MaterialPattern::Waves ? 2 : 0);
@@ -149,7 +155,8 @@ private:
     bool m_TtfReady = false;
     bool m_EveryFrame = true;
     std::map<int, TTF_Font*> m_Fonts;
-    std::map<std::pair<std::string, int>, TextTexture> m_Texts;
+    // By text, size, outline and place within a pixel (both in 64ths).
+    std::map<std::tuple<std::string, int, int, int>, TextTexture> m_Texts;
     std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read
     std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
