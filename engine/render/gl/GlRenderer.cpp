@@ -82,7 +82,11 @@ void main() {
 )";
 
 // Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
-constexpr const char* kMeshVertexShader = R"(#version 330 core
+// Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
+// LIGHT (defined ahead of this source, with WAVES) says where the light is worked out: 0 for
+// each pixel from the normals between the corners, 1 for each face (meshes whose faces are flat:
+// the light is the same all over a face, the same as for each pixel), 2 not at all (unlit).
+constexpr const char* kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aSurfaceUv;
@@ -96,24 +100,36 @@ out vec3 vNormal;
 out vec2 vSurfaceUv;
 flat out vec4 vColor;
 flat out vec4 vPatternColor;
+flat out float vLight;
+float Light(vec3 normal) {
+    return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
+}
 void main() {
     vec4 p = vec4(aPos, 1.0);
     gl_Position = uMvp * vec4(dot(aModelX, p), dot(aModelY, p), dot(aModelZ, p), 1.0);
     vNormal = vec3(dot(aModelX.xyz, aNormal), dot(aModelY.xyz, aNormal), dot(aModelZ.xyz, aNormal));
+#if LIGHT == 1
+    vLight = Light(vNormal);
+#else
+    vLight = 1.0;
+#endif
     vSurfaceUv = aSurfaceUv;
     vColor = aColor;
     vPatternColor = aPatternColor;
 }
 )";
 
-// LIT and WAVES are defined ahead of this source. Waves: bands across u, wavy along v, in the
-// colour and the pattern colour (Material.h).
+// Waves: bands across u, wavy along v, in the colour and the pattern colour (Material.h).
 constexpr const char* kMeshFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vSurfaceUv;
 flat in vec4 vColor;
 flat in vec4 vPatternColor;
+flat in float vLight;
 out vec4 fragColor;
+float Light(vec3 normal) {
+    return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
+}
 void main() {
 #if WAVES
     float wave = 0.5 + 0.5 * sin(6.2831853 * (vSurfaceUv.x + 0.15 * sin(6.2831853 * vSurfaceUv.y)));
@@ -121,10 +137,10 @@ void main() {
 #else
     vec4 c = vColor;
 #endif
-#if LIT
-    vec3 n = normalize(vNormal);
-    float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
-    fragColor = vec4(c.rgb * light, c.a);
+#if LIGHT == 0
+    fragColor = vec4(c.rgb * Light(vNormal), c.a);
+#elif LIGHT == 1
+    fragColor = vec4(c.rgb * vLight, c.a);
 #else
     fragColor = c;
 #endif
@@ -189,23 +205,30 @@ bool GlRenderer::Init(std::string& error) {
         }
         return s;
     };
+    auto meshSource = [](int mode) {
+        const int variant = mode - kFlatModes;
+        return "#version 330 core\n#define LIGHT " + std::to_string(variant % 3) +
+               "\n#define WAVES " + std::to_string(variant / 3) + "\n";
+    };
     unsigned flatVs = compile(GL_VERTEX_SHADER, kFlatVertexShader);
-    unsigned meshVs = flatVs ? compile(GL_VERTEX_SHADER, kMeshVertexShader) : 0;
-    bool built = meshVs != 0;
+    // The mesh vertex shader differs only between lighting for each face and the rest.
+    std::array<unsigned, 2> meshVs{};
+    for (int face = 0; flatVs && face < 2; ++face)
+        meshVs[size_t(face)] =
+            compile(GL_VERTEX_SHADER, (meshSource(kFlatModes + face) + kMeshVertexShader).c_str());
+    bool built = meshVs[0] && meshVs[1];
     for (int mode = 1; built && mode < kModes; ++mode) {
         const bool mesh = mode >= kFlatModes;
-        const int variant = mode - kFlatModes;
-        const std::string source =
-            mesh ? "#version 330 core\n#define LIT " + std::to_string(variant % 2 == 0 ? 1 : 0) +
-                       "\n#define WAVES " + std::to_string(variant / 2) + "\n" + kMeshFragmentShader
-                 : "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" +
-                       kFlatFragmentShader;
+        const unsigned vs = mesh ? meshVs[(mode - kFlatModes) % 3 == 1 ? 1 : 0] : flatVs;
+        const std::string source = mesh ? meshSource(mode) + kMeshFragmentShader
+                                        : "#version 330 core\n#define MODE " +
+                                              std::to_string(mode) + "\n" + kFlatFragmentShader;
         unsigned fs = compile(GL_FRAGMENT_SHADER, source.c_str());
         built = fs != 0;
         if (!built) break;
         Program& p = m_Programs[size_t(mode)];
         p.id = m_Gl.CreateProgram();
-        m_Gl.AttachShader(p.id, mesh ? meshVs : flatVs);
+        m_Gl.AttachShader(p.id, vs);
         m_Gl.AttachShader(p.id, fs);
         m_Gl.LinkProgram(p.id);
         m_Gl.DeleteShader(fs);
@@ -225,8 +248,8 @@ bool GlRenderer::Init(std::string& error) {
         m_Gl.UseProgram(p.id);
         m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
     }
-    if (flatVs) m_Gl.DeleteShader(flatVs);
-    if (meshVs) m_Gl.DeleteShader(meshVs);
+    for (unsigned vs : {flatVs, meshVs[0], meshVs[1]})
+        if (vs) m_Gl.DeleteShader(vs);
     if (!built) return false;
 
     m_Gl.GenBuffers(1, &m_InstanceVbo);

@@ -129,12 +129,16 @@ private:
         int mvp = -1, color = -1, shape = -1, size = -1, radius = -1, outline = -1;
     };
     /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite, 5 outlined text (mode 0 is
-    /// unused), then the mesh modes: lit or unlit, without or with the waves pattern.
+    /// unused), then the mesh modes: lit for each pixel, lit for each face (primitives with flat
+    /// faces) or unlit, without or with the waves pattern.
     static constexpr int kOutlinedText = 5;
     static constexpr int kFlatModes = 6;
-    static constexpr int kModes = kFlatModes + 4;
+    static constexpr int kModes = kFlatModes + 6;
     static int MeshMode(const DrawBatch& b) {
-        return kFlatModes + (b.unlit ? 1 : 0) + (b.pattern == MaterialPattern::Waves ? 2 : 0);
+        const bool flatFaces =
+            !b.mesh && (b.primitive == PrimitiveMesh::Cube || b.primitive == PrimitiveMesh::Quad);
+        const int light = b.unlit ? 2 : flatFaces ? 1 : 0;
+        return kFlatModes + light + (b.pattern == MaterialPattern::Waves ? 3 : 0);
     }
     /// Makes the mode's program current.
     const Program& Use(int mode);
