@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/GameHost.h"
+#include "engine/audio/MixerOutput.h"
+#include "engine/haptics/ControllerRumble.h"
 #include "engine/input/Input.h"
 #include "engine/render/gl/GameWindow.h"
 
@@ -43,8 +45,19 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     auto w =
         engine::GameWindow::Open(host.World(), "Disc Walk", o.windowWidth, o.windowHeight, error);
     if (!w) return nullptr;
+    if (window) {
+        // The window's desktop brings its sound device and controller, in before anything plays.
+        engine::ServiceRegistry& services = host.World().Services();
+        services.Set<engine::AudioDevice>(&services.Emplace<engine::MixerDevice>());
+        services.Set<engine::HapticsPackage>(&services.Emplace<engine::ControllerRumble>());
+    }
     // A window may come out another size than asked (a tiling window manager, a high-dpi
     // screen); the game sees the size it got.
     host.Input().SetScreenSize(w->Width(), w->Height());
     return std::make_unique<GlPresenter>(host, std::move(w), window);
+}
+
+extern "C" Presenter* DwOpenGlPresenter(GameHost& host, const RunOptions& options, bool window,
+                                        std::string& error) {
+    return OpenGlPresenter(host, options, window, error).release();
 }

@@ -2,19 +2,19 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/MixerOutput.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 AudioSystem::AudioSystem(World& world) {
-    std::string why;
-    if (auto mixer = MixerOutput::Open(why)) {
-        m_Output = std::move(mixer);
-        m_HasDevice = true;
-        return;
-    }
+    std::string why = "no window";
+    if (AudioDevice* device = world.Services().Get<AudioDevice>())
+        if (auto output = device->Open(why)) {
+            m_Output = std::move(output);
+            m_HasDevice = true;
+            return;
+        }
     m_Output = std::make_unique<SilentOutput>();
     world.GetLog().Info("Audio: no sound device (" + why + "), sounds play silently");
 }

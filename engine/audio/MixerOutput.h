@@ -1,12 +1,15 @@
 #pragma once
 // MixerOutput: the sound device through SDL2_mixer. Open() returns null where there is no usable
-// device (the dummy driver included), and the caller falls back to SilentOutput.
+// device (the dummy driver included), and the caller falls back to SilentOutput. MixerDevice
+// opens it for the world's audio system (engine/audio/AudioSystem.h); only builds with a window
+// link this (target engine_audio_mixer).
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSystem.h"
 
 struct Mix_Chunk;
 
@@ -28,6 +31,11 @@ private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
 
     std::map<std::string, Mix_Chunk*> m_Chunks;  // by content path; null when unreadable
+};
+
+class MixerDevice final : public AudioDevice {
+public:
+    std::unique_ptr<AudioOutput> Open(std::string& why) override { return MixerOutput::Open(why); }
 };
 
 }  // namespace engine

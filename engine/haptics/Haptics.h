@@ -5,11 +5,11 @@
 //   rumbles, one per kind plus a default.
 // - Play(kind, ...) is the phone path that only iOS devices honour; PlayPattern works on every
 //   platform.
-// - The desktop package rumbles the first connected game controller through SDL2 and does
-//   nothing without one; it reports not-iOS, so its Play and generator calls do nothing.
+// - The desktop package (engine/haptics/ControllerRumble.h) rumbles the first connected game
+//   controller; the window puts it into the world's services. A world without one (a run
+//   without a window) gets NoHaptics, which is what the desktop package is without a
+//   controller: the game's haptic decisions are the same, only nothing rumbles.
 // - Tests set their own package with `world.Services().Set<HapticsPackage>(&recording)`.
-
-#include <memory>
 
 namespace engine {
 
@@ -48,36 +48,17 @@ public:
     virtual void PlayPattern(HapticPattern pattern) = 0;
 };
 
-/// Rumbles on the first connected game controller; silent without one.
-class ControllerRumble final : public HapticsPackage {
+/// The package of a run without a window: not iOS, and every call does nothing.
+class NoHaptics final : public HapticsPackage {
 public:
-    ControllerRumble();
-    ~ControllerRumble() override;
-    ControllerRumble(const ControllerRumble&) = delete;
-    ControllerRumble& operator=(const ControllerRumble&) = delete;
-
     bool IsIOSDevice() const override { return false; }
     void PrepareIOSGenerators() override {}
     void ReleaseIOSGenerators() override {}
     void Play(HapticKind, bool, bool) override {}
-    void PlayPattern(HapticPattern pattern) override;
-
-    /// Strength (0..1) of the low and high frequency motors and the length of a pattern.
-    struct Rumble {
-        float low;
-        float high;
-        unsigned milliseconds;
-    };
-    static Rumble RumbleOf(HapticPattern pattern);
-
-private:
-    void* OpenController();
-    bool m_Tried = false;
-    bool m_Initialised = false;
-    void* m_Controller = nullptr;
+    void PlayPattern(HapticPattern) override {}
 };
 
-/// The world's haptics package: the one set in its services, else a ControllerRumble it owns.
+/// The world's haptics package: the one set in its services, else a NoHaptics it owns.
 HapticsPackage& HapticsOf(World& world);
 
 }  // namespace engine

@@ -4,11 +4,49 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 
 namespace {
+
+/// libcurl's entry points, opened by the first request: a run that makes none never loads it.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    std::string error;  // why the table is empty
+};
+
+/// The loaded and initialised library, the same table for every request.
+const Curl& LoadCurl() {
+    static const Curl curl = [] {
+        Curl c;
+        auto lib = SharedLibrary::Open({"libcurl.so.4", "libcurl-gnutls.so.4"}, c.error);
+        if (!lib) {
+            c.error = "no HTTP client library: " + c.error;
+            return c;
+        }
+        if (!(lib->Load(c.global_init, "curl_global_init", c.error) &&
+              lib->Load(c.easy_init, "curl_easy_init", c.error) &&
+              lib->Load(c.easy_setopt, "curl_easy_setopt", c.error) &&
+              lib->Load(c.easy_perform, "curl_easy_perform", c.error) &&
+              lib->Load(c.easy_getinfo, "curl_easy_getinfo", c.error) &&
+              lib->Load(c.easy_strerror, "curl_easy_strerror", c.error) &&
+              lib->Load(c.easy_cleanup, "curl_easy_cleanup", c.error))) {
+            c.easy_init = nullptr;
+            return c;
+        }
+        c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    return curl;
+}
 
 struct Transfer {
     std::string* body;
@@ -32,11 +70,6 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 bool HttpGet::IsHttpUrl(const std::string& url) {
@@ -48,7 +81,8 @@ bool HttpGet::IsHttpUrl(const std::string& url) {
 
 HttpGet::HttpGet(std::string url, HttpGetOptions options)
     : m_Url(std::move(url)), m_Options(options) {
-    GlobalInit();
+    // Loaded here, on the caller's thread: libcurl's global set-up is not thread-safe.
+    LoadCurl();
     m_Thread = std::thread([this] { Run(); });
 }
 
@@ -61,36 +95,38 @@ void HttpGet::Run() {
     HttpResponse r;
     if (!IsHttpUrl(m_Url)) {
         r.error = "not an http(s) URL: " + m_Url;
-    } else if (CURL* curl = curl_easy_init()) {
+    } else if (const Curl& lib = LoadCurl(); !lib.easy_init) {
+        r.error = lib.error;
+    } else if (CURL* curl = lib.easy_init()) {
         Transfer t{&r.body, m_Options.maxBodyBytes, false, &m_Cancel};
-        curl_easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_Options.connectTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_Options.totalTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(m_Options.maxBodyBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = curl_easy_perform(curl);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+        lib.easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
+        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_Options.connectTimeoutMs);
+        lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_Options.totalTimeoutMs);
+        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                        static_cast<curl_off_t>(m_Options.maxBodyBytes));
+        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+        lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        const CURLcode code = lib.easy_perform(curl);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
         if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             r.error = "body larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
         else if (code == CURLE_ABORTED_BY_CALLBACK)
             r.error = "cancelled";
         else if (code != CURLE_OK)
-            r.error = curl_easy_strerror(code);
+            r.error = lib.easy_strerror(code);
         else if (r.status < 200 || r.status > 299)
             r.error = "HTTP " + std::to_string(r.status);
         else
             r.ok = true;
-        curl_easy_cleanup(curl);
+        lib.easy_cleanup(curl);
     } else {
         r.error = "cannot start a transfer";
     }

@@ -79,8 +79,10 @@ void VideoPlayer::Show() {
 }
 
 void VideoPlayer::Play() {
-    Prepare();
-    if (m_Decoder) m_Playing = true;
+    if (m_Decoder)
+        m_Playing = true;
+    else
+        m_PlayPending = true;
 }
 
 void VideoPlayer::Stop() {
@@ -88,6 +90,7 @@ void VideoPlayer::Stop() {
 }
 
 void VideoPlayer::Close() {
+    m_PlayPending = false;
     m_Decoder.reset();
     m_HasNext = false;
     m_Playing = false;
@@ -103,6 +106,13 @@ void VideoPlayer::OnDisabled() {
 }
 
 void VideoPlayer::OnFrame() {
+    if (m_PlayPending) {
+        // The file opens in the first frame after Play(), before that frame's time is added, so
+        // the pictures come at the same moments as had it opened at once.
+        m_PlayPending = false;
+        Prepare();
+        m_Playing = m_Decoder != nullptr;
+    }
     if (!m_Playing || !m_Decoder) return;
     m_Time += GetWorld().GetTime().UnscaledDeltaTime();
     // Every due frame goes to the image in turn; after a long frame the last one stays.

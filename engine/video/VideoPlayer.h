@@ -4,8 +4,12 @@
 // Rules:
 // - Prepare() opens the source and reads its first frame; IsPrepared() is then true. A source
 //   that cannot be opened logs one error and stays unprepared. Only local files are read.
-// - Play() prepares first when needed, then runs the video on the frame loop's unscaled time;
-//   at the end it starts again when looping, else it stops (IsPlaying() false, still prepared).
+// - Play() runs the video on the frame loop's unscaled time; at the end it starts again when
+//   looping, else it stops (IsPlaying() false, still prepared). An unprepared player is prepared
+//   at its next frame, before that frame's time counts, so the pictures come at the same moments
+//   as had it been prepared at once, and a player switched off before then (a panel hidden as the
+//   scene starts) never opens its file nor loads the decoder. A source that fails then logs its
+//   error and the player stops.
 // - Every frame that is due is decoded, in a window and headless alike; it is shown by copying
 //   it into the target image's pixels, which the renderer draws where there is one.
 // - A new clip or URL drops the prepared video. Switching the player off stops and closes it.
@@ -45,7 +49,8 @@ public:
     void Play();
     void Stop();
     bool IsPrepared() const { return m_Decoder != nullptr; }
-    bool IsPlaying() const { return m_Playing; }
+    /// True from Play() until the video stops (also before the file is opened).
+    bool IsPlaying() const { return m_Playing || m_PlayPending; }
     /// Seconds into the video.
     double Time() const { return m_Time; }
     /// Frames decoded since the source was set (every frame of a loop counts).
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<VideoFrame> m_Next;  // decoded, due at its time
     bool m_HasNext = false;
     bool m_Playing = false;
+    bool m_PlayPending = false;  // Play() asked, the file opens at the next frame
     double m_Time = 0;
     long m_FramesDecoded = 0;
 };

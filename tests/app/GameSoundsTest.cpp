@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "_ZantrelSDK_Slim/menus/ImageToggle.h"
 #include "app/AutoPlay.h"
@@ -89,6 +90,46 @@ TEST_F(GameSoundsTest, WelcomeToggleMutesMusicAndShowsIt) {
     EXPECT_TRUE(music->m_Toggle->OffImage->GetSceneObject()->ActiveSelf());
     EXPECT_TRUE(sound->m_Toggle->OnImage->GetSceneObject()->ActiveSelf());
     EXPECT_EQ(Played("sounds/ui_click.wav"), 1);
+}
+
+// What the game plays is decided by its sources alone: an output that gives no voices (a run
+// without a window, or without a device) is asked for the same sounds, at the same frames, as
+// one that numbers them.
+TEST(GameSoundDecisions, TheSameWhateverTheOutputAnswers) {
+    struct Played {
+        int frame;
+        std::string clip;
+        float volume;
+        bool loop;
+        bool operator==(const Played&) const = default;
+    };
+    auto run = [](bool numbered) {
+        app_test::HostRig rig;
+        audio_test::RecordingOutput& out = audio_test::Record(rig.host->World());
+        out.numbered = numbered;
+        std::vector<Played> played;
+        EXPECT_TRUE(rig.host->LoadScene("Game"));
+        AutoPlay bot(*rig.host);
+        LevelTally tally;
+        for (int frame = 0; frame < 120 * 60 && tally.Won() == 0; ++frame) {
+            bot.BeforeFrame();
+            rig.host->Step(engine::TicksFromSeconds(1.0 / 60));
+            for (size_t i = played.size(); i < out.voices.size(); ++i) {
+                const audio_test::Voice& v = out.voices[i];
+                played.push_back({frame, v.clip, v.startVolume, v.loop});
+            }
+        }
+        EXPECT_EQ(tally.Won(), 1);
+        return played;
+    };
+    const std::vector<Played> numbered = run(true);
+    const std::vector<Played> silent = run(false);
+    ASSERT_GT(numbered.size(), 8u) << "music, taps, capsules and the win";
+    ASSERT_EQ(silent.size(), numbered.size());
+    for (size_t i = 0; i < numbered.size(); ++i) {
+        SCOPED_TRACE(numbered[i].clip + " at frame " + std::to_string(numbered[i].frame));
+        EXPECT_TRUE(silent[i] == numbered[i]);
+    }
 }
 
 }  // namespace

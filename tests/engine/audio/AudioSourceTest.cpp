@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <memory>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -109,28 +110,65 @@ TEST_F(AudioSourceTest, PauseHoldsTheClockAndSwitchingOffStops) {
     EXPECT_FALSE(m_Source->IsPlaying());
 }
 
-// Without a device the world says so once, as information, and sources still keep time.
-TEST(AudioDevice, DummyDriverGivesOneInfoLineAndSilentSources) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::World world;
-    auto sink = std::make_shared<engine::CaptureSink>();
-    world.GetLog().AddSink(sink);
-    auto* source = world.CreateObject("Source")->AddComponent<engine::AudioSource>();
-    source->SetClip(MakeClip(world, "music", 1.0f));
-    source->Play();
-    source->SetMute(true);
-    world.StepSeconds(0.5);
-    EXPECT_FALSE(engine::AudioOf(world).HasDevice());
-    ASSERT_EQ(sink->Lines().size(), 1u);
-    EXPECT_EQ(sink->Lines()[0].level, engine::LogLevel::Info);
-    EXPECT_EQ(sink->Lines()[0].text,
-              "Audio: no sound device (SDL_AUDIODRIVER=dummy), sounds play silently");
-    EXPECT_TRUE(source->IsPlaying());
+/// A sound device that opens, or says why it cannot.
+class FakeDevice final : public engine::AudioDevice {
+public:
+    explicit FakeDevice(std::string fault) : m_Fault(std::move(fault)) {}
+    std::unique_ptr<engine::AudioOutput> Open(std::string& why) override {
+        if (m_Fault.empty()) return std::make_unique<audio_test::RecordingOutput>();
+        why = m_Fault;
+        return nullptr;
+    }
+
+private:
+    std::string m_Fault;
+};
+
+// Without a device the world says so once, as information, and sources still keep time; a
+// device that opens is used without a word.
+TEST(AudioDevice, MissingDeviceGivesOneInfoLineAndSilentSources) {
+    struct Case {
+        const char* device;  // null: none in the services; "": one that opens
+        bool opens;
+        const char* line;
+    };
+    const Case cases[] = {
+        {nullptr, false, "Audio: no sound device (no window), sounds play silently"},
+        {"the cable is out", false,
+         "Audio: no sound device (the cable is out), sounds play silently"},
+        {"", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device ? c.device : "no device");
+        std::unique_ptr<FakeDevice> device;
+        engine::World world;
+        if (c.device) {
+            device = std::make_unique<FakeDevice>(c.device);
+            world.Services().Set<engine::AudioDevice>(device.get());
+        }
+        auto sink = std::make_shared<engine::CaptureSink>();
+        world.GetLog().AddSink(sink);
+        auto* source = world.CreateObject("Source")->AddComponent<engine::AudioSource>();
+        source->SetClip(MakeClip(world, "music", 1.0f));
+        source->Play();
+        source->SetMute(true);
+        world.StepSeconds(0.5);
+        world.StepSeconds(0.25);
+        EXPECT_EQ(engine::AudioOf(world).HasDevice(), c.opens);
+        if (c.line) {
+            ASSERT_EQ(sink->Lines().size(), 1u);
+            EXPECT_EQ(sink->Lines()[0].level, engine::LogLevel::Info);
+            EXPECT_EQ(sink->Lines()[0].text, c.line);
+        } else {
+            EXPECT_TRUE(sink->Lines().empty());
+        }
+        EXPECT_TRUE(source->IsPlaying());
+        EXPECT_NEAR(source->Time(), 0.75f, 1e-3);
+    }
 }
 
 // Clip lengths come from the WAV files; an unreadable file is one error and a clip of nothing.
 TEST(AudioClipFile, LengthFromTheFileAndErrorForAMissingOne) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::World world;
     world.App().SetContentPath(DW_CONTENT_DIR);
     auto sink = std::make_shared<engine::CaptureSink>();

@@ -2,8 +2,6 @@
 // An audio output that remembers what it was asked: voices with their clip, volume, loop and
 // paused flags, and whether each was stopped.
 
-#include <stdlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@ struct Voice {
     std::string clip;
     float volume;
     bool loop;
+    float startVolume = volume;
     bool stopped = false;
     bool paused = false;
 };
@@ -25,10 +24,12 @@ struct Voice {
 class RecordingOutput final : public engine::AudioOutput {
 public:
     std::vector<Voice> voices;
+    /// False: every play is answered with no voice, as where there is no device.
+    bool numbered = true;
 
     int Play(const engine::AudioClip& clip, float volume, bool loop) override {
         voices.push_back({clip.File, volume, loop});
-        return static_cast<int>(voices.size()) - 1;
+        return numbered ? static_cast<int>(voices.size()) - 1 : -1;
     }
     void SetVolume(int voice, float volume) override {
         if (voice >= 0) voices[voice].volume = volume;
@@ -41,9 +42,8 @@ public:
     }
 };
 
-/// Puts a recording output into the world's audio system; the device stays closed.
+/// Puts a recording output into the world's audio system.
 inline RecordingOutput& Record(engine::World& world) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto output = std::make_unique<RecordingOutput>();
     RecordingOutput& ref = *output;
     engine::AudioOf(world).SetOutput(std::move(output));
