@@ -44,7 +44,8 @@ int SceneDraws::SegmentsFor(float radiusPixels) {
     // n segments stray r (1 - cos(pi / n)) from a circle of radius r.
     for (size_t d = 0; d + 1 < kPrimitiveDetailSegments.size(); ++d) {
         const float n = static_cast<float>(kPrimitiveDetailSegments[d]);
-        if (radiusPixels * (1 - std::cos(math::kPi / n)) <= 0.5f) return kPrimitiveDetailSegments[d];
+        if (radiusPixels * (1 - std::cos(math::kPi / n)) <= 0.5f)
+            return kPrimitiveDetailSegments[d];
     }
     return kPrimitiveDetailSegments.back();
 }
