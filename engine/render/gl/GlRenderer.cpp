@@ -14,7 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMeshes.h"
-#include "engine/render/TextOutline.h"
+#include "engine/render/gl/TextOutline.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"

@@ -29,8 +29,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/SceneDraws.h"
 #include "engine/render/gl/GlFunctions.h"
+#include "engine/render/gl/SceneDraws.h"
 
 typedef struct _TTF_Font TTF_Font;
 

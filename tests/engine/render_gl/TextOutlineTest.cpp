@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/TextOutline.h"
+#include "engine/render/gl/TextOutline.h"
 
 using engine::ComposeOutline;
 using engine::OutlinedText;

@@ -1,4 +1,4 @@
-#include "engine/render/TextOutline.h"
+#include "engine/render/gl/TextOutline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/render/SceneDraws.h"
+#include "engine/render/gl/SceneDraws.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/SceneDraws.h"
+#include "engine/render/gl/SceneDraws.h"
 
 using namespace engine;
 
