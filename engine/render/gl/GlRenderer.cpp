@@ -149,6 +149,7 @@ void main() {
 
 // An instance: the model matrix's three rows, the colour and the pattern colour.
 constexpr int kInstanceFloats = 20;
+constexpr int kBatchesPerFlush = 3;
 
 constexpr int kMaxSpriteSide = 4096;
 
@@ -362,6 +363,7 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
     glCullFace(GL_BACK);
     std::array<bool, kModes> viewSet{};
     int blend = -1, faces = -1;  // the state set last, -1 before the first batch
+    int drawn = 0;
     for (const DrawBatch& b : m_SceneDraws.Batches()) {
         if (int on = b.blended; on != blend) {
             blend = on;
@@ -394,6 +396,9 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
                                      reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
         m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                                    static_cast<GLsizei>(b.count));
+        // A software rasteriser starts on what has been flushed while the next batches are
+        // prepared; every few batches keeps both sides at work without many small flushes.
+        if (++drawn % kBatchesPerFlush == 0) glFlush();
     }
 
     // Filter meshes not drawn for a while, or whose mesh is gone, leave the GPU.
