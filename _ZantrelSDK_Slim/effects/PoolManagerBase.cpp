@@ -21,11 +21,6 @@ std::string PoolName(ePoolType type) {
 }
 }  // namespace
 
-PoolManagerBase::~PoolManagerBase() {
-    // The event is static and outlives us; a world torn down whole runs no deactivation hook.
-    GameManagerBase::OnGameReset().Remove(this, &PoolManagerBase::OnCoreLoop_Reset);
-}
-
 void PoolManagerBase::OnAwakeEvent() {
     Singleton<PoolManager>::OnAwakeEvent();
     if (PoolItemsDefinition.Empty()) {
@@ -43,12 +38,13 @@ void PoolManagerBase::OnAwakeEvent() {
 
 void PoolManagerBase::OnEnabled() {
     Singleton<PoolManager>::OnEnabled();
-    GameManagerBase::OnGameReset().Add(this, &PoolManagerBase::OnCoreLoop_Reset);
+    m_GameReset =
+        GameManagerBase::OnGameReset().AddScoped(this, &PoolManagerBase::OnCoreLoop_Reset);
 }
 
 void PoolManagerBase::OnDisabled() {
     Singleton<PoolManager>::OnDisabled();
-    GameManagerBase::OnGameReset().Remove(this, &PoolManagerBase::OnCoreLoop_Reset);
+    m_GameReset.Disconnect();
 }
 
 void PoolManagerBase::Prebake() {

@@ -25,6 +25,7 @@
 
 #include "_ZantrelSDK_Slim/core/Singleton.h"
 #include "_ZantrelSDK_Slim/effects/PoolConfig.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
@@ -43,8 +44,6 @@ public:
     engine::Ref<engine::Transform> PoolHolder;
     /// Per type: its holder under PoolHolder.
     DictionaryPoolTypeTransform PoolHolderType;
-
-    ~PoolManagerBase() override;
 
     /// An object of the type, active; nullptr when none can be had.
     engine::SceneObject* Dequeue(ePoolType i_type);
@@ -80,6 +79,7 @@ private:
 
     engine::Ref<engine::SceneObject> m_Object;  // the object being created or handed out
     engine::Ref<engine::Transform> m_Holder;    // the holder being created or found
+    engine::ScopedConnection m_GameReset;       // while enabled
 };
 
 /// The game's pool manager; all behaviour is the base's.

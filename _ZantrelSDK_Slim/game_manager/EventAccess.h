@@ -5,6 +5,10 @@
 //   GameManagerBase::OnLevelStarted().Add(this, &CrossPromo::OnLevelStarted);
 //   GameManagerBase::OnLevelStarted().Remove(this, &CrossPromo::OnLevelStarted);
 //
+// A component subscribed while it is enabled keeps the connection AddScoped returns: it resets
+// it on disable, and its destruction removes the handler too (a world torn down whole runs no
+// deactivation hook).
+//
 // Add and remove are the event's atomic list swaps, so listeners may register from any thread.
 
 #include <cstddef>
@@ -32,6 +36,11 @@ public:
         m_Event->Add(object, method);
     }
     void Add(FreeFunction function) { m_Event->Add(function); }
+    /// Adds the handler; the connection removes it when reset (Disconnect) or destroyed.
+    template <class T, class C>
+    engine::ScopedConnection AddScoped(T* object, void (C::*method)(Args...)) {
+        return m_Event->AddScoped(object, method);
+    }
     engine::EventToken AddCallback(std::function<void(Args...)> callback) {
         return m_Event->AddCallback(std::move(callback));
     }

@@ -8,11 +8,6 @@ namespace ZantrelSDKSlim {
 
 using GameManagerV1::GameManagerBase;
 
-AnimatorBase::~AnimatorBase() {
-    // The event is static and outlives us; a world torn down whole runs no deactivation hook.
-    GameManagerBase::OnGameReset().Remove(this, &AnimatorBase::ResetValues);
-}
-
 void AnimatorBase::OnCreated() {
     Component::OnCreated();
     if (RandomStartTime) StartTime = GetWorld().GetRandom().Value();
@@ -25,14 +20,14 @@ void AnimatorBase::OnStarted() {
 
 void AnimatorBase::OnEnabled() {
     Component::OnEnabled();
-    GameManagerBase::OnGameReset().Add(this, &AnimatorBase::ResetValues);
+    m_GameReset = GameManagerBase::OnGameReset().AddScoped(this, &AnimatorBase::ResetValues);
     ResetValues();
     if (PlayOnEnable) StartAnimation();
 }
 
 void AnimatorBase::OnDisabled() {
     Component::OnDisabled();
-    GameManagerBase::OnGameReset().Remove(this, &AnimatorBase::ResetValues);
+    m_GameReset.Disconnect();
     StopAnimation();
 }
 

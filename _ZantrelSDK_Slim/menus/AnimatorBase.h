@@ -13,6 +13,7 @@
 // - A start runs from the property's current value (Mover alone jumps back first).
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/tween/TweenManager.h"
 
 namespace ZantrelSDKSlim {
@@ -34,8 +35,6 @@ public:
     /// The tween of the last start.
     engine::tween::Tween Tween;
 
-    ~AnimatorBase() override;
-
     void OnCreated() override;
     void OnStarted() override;
     /// Called at start; does nothing.
@@ -56,6 +55,9 @@ protected:
     /// and applies the start phase.
     void Play(engine::tween::Tween tween, bool relative);
     void Play(engine::tween::Tween tween) { Play(tween, IsRelative); }
+
+private:
+    engine::ScopedConnection m_GameReset;  // while enabled
 };
 
 }  // namespace ZantrelSDKSlim

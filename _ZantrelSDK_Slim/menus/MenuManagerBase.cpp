@@ -10,23 +10,19 @@ namespace ZantrelSDKSlim::MenuManagerV1 {
 
 using GameManagerV1::GameManagerBase;
 
-MenuManagerBase::~MenuManagerBase() {
-    // The event is static and outlives us; a world torn down whole runs no deactivation hook.
-    GameManagerBase::OnGameReset().Remove(this, &MenuManagerBase::OnCoreLoop_Reset);
-}
-
 void MenuManagerBase::OnStarted() {
     Singleton<MenuManagerBase>::OnStarted();
 }
 
 void MenuManagerBase::OnEnabled() {
     Singleton<MenuManagerBase>::OnEnabled();
-    GameManagerBase::OnGameReset().Add(this, &MenuManagerBase::OnCoreLoop_Reset);
+    m_GameReset =
+        GameManagerBase::OnGameReset().AddScoped(this, &MenuManagerBase::OnCoreLoop_Reset);
 }
 
 void MenuManagerBase::OnDisabled() {
     Singleton<MenuManagerBase>::OnDisabled();
-    GameManagerBase::OnGameReset().Remove(this, &MenuManagerBase::OnCoreLoop_Reset);
+    m_GameReset.Disconnect();
 }
 
 void MenuManagerBase::OnCoreLoop_Reset() {

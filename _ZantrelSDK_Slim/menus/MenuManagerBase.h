@@ -17,6 +17,7 @@
 #include "_ZantrelSDK_Slim/core/Singleton.h"
 #include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
 #include "_ZantrelSDK_Slim/menus/MenuScreensRefs.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
 namespace ZantrelSDKSlim::MenuManagerV1 {
@@ -30,8 +31,6 @@ public:
     engine::Ref<MenuManagerV1::MenuScreensRefs> MenuScreensRefs;
     /// Object names of the screens that completed opening, in order.
     std::vector<std::string> OpenedScreens;
-
-    ~MenuManagerBase() override;
 
     void OnStarted() override;
     void OnEnabled() override;
@@ -61,6 +60,8 @@ public:
 
 private:
     MenuScreenBase* Registered(const std::string& i_MenuScreen) const;
+
+    engine::ScopedConnection m_GameReset;  // while enabled
 };
 
 }  // namespace ZantrelSDKSlim::MenuManagerV1

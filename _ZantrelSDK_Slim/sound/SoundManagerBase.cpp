@@ -8,11 +8,6 @@
 
 namespace ZantrelSDKSlim::SoundManagerV1 {
 
-SoundManagerBase::~SoundManagerBase() {
-    // The event is static and outlives us; a world torn down whole runs no deactivation hook.
-    GameManagerV1::GameManagerBase::OnGameReset().Remove(this, &SoundManagerBase::OnGameReset);
-}
-
 void SoundManagerBase::PlayUIClickSound() {
     if (SFXUIAudioSource && UIClickSFX) SFXUIAudioSource->PlayOneShot(*UIClickSFX, 1.0f);
 }
@@ -78,12 +73,13 @@ void SoundManagerBase::OnAwakeEvent() {
 
 void SoundManagerBase::OnEnabled() {
     Singleton<SoundManager>::OnEnabled();
-    GameManagerV1::GameManagerBase::OnGameReset().Add(this, &SoundManagerBase::OnGameReset);
+    m_GameReset = GameManagerV1::GameManagerBase::OnGameReset().AddScoped(
+        this, &SoundManagerBase::OnGameReset);
 }
 
 void SoundManagerBase::OnDisabled() {
     Singleton<SoundManager>::OnDisabled();
-    GameManagerV1::GameManagerBase::OnGameReset().Remove(this, &SoundManagerBase::OnGameReset);
+    m_GameReset.Disconnect();
 }
 
 void SoundManagerBase::OnStarted() {

@@ -15,6 +15,7 @@
 
 #include "_ZantrelSDK_Slim/core/ExecutionOrder.h"
 #include "_ZantrelSDK_Slim/core/Singleton.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Controls.h"
 
@@ -33,8 +34,6 @@ class SoundManagerBase : public Singleton<SoundManager>, public engine::UiAction
     DW_EXECUTION_ORDER(eExecutionOrder::SoundManager)
 
 public:
-    ~SoundManagerBase() override;
-
     engine::Ref<engine::AudioSource> MusicSource;
     engine::Ref<engine::AudioSource> SFXGameAudioSource;
     engine::Ref<engine::AudioSource> SFXUIAudioSource;
@@ -67,6 +66,9 @@ public:
 
 protected:
     virtual void OnGameReset() {}
+
+private:
+    engine::ScopedConnection m_GameReset;  // while enabled
 };
 
 }  // namespace ZantrelSDKSlim::SoundManagerV1

@@ -1,10 +1,8 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <deque>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
@@ -19,12 +17,6 @@ namespace {
 /// Loader errors quote names and keys from files: escaped, a newline in one stays in its line.
 void LoadError(Log& log, const std::string& text) {
     log.Error(EscapeControlCharacters("SceneLoader: " + text));
-}
-
-/// A content file read by its full path, within ReadJsonFile's bounds (regular file, size,
-/// nesting); for reads that resolved the path already.
-[[maybe_unused]] std::optional<json> ReadJson(const fs::path& file, std::string& error) {
-    return ReadJsonFile(file, error);
 }
 
 const std::set<std::string, std::less<>> kObjectKeys = {
@@ -615,8 +607,7 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
         if (doc && doc->is_object() && !doc->contains("objects"))
             why = "a template needs an \"objects\" list";
         if (why.empty() && FillTemplate(self, *doc, why)) return;
-        if (World* w = World::Current())
-            w->GetLog().Error("SceneLoader: file '" + path + "': " + why);
+        if (World* w = World::Current()) LoadError(w->GetLog(), "file '" + path + "': " + why);
     });
     Asset* a = t.get();
     BeginLoad();

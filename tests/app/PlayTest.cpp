@@ -8,15 +8,18 @@
 #include <set>
 #include <string>
 
+#include "_ZantrelSDK_Slim/effects/ExplodingObjectBase.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "app/AutoPlay.h"
 #include "app/LevelTally.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
 #include "tests/app/AppTestSupport.h"
@@ -133,6 +136,38 @@ TEST_F(PlayTest, TheBirdsKeepFlyingForHalfAnHour) {
     EXPECT_EQ(themes.size(), 3u) << "every theme was on show";
     for (const auto& [bird, n] : comebacks)
         EXPECT_GT(n, 5) << bird->GetSceneObject()->Name();
+}
+
+// Course 10's crate stands intact until the bot's discs come by, then bursts once: its pieces fly
+// apart and keep their places apart while the bot plays the course out to a win.
+TEST_F(PlayTest, TheCrateOnCourseTenBurstsWhenTheDiscsComeByAndTheCourseIsStillWon) {
+    Start(10);
+    auto crates = rig.host->World().FindObjectsOfType<ProximityExplosion>();
+    ASSERT_EQ(crates.size(), 1u) << "course " << Course();
+    ProximityExplosion* trigger = crates.front();
+    auto* crate = trigger->GetComponent<ZantrelSDKSlim::ExplodingObjectBase>();
+    ASSERT_NE(crate, nullptr);
+    ASSERT_FALSE(crate->ExplodedModelPieces.empty());
+    EXPECT_TRUE(crate->Model->ActiveSelf());
+    EXPECT_FALSE(crate->ExplodedModel->ActiveSelf());
+
+    AutoPlay bot(*rig.host);
+    ASSERT_TRUE(RunUntil([&] { return trigger->HasExploded; }, &bot)) << "the crate never burst";
+    EXPECT_EQ(tally.Won() + tally.Lost(), 0) << "it bursts while the course is played";
+    EXPECT_FALSE(crate->Model->ActiveSelf());
+    EXPECT_TRUE(crate->ExplodedModel->ActiveSelf());
+
+    ASSERT_TRUE(RunUntil([&] { return tally.Won() == 1; }, &bot));
+    EXPECT_EQ(tally.Lost(), 0);
+    for (size_t i = 0; i < crate->ExplodedModelPieces.size(); ++i) {
+        engine::Rigidbody* piece = crate->ExplodedModelPieces[i].Get();
+        ASSERT_NE(piece, nullptr);
+        EXPECT_GT(
+            glm::length(piece->GetTransform()->LocalPosition() - crate->ExplodedModelPiecesPos[i]),
+            0.3f)
+            << "piece " << i << " is still at rest";
+    }
+    EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
 }
 
 }  // namespace

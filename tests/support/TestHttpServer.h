@@ -4,7 +4,8 @@
 //   /status/<n>    status n with a short body
 //   /stall         headers, then nothing for `stallSeconds` seconds
 //   /cut           announces 1000 bytes, sends 100 and closes the connection
-// It runs on its own thread from construction to destruction.
+// and whatever a suite adds through Routes() before its first request. It runs on its own thread
+// from construction to destruction.
 
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -57,8 +57,11 @@ public:
                                      });
         });
         m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections wait in the backlog until the thread accepts.
         m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        // stop() does nothing to a server that is not running yet: a test that never connects
+        // would otherwise leave the thread waiting in accept for ever.
+        while (m_Port > 0 && !m_Server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestHttpServer() {
         m_Stopping = true;
@@ -68,6 +71,8 @@ public:
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
+    /// The server itself, for a suite's own routes; add them before the first request.
+    httplib::Server& Routes() { return m_Server; }
     void SetBody(const std::string& name, std::string body) {
         std::lock_guard lock(m_Mutex);
         m_Bodies[name] = std::move(body);

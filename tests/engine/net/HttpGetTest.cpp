@@ -4,15 +4,12 @@
 #include "engine/net/HttpGet.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "engine/services/DesktopRemoteConfigClient.h"
-#include "tests/engine/net/TestServer.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 
@@ -28,30 +25,12 @@ HttpResponse Wait(HttpGet& get) {
     return get.Response();
 }
 
-/// A port nothing listens on: bound, then closed.
-int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 class HttpGetTest : public ::testing::Test {
 protected:
     HttpGetTest() {
-        auto& s = m_Server.server;
+        auto& s = m_Server.Routes();
         s.Get("/ok", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("{\"a\": 1}", "application/json");
-        });
-        s.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
-        s.Get("/broken", [](const httplib::Request&, httplib::Response& r) {
-            r.status = 500;
-            r.set_content("oops", "text/plain");
         });
         s.Get("/moved",
               [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/ok"); });
@@ -63,7 +42,7 @@ protected:
             r.set_content("late", "text/plain");
         });
     }
-    net_test::TestServer m_Server;
+    test_support::TestHttpServer m_Server;
 };
 
 TEST_F(HttpGetTest, OutcomesOfADownload) {
@@ -80,12 +59,11 @@ TEST_F(HttpGetTest, OutcomesOfADownload) {
     const Case cases[] = {
         {m_Server.Url("/ok"), true, 200, "{\"a\": 1}", ""},
         {m_Server.Url("/moved"), true, 200, "{\"a\": 1}", ""},
-        {m_Server.Url("/missing"), false, 404, "", "HTTP 404"},
-        {m_Server.Url("/broken"), false, 500, "", "HTTP 500"},
+        {m_Server.Url("/status/404"), false, 404, "", "HTTP 404"},
+        {m_Server.Url("/status/500"), false, 500, "", "HTTP 500"},
         {m_Server.Url("/big"), false, 200, "", "body larger than 1024 bytes"},
         {m_Server.Url("/slow"), false, 0, "", "Timeout was reached"},
-        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/ok", false, 0, "",
-         "Couldn't connect to server"},
+        {test_support::TestHttpServer::RefusedUrl(), false, 0, "", "Couldn't connect to server"},
         {"file:///etc/passwd", false, 0, "", "not an http(s) URL: file:///etc/passwd"},
     };
     for (const Case& c : cases) {
@@ -106,10 +84,10 @@ TEST_F(HttpGetTest, DroppingARequestCancelsIt) {
 }
 
 TEST_F(HttpGetTest, RemoteConfigOverHttpHandsTheValuesToThePoll) {
-    m_Server.server.Get("/config", [](const httplib::Request&, httplib::Response& r) {
+    m_Server.Routes().Get("/config", [](const httplib::Request&, httplib::Response& r) {
         r.set_content(R"({"ConfigVersion": "0.5", "IsAdsEnabled": false})", "application/json");
     });
-    m_Server.server.Get("/list", [](const httplib::Request&, httplib::Response& r) {
+    m_Server.Routes().Get("/list", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("[1, 2]", "application/json");
     });
     struct Case {
@@ -119,7 +97,7 @@ TEST_F(HttpGetTest, RemoteConfigOverHttpHandsTheValuesToThePoll) {
     };
     const Case cases[] = {{"/config", true, ""},
                           {"/list", false, "the values are not a JSON object"},
-                          {"/missing", false, "HTTP 404"},
+                          {"/status/404", false, "HTTP 404"},
                           {"/ok", true, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/effects/UVPanner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
@@ -76,7 +78,8 @@ public:
 };
 
 // Each theme's scenery dresses in its theme's materials, and its movers run: birds fly, trees
-// sway, spinners turn, and the batched groups show everything after their delay.
+// sway, spinners turn, the lagoon's water pans its own copy of the strip's mesh, and the batched
+// groups show everything after their delay.
 TEST(ShippedScenery, EachThemeLoadsDressesAndComesAlive) {
     for (int theme = 0; theme < 3; ++theme) {
         SCOPED_TRACE(theme);
@@ -107,6 +110,14 @@ TEST(ShippedScenery, EachThemeLoadsDressesAndComesAlive) {
         std::vector<engine::Quat> spinnersAt;
         for (SimpleRotatorV2* spinner : spinners)
             spinnersAt.push_back(spinner->GetTransform()->Rotation());
+        auto panners = root->GetComponentsInChildren<ZantrelSDKSlim::UVPanner>();
+        if (theme == 1) {
+            ASSERT_FALSE(panners.empty()) << "the lagoon has no water";
+        }
+        rig.Frames(1);
+        std::vector<std::vector<engine::Vec2>> wavesAt;
+        for (ZantrelSDKSlim::UVPanner* panner : panners)
+            wavesAt.push_back(panner->MeshFilter->SharedMesh()->Uv());
 
         rig.Frames(2 * 60);
 
@@ -123,6 +134,11 @@ TEST(ShippedScenery, EachThemeLoadsDressesAndComesAlive) {
         for (size_t i = 0; i < spinners.size(); ++i)
             EXPECT_GT(engine::math::Angle(spinners[i]->GetTransform()->Rotation(), spinnersAt[i]),
                       10.0f);
+        for (size_t i = 0; i < panners.size(); ++i) {
+            const engine::Mesh* mesh = panners[i]->MeshFilter->SharedMesh();
+            EXPECT_TRUE(mesh->Path().empty()) << "pans the shared mesh asset itself";
+            EXPECT_NE(mesh->Uv(), wavesAt[i]);
+        }
         for (DealyedActivation* batch : batches) {
             EXPECT_LE(batch->delay, 1.0f);
             EXPECT_TRUE(batch->childs.empty());
