@@ -149,6 +149,7 @@ void main() {
 
 // An instance: the model matrix's three rows, the colour and the pattern colour.
 constexpr int kInstanceFloats = 20;
+constexpr int kBatchesPerFlush = 3;
 
 constexpr int kMaxSpriteSide = 4096;
 
@@ -191,77 +192,7 @@ bool GlRenderer::Init(std::string& error) {
         error = std::string("OpenGL entry point missing: ") + missing;
         return false;
     }
-    auto compile = [&](GLenum kind, const char* src) -> unsigned {
-        unsigned s = m_Gl.CreateShader(kind);
-        m_Gl.ShaderSource(s, 1, &src, nullptr);
-        m_Gl.CompileShader(s);
-        int ok = 0;
-        m_Gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            m_Gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
-            error = std::string("shader does not compile: ") + log;
-            return 0;
-        }
-        return s;
-    };
-    auto meshSource = [](int mode) {
-        const int variant = mode - kFlatModes;
-        return "#version 330 core\n#define LIGHT " + std::to_string(variant % 3) +
-               "\n#define WAVES " + std::to_string(variant / 3) + "\n";
-    };
-    unsigned flatVs = compile(GL_VERTEX_SHADER, kFlatVertexShader);
-    // The mesh vertex shader differs only between lighting for each face and the rest.
-    std::array<unsigned, 2> meshVs{};
-    for (int face = 0; flatVs && face < 2; ++face)
-        meshVs[size_t(face)] =
-            compile(GL_VERTEX_SHADER, (meshSource(kFlatModes + face) + kMeshVertexShader).c_str());
-    bool built = meshVs[0] && meshVs[1];
-    for (int mode = 1; built && mode < kModes; ++mode) {
-        const bool mesh = mode >= kFlatModes;
-        const unsigned vs = mesh ? meshVs[(mode - kFlatModes) % 3 == 1 ? 1 : 0] : flatVs;
-        const std::string source = mesh ? meshSource(mode) + kMeshFragmentShader
-                                        : "#version 330 core\n#define MODE " +
-                                              std::to_string(mode) + "\n" + kFlatFragmentShader;
-        unsigned fs = compile(GL_FRAGMENT_SHADER, source.c_str());
-        built = fs != 0;
-        if (!built) break;
-        Program& p = m_Programs[size_t(mode)];
-        p.id = m_Gl.CreateProgram();
-        m_Gl.AttachShader(p.id, vs);
-        m_Gl.AttachShader(p.id, fs);
-        m_Gl.LinkProgram(p.id);
-        m_Gl.DeleteShader(fs);
-        int linked = 0;
-        m_Gl.GetProgramiv(p.id, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            error = "shader program does not link";
-            built = false;
-            break;
-        }
-        p.mvp = m_Gl.GetUniformLocation(p.id, "uMvp");
-        p.color = m_Gl.GetUniformLocation(p.id, "uColor");
-        p.shape = m_Gl.GetUniformLocation(p.id, "uShape");
-        p.size = m_Gl.GetUniformLocation(p.id, "uSize");
-        p.radius = m_Gl.GetUniformLocation(p.id, "uRadius");
-        p.outline = m_Gl.GetUniformLocation(p.id, "uOutline");
-        m_Gl.UseProgram(p.id);
-        m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
-    }
-    for (unsigned vs : {flatVs, meshVs[0], meshVs[1]})
-        if (vs) m_Gl.DeleteShader(vs);
-    if (!built) return false;
-
     m_Gl.GenBuffers(1, &m_InstanceVbo);
-    for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
-                            PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc}) {
-        const bool round = p != PrimitiveMesh::Cube && p != PrimitiveMesh::Quad;
-        for (int segments : kPrimitiveDetailSegments) {
-            const int key = round ? segments : 0;
-            if (!m_Meshes.contains({p, key}))
-                Upload(m_Meshes[{p, key}], *engine::Mesh::FromPrimitive(p, segments));
-        }
-    }
     // Lines, particles and interface quads: position and normal only (6 floats a vertex).
     m_Gl.GenVertexArrays(1, &m_Dynamic.vao);
     m_Gl.GenBuffers(1, &m_Dynamic.vbo);
@@ -297,14 +228,82 @@ GlRenderer::~GlRenderer() {
     if (m_InstanceVbo) m_Gl.DeleteBuffers(1, &m_InstanceVbo);
     for (const Program& p : m_Programs)
         if (p.id) m_Gl.DeleteProgram(p.id);
+    for (unsigned vs : m_VertexShaders)
+        if (vs) m_Gl.DeleteShader(vs);
 }
 
 const GlRenderer::Program& GlRenderer::Use(int mode) {
+    Program& p = m_Programs[size_t(mode)];
+    if (!p.id && !p.failed) Build(mode, p);
     if (mode != m_Current) {
         m_Current = mode;
-        m_Gl.UseProgram(m_Programs[size_t(mode)].id);
+        m_Gl.UseProgram(p.id);
     }
-    return m_Programs[size_t(mode)];
+    return p;
+}
+
+unsigned GlRenderer::Compile(unsigned kind, const std::string& source, std::string& error) {
+    const char* text = source.c_str();
+    unsigned s = m_Gl.CreateShader(kind);
+    m_Gl.ShaderSource(s, 1, &text, nullptr);
+    m_Gl.CompileShader(s);
+    int ok = 0;
+    m_Gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok) return s;
+    char log[1024] = {};
+    m_Gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+    error = std::string("does not compile: ") + log;
+    m_Gl.DeleteShader(s);
+    return 0;
+}
+
+void GlRenderer::Build(int mode, Program& p) {
+    const bool mesh = mode >= kFlatModes;
+    const int variant = mode - kFlatModes;
+    const std::string defines =
+        mesh ? "#version 330 core\n#define LIGHT " + std::to_string(variant % 3) +
+                   "\n#define WAVES " + std::to_string(variant / 3) + "\n"
+             : "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
+    std::string error;
+    // The mesh vertex shader differs only between lighting for each face and the rest.
+    const size_t vsIndex = !mesh ? 0 : variant % 3 == 1 ? 2 : 1;
+    unsigned& vs = m_VertexShaders[vsIndex];
+    if (!vs)
+        vs = mesh ? Compile(GL_VERTEX_SHADER, defines + kMeshVertexShader, error)
+                  : Compile(GL_VERTEX_SHADER, kFlatVertexShader, error);
+    const unsigned fs =
+        vs ? Compile(GL_FRAGMENT_SHADER,
+                     defines + (mesh ? kMeshFragmentShader : kFlatFragmentShader), error)
+           : 0;
+    if (fs) {
+        p.id = m_Gl.CreateProgram();
+        m_Gl.AttachShader(p.id, vs);
+        m_Gl.AttachShader(p.id, fs);
+        m_Gl.LinkProgram(p.id);
+        m_Gl.DeleteShader(fs);
+        int linked = 0;
+        m_Gl.GetProgramiv(p.id, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            m_Gl.DeleteProgram(p.id);
+            p.id = 0;
+            error = "does not link";
+        }
+    }
+    if (!p.id) {
+        p.failed = true;
+        m_World.GetLog().Warning("GlRenderer: the shader of drawing mode " + std::to_string(mode) +
+                                 " " + error + "; what it draws is left out");
+        return;
+    }
+    p.mvp = m_Gl.GetUniformLocation(p.id, "uMvp");
+    p.color = m_Gl.GetUniformLocation(p.id, "uColor");
+    p.shape = m_Gl.GetUniformLocation(p.id, "uShape");
+    p.size = m_Gl.GetUniformLocation(p.id, "uSize");
+    p.radius = m_Gl.GetUniformLocation(p.id, "uRadius");
+    p.outline = m_Gl.GetUniformLocation(p.id, "uOutline");
+    m_Gl.UseProgram(p.id);
+    m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
+    m_Current = mode;
 }
 
 void GlRenderer::SetViewport(int width, int height) {
@@ -364,6 +363,7 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
     glCullFace(GL_BACK);
     std::array<bool, kModes> viewSet{};
     int blend = -1, faces = -1;  // the state set last, -1 before the first batch
+    int drawn = 0;
     for (const DrawBatch& b : m_SceneDraws.Batches()) {
         if (int on = b.blended; on != blend) {
             blend = on;
@@ -381,6 +381,7 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
         }
         const int mode = MeshMode(b);
         const Program& p = Use(mode);
+        if (!p.id) continue;
         if (!viewSet[size_t(mode)]) {
             viewSet[size_t(mode)] = true;
             m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -395,6 +396,9 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
                                      reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
         m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                                    static_cast<GLsizei>(b.count));
+        // A software rasteriser starts on what has been flushed while the next batches are
+        // prepared; every few batches keeps both sides at work without many small flushes.
+        if (++drawn % kBatchesPerFlush == 0) glFlush();
     }
 
     // Filter meshes not drawn for a while, or whose mesh is gone, leave the GPU.
@@ -465,7 +469,14 @@ void GlRenderer::FreeMesh(GpuMesh& gpu) {
 }
 
 const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
-    if (!b.mesh) return m_Meshes[{b.primitive, b.segments}];
+    if (!b.mesh) {
+        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments}];
+        if (!gpu.vao)
+            Upload(gpu,
+                   *engine::Mesh::FromPrimitive(
+                       b.primitive, b.segments ? b.segments : kPrimitiveDetailSegments.back()));
+        return gpu;
+    }
     FilterMesh& f = m_FilterMeshes[b.mesh->InstanceId()];
     f.idleFrames = 0;
     if (!f.gpu.vao || f.version != b.mesh->Version()) {
@@ -479,6 +490,7 @@ const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
 void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, Color c, int mode) {
     if (v.empty()) return;
     const Program& p = Use(mode);
+    if (!p.id) return;
     m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
     m_Gl.Uniform4f(p.color, c.r, c.g, c.b, c.a);
     m_Gl.BindVertexArray(m_Dynamic.vao);

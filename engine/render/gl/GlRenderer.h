@@ -11,6 +11,9 @@
 //   the mesh's texture coordinates.
 // - Create it with a current GL context (GameWindow makes one); it adds itself to the world's
 //   systems and draws in the frame's render step. Destroy it before the context.
+// - Shader programs and the primitives' meshes are built when first drawn, so that start-up pays
+//   only for what the first frames show. A program that does not build logs a warning once and
+//   what it would draw is left out.
 // - Rendering reads the scene only; it never changes game state, so a headless run and a window
 //   run of the same seed play the same game.
 // - SaveScreenshot writes the last drawn frame as a PNG. A renderer that does not draw every frame
@@ -127,6 +130,7 @@ private:
     struct Program {
         unsigned id = 0;
         int mvp = -1, color = -1, shape = -1, size = -1, radius = -1, outline = -1;
+        bool failed = false;  // does not compile: what it draws is left out
     };
     /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite, 5 outlined text (mode 0 is
     /// unused), then the mesh modes: lit for each pixel, lit for each face (primitives with flat
@@ -140,9 +144,13 @@ private:
         const int light = b.unlit ? 2 : flatFaces ? 1 : 0;
         return kFlatModes + light + (b.pattern == MaterialPattern::Waves ? 3 : 0);
     }
-    /// Makes the mode's program current.
+    /// Makes the mode's program current, built on its first use (start-up builds none).
     const Program& Use(int mode);
+    void Build(int mode, Program& p);
+    /// A shader object, or 0 with `error` set.
+    unsigned Compile(unsigned kind, const std::string& source, std::string& error);
     std::array<Program, kModes> m_Programs;
+    std::array<unsigned, 3> m_VertexShaders{};  // interface, meshes, meshes lit for each face
     int m_Current = -1;
     std::map<std::pair<PrimitiveMesh, int>, GpuMesh> m_Meshes;  // by mesh and segments
     std::map<uint64_t, FilterMesh> m_FilterMeshes;              // by the mesh's instance id
