@@ -284,6 +284,13 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
             probed = true;
         }
 
+        // A file without our table holds nothing to lose, so turning it to WAL waits for no
+        // disk (a crash in between leaves a damaged file, which is moved aside at the next
+        // start). An existing store keeps its mode and is not written here.
+        if (!hasTable) {
+            rc = Exec(m_Db, "PRAGMA synchronous=OFF");
+            if (rc != SQLITE_OK) return fail(rc);
+        }
         // Nothing is written before this point, so a file refused above is moved aside as it was.
         std::string mode;
         rc = Query(m_Db, "PRAGMA journal_mode=WAL",
