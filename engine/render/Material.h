@@ -10,8 +10,7 @@
 namespace engine {
 
 /// A pattern to draw from the surface's texture coordinates, so that moving the coordinates (a
-/// panner) shows on a plain-coloured material. The GL renderer does not draw it yet: it shows the
-/// base colour.
+/// panner) shows on a plain-coloured material.
 enum class MaterialPattern {
     None = 0,
     Waves = 1,  // bands across u, wavy along v, in the base colour and PatternColor

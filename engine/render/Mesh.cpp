@@ -27,9 +27,10 @@ std::vector<Vec3> FlatNormals(const std::vector<Vec3>& v) {
 }
 }  // namespace
 
-std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive) {
+std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive, int segments) {
     auto mesh = std::make_unique<Mesh>();
     mesh->m_Primitive = static_cast<int>(primitive);
+    mesh->m_Segments = segments;
     mesh->Complete();
     return mesh;
 }
@@ -37,6 +38,7 @@ std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive) {
 std::unique_ptr<Mesh> Mesh::Copy() const {
     auto copy = std::make_unique<Mesh>();
     copy->m_Primitive = m_Primitive;
+    copy->m_Segments = m_Segments;
     copy->m_Vertices = m_Vertices;
     copy->m_Normals = m_Normals;
     copy->m_Uv = m_Uv;
@@ -46,7 +48,8 @@ std::unique_ptr<Mesh> Mesh::Copy() const {
 
 void Mesh::Complete() {
     if (m_Vertices.empty() && m_Primitive >= 0) {
-        std::vector<float> v = BuildPrimitiveMesh(static_cast<PrimitiveMesh>(m_Primitive));
+        std::vector<float> v =
+            BuildPrimitiveMesh(static_cast<PrimitiveMesh>(m_Primitive), m_Segments);
         m_Normals.clear();
         for (size_t i = 0; i + 5 < v.size(); i += 6) {
             m_Vertices.push_back({v[i], v[i + 1], v[i + 2]});

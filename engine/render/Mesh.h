@@ -22,6 +22,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
 
 namespace engine {
 
@@ -29,7 +30,9 @@ class Mesh final : public Asset {
     DW_ASSET(Mesh, "Mesh")
 
 public:
-    static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive);
+    /// The primitive with `segments` around its axis (PrimitiveMeshes.h).
+    static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive,
+                                               int segments = kPrimitiveDetailSegments.back());
     /// A new mesh with the same arrays, not loaded from any file.
     std::unique_ptr<Mesh> Copy() const;
 
@@ -54,6 +57,7 @@ private:
     void Complete();
 
     int m_Primitive = -1;  // a PrimitiveMesh, or -1 when the file lists its vertices
+    int m_Segments = kPrimitiveDetailSegments.back();
     std::vector<Vec3> m_Vertices;
     std::vector<Vec3> m_Normals;
     std::vector<Vec2> m_Uv;

@@ -1,5 +1,6 @@
 #pragma once
-// MeshRenderer: draws one primitive mesh of its object with a material.
+// MeshRenderer: draws one primitive mesh of its object with a material (or, when the object has a
+// MeshFilter with a mesh, that mesh).
 //
 // - `SharedMaterial()` is the asset; `SetSharedMaterial` swaps it for this renderer only.
 // - `SetColor` gives this renderer its own colour (the material's own instance, in effect); the

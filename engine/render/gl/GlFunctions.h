@@ -34,7 +34,9 @@ namespace engine::gl {
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)         \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)
 
 struct Functions {
 #define DW_GL_DECLARE(type, name) type name = nullptr;

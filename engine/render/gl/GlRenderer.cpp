@@ -11,8 +11,10 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/gl/TextOutline.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
@@ -24,40 +26,37 @@ namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr size_t kMaxCachedTexts = 512;
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// Interface quads, lines and particles: positions already in the space of uMvp, the texture
+// coordinates of a quad in the normal's place.
+constexpr const char* kFlatVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
-uniform mat4 uModel;
-out vec3 vNormal;
 out vec2 vUv;
 void main() {
     gl_Position = uMvp * vec4(aPos, 1.0);
-    vNormal = mat3(uModel) * aNormal;
     vUv = aNormal.xy;
 }
 )";
 
 // One program per mode (MODE is defined ahead of this source): a software renderer runs every
 // branch of a shader for every pixel, so a shader with all the modes costs each pixel all of them.
-// Modes: 0 lit, 1 flat colour, 2 texture alpha tinted by the colour (text), 3 a built-in shape
-// (uShape 0 circle, 1 rounded rectangle of corner radius uRadius, both in pixels of a quad uSize
-// pixels big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites).
-constexpr const char* kFragmentShader = R"(
-in vec3 vNormal;
+// Modes: 1 flat colour, 2 texture alpha tinted by the colour (text), 3 a built-in shape (uShape 0
+// circle, 1 rounded rectangle of corner radius uRadius, both in pixels of a quad uSize pixels
+// big) with a one-pixel soft edge, 4 texture colour tinted by the colour (sprites), 5 a text over
+// its outline (TextOutline.h: red the glyphs, green the outline) in the colour over uOutline,
+// premultiplied.
+constexpr const char* kFlatFragmentShader = R"(
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform int uShape;
 uniform vec2 uSize;
 uniform float uRadius;
+uniform vec4 uOutline;
 out vec4 fragColor;
 void main() {
-#if MODE == 0
-    vec3 n = normalize(vNormal);
-    float light = 0.55 + 0.45 * max(dot(n, normalize(vec3(0.35, 0.9, -0.25))), 0.0);
-    fragColor = vec4(uColor.rgb * light, uColor.a);
-#elif MODE == 1
+#if MODE == 1
     fragColor = uColor;
 #elif MODE == 2
     fragColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).a);
@@ -71,19 +70,87 @@ void main() {
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
     }
     fragColor = vec4(uColor.rgb, uColor.a * clamp(0.5 - d, 0.0, 1.0));
-#else
+#elif MODE == 4
     fragColor = uColor * texture(uTex, vUv);
+#else
+    vec2 cover = texture(uTex, vUv).rg;
+    float text = uColor.a * cover.r, outline = uOutline.a * cover.g;
+    fragColor = vec4(uColor.rgb * text + uOutline.rgb * outline * (1.0 - text),
+                     text + outline * (1.0 - text));
 #endif
 }
 )";
 
-constexpr int kMaxSpriteSide = 4096;
-
-glm::mat4 ModelMatrix(const Transform& t) {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), t.Position());
-    m *= glm::mat4_cast(t.Rotation());
-    return glm::scale(m, t.LossyScale());
+// Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
+// Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
+// LIGHT (defined ahead of this source, with WAVES) says where the light is worked out: 0 for
+// each pixel from the normals between the corners, 1 for each face (meshes whose faces are flat:
+// the light is the same all over a face, the same as for each pixel), 2 not at all (unlit).
+constexpr const char* kMeshVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aSurfaceUv;
+layout(location = 3) in vec4 aModelX;
+layout(location = 4) in vec4 aModelY;
+layout(location = 5) in vec4 aModelZ;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aPatternColor;
+uniform mat4 uMvp;
+out vec3 vNormal;
+out vec2 vSurfaceUv;
+flat out vec4 vColor;
+flat out vec4 vPatternColor;
+flat out float vLight;
+float Light(vec3 normal) {
+    return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
 }
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uMvp * vec4(dot(aModelX, p), dot(aModelY, p), dot(aModelZ, p), 1.0);
+    vNormal = vec3(dot(aModelX.xyz, aNormal), dot(aModelY.xyz, aNormal), dot(aModelZ.xyz, aNormal));
+#if LIGHT == 1
+    vLight = Light(vNormal);
+#else
+    vLight = 1.0;
+#endif
+    vSurfaceUv = aSurfaceUv;
+    vColor = aColor;
+    vPatternColor = aPatternColor;
+}
+)";
+
+// Waves: bands across u, wavy along v, in the colour and the pattern colour (Material.h).
+constexpr const char* kMeshFragmentShader = R"(
+in vec3 vNormal;
+in vec2 vSurfaceUv;
+flat in vec4 vColor;
+flat in vec4 vPatternColor;
+flat in float vLight;
+out vec4 fragColor;
+float Light(vec3 normal) {
+    return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
+}
+void main() {
+#if WAVES
+    float wave = 0.5 + 0.5 * sin(6.2831853 * (vSurfaceUv.x + 0.15 * sin(6.2831853 * vSurfaceUv.y)));
+    vec4 c = mix(vColor, vPatternColor, smoothstep(0.3, 0.7, wave));
+#else
+    vec4 c = vColor;
+#endif
+#if LIGHT == 0
+    fragColor = vec4(c.rgb * Light(vNormal), c.a);
+#elif LIGHT == 1
+    fragColor = vec4(c.rgb * vLight, c.a);
+#else
+    fragColor = c;
+#endif
+}
+)";
+
+// An instance: the model matrix's three rows, the colour and the pattern colour.
+constexpr int kInstanceFloats = 20;
+
+constexpr int kMaxSpriteSide = 4096;
 
 /// A new linear-filtered, edge-clamped texture of RGBA pixels, `rowLength` pixels to a row.
 unsigned UploadRgba(int width, int height, int rowLength, const void* pixels) {
@@ -138,12 +205,24 @@ bool GlRenderer::Init(std::string& error) {
         }
         return s;
     };
-    unsigned vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return false;
-    bool built = true;
-    for (int mode = 0; built && mode < kModes; ++mode) {
-        const std::string source =
-            "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + kFragmentShader;
+    auto meshSource = [](int mode) {
+        const int variant = mode - kFlatModes;
+        return "#version 330 core\n#define LIGHT " + std::to_string(variant % 3) +
+               "\n#define WAVES " + std::to_string(variant / 3) + "\n";
+    };
+    unsigned flatVs = compile(GL_VERTEX_SHADER, kFlatVertexShader);
+    // The mesh vertex shader differs only between lighting for each face and the rest.
+    std::array<unsigned, 2> meshVs{};
+    for (int face = 0; flatVs && face < 2; ++face)
+        meshVs[size_t(face)] =
+            compile(GL_VERTEX_SHADER, (meshSource(kFlatModes + face) + kMeshVertexShader).c_str());
+    bool built = meshVs[0] && meshVs[1];
+    for (int mode = 1; built && mode < kModes; ++mode) {
+        const bool mesh = mode >= kFlatModes;
+        const unsigned vs = mesh ? meshVs[(mode - kFlatModes) % 3 == 1 ? 1 : 0] : flatVs;
+        const std::string source = mesh ? meshSource(mode) + kMeshFragmentShader
+                                        : "#version 330 core\n#define MODE " +
+                                              std::to_string(mode) + "\n" + kFlatFragmentShader;
         unsigned fs = compile(GL_FRAGMENT_SHADER, source.c_str());
         built = fs != 0;
         if (!built) break;
@@ -161,37 +240,38 @@ bool GlRenderer::Init(std::string& error) {
             break;
         }
         p.mvp = m_Gl.GetUniformLocation(p.id, "uMvp");
-        p.model = m_Gl.GetUniformLocation(p.id, "uModel");
         p.color = m_Gl.GetUniformLocation(p.id, "uColor");
         p.shape = m_Gl.GetUniformLocation(p.id, "uShape");
         p.size = m_Gl.GetUniformLocation(p.id, "uSize");
         p.radius = m_Gl.GetUniformLocation(p.id, "uRadius");
+        p.outline = m_Gl.GetUniformLocation(p.id, "uOutline");
         m_Gl.UseProgram(p.id);
         m_Gl.Uniform1i(m_Gl.GetUniformLocation(p.id, "uTex"), 0);
     }
-    m_Gl.DeleteShader(vs);
+    for (unsigned vs : {flatVs, meshVs[0], meshVs[1]})
+        if (vs) m_Gl.DeleteShader(vs);
     if (!built) return false;
 
-    auto upload = [&](Mesh& mesh, const std::vector<float>& v, GLenum usage) {
-        if (!mesh.vao) {
-            m_Gl.GenVertexArrays(1, &mesh.vao);
-            m_Gl.GenBuffers(1, &mesh.vbo);
-        }
-        m_Gl.BindVertexArray(mesh.vao);
-        m_Gl.BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-        m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)),
-                        v.data(), usage);
-        m_Gl.EnableVertexAttribArray(0);
-        m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        m_Gl.EnableVertexAttribArray(1);
-        m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                                 reinterpret_cast<void*>(3 * sizeof(float)));
-        mesh.count = static_cast<int>(v.size() / 6);
-    };
+    m_Gl.GenBuffers(1, &m_InstanceVbo);
     for (PrimitiveMesh p : {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
-                            PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc})
-        upload(m_Meshes[p], BuildPrimitiveMesh(p), GL_STATIC_DRAW);
-    upload(m_Dynamic, {}, GL_DYNAMIC_DRAW);
+                            PrimitiveMesh::Capsule, PrimitiveMesh::Quad, PrimitiveMesh::Disc}) {
+        const bool round = p != PrimitiveMesh::Cube && p != PrimitiveMesh::Quad;
+        for (int segments : kPrimitiveDetailSegments) {
+            const int key = round ? segments : 0;
+            if (!m_Meshes.contains({p, key}))
+                Upload(m_Meshes[{p, key}], *engine::Mesh::FromPrimitive(p, segments));
+        }
+    }
+    // Lines, particles and interface quads: position and normal only (6 floats a vertex).
+    m_Gl.GenVertexArrays(1, &m_Dynamic.vao);
+    m_Gl.GenBuffers(1, &m_Dynamic.vbo);
+    m_Gl.BindVertexArray(m_Dynamic.vao);
+    m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_Dynamic.vbo);
+    m_Gl.EnableVertexAttribArray(0);
+    m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    m_Gl.EnableVertexAttribArray(1);
+    m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                             reinterpret_cast<void*>(3 * sizeof(float)));
 
     m_TtfReady = TTF_WasInit() || TTF_Init() == 0;
     if (!m_TtfReady)
@@ -209,14 +289,12 @@ GlRenderer::~GlRenderer() {
         glDeleteTextures(1, &t.texture);
     for (auto& [size, font] : m_Fonts)
         TTF_CloseFont(font);
-    for (auto& [p, m] : m_Meshes) {
-        m_Gl.DeleteBuffers(1, &m.vbo);
-        m_Gl.DeleteVertexArrays(1, &m.vao);
-    }
-    if (m_Dynamic.vao) {
-        m_Gl.DeleteBuffers(1, &m_Dynamic.vbo);
-        m_Gl.DeleteVertexArrays(1, &m_Dynamic.vao);
-    }
+    for (auto& [key, m] : m_Meshes)
+        FreeMesh(m);
+    for (auto& [key, m] : m_FilterMeshes)
+        FreeMesh(m.gpu);
+    FreeMesh(m_Dynamic);
+    if (m_InstanceVbo) m_Gl.DeleteBuffers(1, &m_InstanceVbo);
     for (const Program& p : m_Programs)
         if (p.id) m_Gl.DeleteProgram(p.id);
 }
@@ -253,31 +331,155 @@ void GlRenderer::Draw() {
 void GlRenderer::DrawScene(Camera& camera) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    const glm::mat4 view = camera.ViewMatrix(), proj = camera.ProjectionMatrix();
+    const glm::mat4 viewProj = proj * view;
+    m_SceneDraws.Build(m_MeshRenderers.Active(), view, proj, m_Height);
+    DrawMeshes(viewProj);
     glDisable(GL_CULL_FACE);
-    glm::mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
-    for (MeshRenderer* r : m_World.FindObjectsOfType<MeshRenderer>()) {
-        const Mesh& mesh = m_Meshes[r->Mesh];
-        glm::mat4 model = ModelMatrix(*r->GetTransform());
-        glm::mat4 mvp = viewProj * model;
-        Color c = r->GetColor();
-        Material* mat = r->SharedMaterial();
-        const Program& p = Use(mat && mat->Unlit ? 1 : 0);
-        m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        m_Gl.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
-        m_Gl.Uniform4f(p.color, c.r, c.g, c.b, c.a);
-        m_Gl.BindVertexArray(mesh.vao);
-        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-    }
+    glFrontFace(GL_CCW);
+    glEnable(GL_BLEND);
     DrawLines(viewProj, camera);
     DrawParticles(viewProj, camera);
 }
 
+void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
+    const std::vector<MeshInstance>& instances = m_SceneDraws.Instances();
+    m_InstanceData.resize(instances.size() * kInstanceFloats);
+    float* out = m_InstanceData.data();
+    for (const MeshInstance& i : instances) {
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                *out++ = i.model[col][row];
+        for (Color c : {i.color, i.patternColor}) {
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+            *out++ = c.a;
+        }
+    }
+    m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_InstanceVbo);
+    m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceData.size() * sizeof(float)),
+                    m_InstanceData.data(), GL_STREAM_DRAW);
+
+    glCullFace(GL_BACK);
+    std::array<bool, kModes> viewSet{};
+    int blend = -1, faces = -1;  // the state set last, -1 before the first batch
+    for (const DrawBatch& b : m_SceneDraws.Batches()) {
+        if (int on = b.blended; on != blend) {
+            blend = on;
+            on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        }
+        if (int f = static_cast<int>(b.faces); f != faces) {
+            const bool wasCulling = faces > static_cast<int>(FrontFaces::Both);
+            faces = f;
+            if (b.faces == FrontFaces::Both) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                if (!wasCulling) glEnable(GL_CULL_FACE);
+                glFrontFace(b.faces == FrontFaces::Clockwise ? GL_CW : GL_CCW);
+            }
+        }
+        const int mode = MeshMode(b);
+        const Program& p = Use(mode);
+        if (!viewSet[size_t(mode)]) {
+            viewSet[size_t(mode)] = true;
+            m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(viewProj));
+        }
+        const GpuMesh& mesh = MeshFor(b);
+        m_Gl.BindVertexArray(mesh.vao);
+        // The batch's run of the instance buffer.
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = b.first * size_t(stride);
+        for (unsigned a = 0; a < 5; ++a)
+            m_Gl.VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                     reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+        m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                                   static_cast<GLsizei>(b.count));
+    }
+
+    // Filter meshes not drawn for a while, or whose mesh is gone, leave the GPU.
+    for (auto it = m_FilterMeshes.begin(); it != m_FilterMeshes.end();) {
+        if (!it->second.mesh.Get() || ++it->second.idleFrames > 600) {
+            FreeMesh(it->second.gpu);
+            it = m_FilterMeshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Upload(GpuMesh& gpu, const engine::Mesh& mesh) {
+    if (!gpu.vao) {
+        m_Gl.GenVertexArrays(1, &gpu.vao);
+        m_Gl.GenBuffers(1, &gpu.vbo);
+        m_Gl.GenBuffers(1, &gpu.ebo);
+    }
+    // Corners shared by several triangles are stored once, so that each is shaded once.
+    std::vector<float> v;
+    std::vector<unsigned> indices;
+    std::map<std::array<float, 8>, unsigned> seen;
+    v.reserve(mesh.VertexCount() * 8);
+    indices.reserve(mesh.VertexCount());
+    for (size_t i = 0; i < mesh.VertexCount(); ++i) {
+        const Vec3 p = mesh.Vertices()[i], n = mesh.Normals()[i];
+        const Vec2 uv = mesh.Uv()[i];
+        const std::array<float, 8> corner = {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y};
+        auto [it, added] = seen.emplace(corner, static_cast<unsigned>(seen.size()));
+        if (added) v.insert(v.end(), corner.begin(), corner.end());
+        indices.push_back(it->second);
+    }
+    m_Gl.BindVertexArray(gpu.vao);
+    m_Gl.BindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                    GL_STATIC_DRAW);
+    m_Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    m_Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
+                    GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    m_Gl.EnableVertexAttribArray(0);
+    m_Gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    m_Gl.EnableVertexAttribArray(1);
+    m_Gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<void*>(3 * sizeof(float)));
+    m_Gl.EnableVertexAttribArray(2);
+    m_Gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<void*>(6 * sizeof(float)));
+    // The instance attributes read the instance buffer, one step per instance (DrawMeshes points
+    // them at each batch's run).
+    m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_InstanceVbo);
+    for (unsigned a = 3; a < 8; ++a) {
+        m_Gl.EnableVertexAttribArray(a);
+        m_Gl.VertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
+                                 reinterpret_cast<void*>((a - 3) * 4 * sizeof(float)));
+        m_Gl.VertexAttribDivisor(a, 1);
+    }
+    gpu.count = static_cast<int>(indices.size());
+}
+
+void GlRenderer::FreeMesh(GpuMesh& gpu) {
+    if (gpu.ebo) m_Gl.DeleteBuffers(1, &gpu.ebo);
+    if (gpu.vbo) m_Gl.DeleteBuffers(1, &gpu.vbo);
+    if (gpu.vao) m_Gl.DeleteVertexArrays(1, &gpu.vao);
+    gpu = {};
+}
+
+const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
+    if (!b.mesh) return m_Meshes[{b.primitive, b.segments}];
+    FilterMesh& f = m_FilterMeshes[b.mesh->InstanceId()];
+    f.idleFrames = 0;
+    if (!f.gpu.vao || f.version != b.mesh->Version()) {
+        f.mesh = const_cast<engine::Mesh*>(b.mesh);
+        f.version = b.mesh->Version();
+        Upload(f.gpu, *b.mesh);
+    }
+    return f.gpu;
+}
+
 void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, Color c, int mode) {
     if (v.empty()) return;
-    glm::mat4 identity(1.0f);
     const Program& p = Use(mode);
     m_Gl.UniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    m_Gl.UniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(identity));
     m_Gl.Uniform4f(p.color, c.r, c.g, c.b, c.a);
     m_Gl.BindVertexArray(m_Dynamic.vao);
     m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_Dynamic.vbo);
@@ -288,7 +490,7 @@ void GlRenderer::DrawDynamic(const std::vector<float>& v, const glm::mat4& mvp, 
 
 void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
     Vec3 eye = camera.GetTransform()->Position();
-    for (LineRenderer* line : m_World.FindObjectsOfType<LineRenderer>()) {
+    for (LineRenderer* line : m_Lines.Active()) {
         std::vector<Vec3> pts = line->WorldPoints();
         std::vector<float> v;
         for (size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -310,7 +512,7 @@ void GlRenderer::DrawLines(const glm::mat4& viewProj, Camera& camera) {
 void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
     Vec3 right = camera.GetTransform()->Right(), up = camera.GetTransform()->Up();
     glDepthMask(GL_FALSE);
-    for (ParticleSystem* ps : m_World.FindObjectsOfType<ParticleSystem>()) {
+    for (ParticleSystem* ps : m_Particles.Active()) {
         if (ps->Particles().empty()) continue;
         std::vector<float> v;
         for (const Particle& p : ps->Particles()) {
@@ -327,7 +529,7 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
 
 void GlRenderer::DrawCanvases() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : m_World.FindObjectsOfType<Canvas>())
+    for (Canvas* c : m_Canvases.Active())
         if (c->IsRootCanvas()) roots.push_back(c);
     // Camera canvases below overlays, then by sorting order; ties keep hierarchy order.
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
@@ -367,7 +569,11 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
             if (auto* text = dynamic_cast<Text*>(g)) {
                 if (text->GetText().empty()) continue;
                 int px = std::max(6, int(float(text->FontSize()) * scale + 0.5f));
-                const TextTexture* t = TextureFor(text->GetText(), px);
+                const float outline = text->OutlineSize() * scale;
+                Color oc = text->OutlineColor();
+                const bool outlined = oc.a > 0 && outline > 0;
+                oc.a *= color.a;
+                const TextTexture* t = TextureFor(text->GetText(), px, 0, {});
                 if (!t) continue;
                 float w = float(t->width), h = float(t->height);
                 int a = static_cast<int>(text->Alignment());  // rows: upper, middle, lower
@@ -376,9 +582,25 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
                 if (a % 3 == 2) x = r.XMax() - w;
                 if (a / 3 == 1) y = r.y + (r.height - h) / 2;
                 if (a / 3 == 2) y = r.y;
-                const float outline = text->OutlineSize() * scale;
-                if (Color oc = text->OutlineColor(); oc.a > 0 && outline > 0) {
-                    oc.a *= color.a;
+                // An opaque outline comes composed with the glyphs in one picture, made for the
+                // text's place within a pixel and drawn on whole pixels.
+                const Vec2 whole{std::floor(x), std::floor(y)};
+                const TextTexture* c =
+                    outlined && oc.a >= 1
+                        ? TextureFor(text->GetText(), px, outline, Vec2{x, y} - whole)
+                        : nullptr;
+                if (c) {
+                    const float x0 = whole.x - float(c->margin), y0 = whole.y - float(c->margin);
+                    const Program& p = Use(kOutlinedText);
+                    m_Gl.Uniform4f(p.outline, oc.r, oc.g, oc.b, oc.a);
+                    // The shader gives the colour times its coverage (text over outline).
+                    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                    DrawQuad(proj, x0, y0, x0 + float(c->width), y0 + float(c->height), color,
+                             c->texture, kOutlinedText);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                    continue;
+                }
+                if (outlined) {
                     // Eight copies round the glyphs make the outline.
                     for (int dx = -1; dx <= 1; ++dx)
                         for (int dy = -1; dy <= 1; ++dy)
@@ -505,8 +727,14 @@ TTF_Font* GlRenderer::FontFor(int pixelSize) {
     return font;
 }
 
-const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px) {
-    auto key = std::make_pair(text, px);
+const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px,
+                                                      float outline, Vec2 phase) {
+    // Outlines and places a 64th of a pixel apart share a picture.
+    auto in64 = [](float v) { return std::max(0, int(v * 64 + 0.5f)); };
+    const int outline64 = in64(outline);
+    const int phaseX64 = outline64 ? std::min(63, in64(phase.x)) : 0;
+    const int phaseY64 = outline64 ? std::min(63, in64(phase.y)) : 0;
+    auto key = std::make_tuple(text, px, outline64, phaseX64 * 64 + phaseY64);
     if (auto it = m_Texts.find(key); it != m_Texts.end()) return &it->second;
     TTF_Font* font = FontFor(px);
     if (!font) return nullptr;
@@ -521,9 +749,23 @@ const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, i
     SDL_FreeSurface(raw);
     if (!s) return nullptr;
     TextTexture t;
-    t.width = s->w;
-    t.height = s->h;
-    t.texture = UploadRgba(s->w, s->h, s->pitch / 4, s->pixels);
+    if (outline64 == 0) {
+        t.width = s->w;
+        t.height = s->h;
+        t.texture = UploadRgba(s->w, s->h, s->pitch / 4, s->pixels);
+    } else {
+        std::vector<uint8_t> coverage(size_t(s->w) * size_t(s->h));
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                coverage[size_t(y) * size_t(s->w) + size_t(x)] =
+                    static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+        const OutlinedText o = ComposeOutline(coverage, s->w, s->h, float(outline64) / 64,
+                                              float(phaseX64) / 64, float(phaseY64) / 64);
+        t.width = o.width;
+        t.height = o.height;
+        t.margin = o.margin;
+        t.texture = UploadRgba(o.width, o.height, o.width, o.rgba.data());
+    }
     SDL_FreeSurface(s);
     return &(m_Texts[key] = t);
 }

@@ -4,6 +4,11 @@
 // sprite (a plain rectangle, a built-in shape or a PNG from content, engine/ui/Graphics.h) tinted
 // by their colour, texts through SDL2_ttf.
 //
+// - Meshes are drawn in the order and batches of SceneDraws (culled to the view, detail by size
+//   on screen, opaque ones unblended and nearest first), each batch one instanced draw.
+// - A MeshRenderer draws its MeshFilter's mesh when it has one, else its primitive; a filter's
+//   mesh is uploaded again whenever its version changes. Materials with a pattern draw it from
+//   the mesh's texture coordinates.
 // - Create it with a current GL context (GameWindow makes one); it adds itself to the world's
 //   systems and draws in the frame's render step. Destroy it before the context.
 // - Rendering reads the scene only; it never changes game state, so a headless run and a window
@@ -16,11 +21,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlFunctions.h"
+#include "engine/render/gl/SceneDraws.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -29,6 +39,8 @@ namespace engine {
 class Camera;
 class Canvas;
 class Image;
+class LineRenderer;
+class ParticleSystem;
 class UiRect;
 struct PixelImage;
 struct Rect;
@@ -53,13 +65,22 @@ public:
     bool SaveScreenshot(const std::filesystem::path& path);
 
 private:
-    struct Mesh {
-        unsigned vao = 0, vbo = 0;
-        int count = 0;
+    /// Vertices and triangles on the GPU.
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int count = 0;  // vertices of a dynamic mesh, indices of an indexed one
+    };
+    /// A mesh filter's mesh on the GPU, uploaded again when its version changes.
+    struct FilterMesh {
+        GpuMesh gpu;
+        Ref<engine::Mesh> mesh;
+        uint64_t version = 0;
+        int idleFrames = 0;  // frames since it was last drawn
     };
     struct TextTexture {
         unsigned texture = 0;
         int width = 0, height = 0;
+        int margin = 0;  // round the glyphs, for an outline composed with them
     };
     struct PixelTexture {
         std::shared_ptr<const PixelImage> pixels;  // keeps the key alive
@@ -68,9 +89,20 @@ private:
         bool used = false;
     };
 
-    explicit GlRenderer(World& world) : m_World(world) {}
+    explicit GlRenderer(World& world)
+        : m_World(world),
+          m_MeshRenderers(world),
+          m_Lines(world),
+          m_Particles(world),
+          m_Canvases(world) {}
     bool Init(std::string& error);
     void DrawScene(Camera& camera);
+    void DrawMeshes(const glm::mat4& viewProj);
+    /// Uploads `mesh` as shared vertices and triangles, with this renderer's instance attributes.
+    void Upload(GpuMesh& gpu, const engine::Mesh& mesh);
+    void FreeMesh(GpuMesh& gpu);
+    /// The GPU mesh of a batch: its primitive at that detail or its filter's mesh, up to date.
+    const GpuMesh& MeshFor(const DrawBatch& batch);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
     void DrawParticles(const glm::mat4& viewProj, Camera& camera);
     void DrawCanvases();
@@ -81,7 +113,10 @@ private:
     /// The texture of a PNG sprite, loaded once; null (after one warning) when it cannot be.
     const TextTexture* SpriteTexture(const std::string& path);
     void DrawDynamic(const std::vector<float>& vertices, const glm::mat4& mvp, Color c, int mode);
-    const TextTexture* TextureFor(const std::string& text, int pixelSize);
+    /// The glyphs of a text; when `outline` > 0 with an outline of that many pixels composed
+    /// round them, for a place `phase` of a pixel past whole pixels (TextOutline.h).
+    const TextTexture* TextureFor(const std::string& text, int pixelSize, float outline,
+                                  Vec2 phase);
     TTF_Font* FontFor(int pixelSize);
     /// The texture of a pixel image, updated when its version changes.
     unsigned TextureFor(const std::shared_ptr<const PixelImage>& pixels);
@@ -91,20 +126,41 @@ private:
     /// One shader program per drawing mode, with its uniforms.
     struct Program {
         unsigned id = 0;
-        int mvp = -1, model = -1, color = -1, shape = -1, size = -1, radius = -1;
+        int mvp = -1, color = -1, shape = -1, size = -1, radius = -1, outline = -1;
     };
-    static constexpr int kModes = 5;
+    /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite, 5 outlined text (mode 0 is
+    /// unused), then the mesh modes: lit for each pixel, lit for each face (primitives with flat
+    /// faces) or unlit, without or with the waves pattern.
+    static constexpr int kOutlinedText = 5;
+    static constexpr int kFlatModes = 6;
+    static constexpr int kModes = kFlatModes + 6;
+    static int MeshMode(const DrawBatch& b) {
+        const bool flatFaces =
+            !b.mesh && (b.primitive == PrimitiveMesh::Cube || b.primitive == PrimitiveMesh::Quad);
+        const int light = b.unlit ? 2 : flatFaces ? 1 : 0;
+        return kFlatModes + light + (b.pattern == MaterialPattern::Waves ? 3 : 0);
+    }
     /// Makes the mode's program current.
     const Program& Use(int mode);
     std::array<Program, kModes> m_Programs;
     int m_Current = -1;
-    std::map<PrimitiveMesh, Mesh> m_Meshes;
-    Mesh m_Dynamic;
+    std::map<std::pair<PrimitiveMesh, int>, GpuMesh> m_Meshes;  // by mesh and segments
+    std::map<uint64_t, FilterMesh> m_FilterMeshes;              // by the mesh's instance id
+    // What is drawn every frame, found again only when the scene's structure changed.
+    ComponentList<MeshRenderer> m_MeshRenderers;
+    ComponentList<LineRenderer> m_Lines;
+    ComponentList<ParticleSystem> m_Particles;
+    ComponentList<Canvas> m_Canvases;
+    SceneDraws m_SceneDraws;
+    unsigned m_InstanceVbo = 0;
+    std::vector<float> m_InstanceData;
+    GpuMesh m_Dynamic;
     int m_Width = 0, m_Height = 0;
     bool m_TtfReady = false;
     bool m_EveryFrame = true;
     std::map<int, TTF_Font*> m_Fonts;
-    std::map<std::pair<std::string, int>, TextTexture> m_Texts;
+    // By text, size, outline and place within a pixel (both in 64ths).
+    std::map<std::tuple<std::string, int, int, int>, TextTexture> m_Texts;
     std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read
     std::map<const PixelImage*, PixelTexture> m_PixelTextures;
 };
