@@ -259,7 +259,12 @@ struct PhysicsImpl {
     };
 
     explicit PhysicsImpl(World& w) : world(w) {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
+        // Bullet's default pools (4,096 manifolds and algorithms) cost megabytes and a
+        // millisecond at start; a course needs far fewer, and past the pool Bullet allocates.
+        btDefaultCollisionConstructionInfo pools;
+        pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+        pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        config = std::make_unique<btDefaultCollisionConfiguration>(pools);
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         // One breaking distance for every pair, whatever the size of the shapes: the contact
         // rule is stated in world units.

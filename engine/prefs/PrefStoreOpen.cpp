@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -292,9 +294,18 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
             if (rc != SQLITE_OK) return fail(rc);
         }
         // Nothing is written before this point, so a file refused above is moved aside as it was.
+        // Turning a file to WAL needs it alone: an instance opening it at the same moment gets
+        // SQLITE_BUSY at once (SQLite does not wait here as it does for a write), so try again
+        // for as long as the open waits for a lock.
         std::string mode;
-        rc = Query(m_Db, "PRAGMA journal_mode=WAL",
-                   [&](sqlite3_stmt* stmt) { mode = prefs_detail::ColumnText(stmt, 0); });
+        const auto giveUp =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+        for (;;) {
+            rc = Query(m_Db, "PRAGMA journal_mode=WAL",
+                       [&](sqlite3_stmt* stmt) { mode = prefs_detail::ColumnText(stmt, 0); });
+            if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         if (rc != SQLITE_OK) return fail(rc);
         // Still one committed statement per write in rollback mode, so go on, but say so.
         if (mode != "wal")
