@@ -87,6 +87,7 @@ const json* JsonFieldReader::Take(std::string_view name, FieldPath& path) {
         if (f.next >= f.node->size()) return nullptr;
         return &(*f.node)[f.next++];
     }
+    if (f.node->empty()) return nullptr;  // most components name few of their fields
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
     f.visited.push_back(&it.key());
@@ -259,7 +260,7 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         if (!found) return Fail(path, "cannot load asset: " + error);
     } else if (auto r = j->find("ref"); r != j->end()) {
         if (!r->is_string()) return Fail(path, "object id must be a string");
-        std::string id = r->get<std::string>();
+        const std::string& id = r->get_ref<const std::string&>();
         SceneObject* obj = nullptr;
         if (m_Resolver.objects)
             if (auto it = m_Resolver.objects->find(id); it != m_Resolver.objects->end())
@@ -268,9 +269,9 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         if (type.accepts(obj)) {
             found = obj;
         } else {
-            std::string wanted;
+            std::string_view wanted;
             if (auto c = j->find("component"); c != j->end() && c->is_string())
-                wanted = c->get<std::string>();
+                wanted = c->get_ref<const std::string&>();
             int index = 0;
             if (auto i = j->find("index"); i != j->end() && i->is_number_integer())
                 index = i->get<int>();
@@ -284,7 +285,7 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
             }
             if (!found)
                 return Fail(path, "object '" + id + "' has no " +
-                                      (wanted.empty() ? std::string(type.name) : wanted));
+                                      std::string(wanted.empty() ? type.name : wanted));
         }
     } else if (auto e = j->find("external"); e != j->end() && m_Resolver.allowExternal) {
         Handle h{(*e)[0].get<uint32_t>(), (*e)[1].get<uint32_t>()};

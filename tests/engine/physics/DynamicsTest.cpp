@@ -34,6 +34,17 @@ protected:
         Sphere(o);
         return Dynamic(o, gravity, mass);
     }
+    /// A standing capsule like the course's: held in place, free to tip about its origin.
+    Rigidbody* CoursePin(SceneObject*& pin) {
+        pin = Object("Capsule", {0, 1, 0}, "Capsule");
+        auto* shape = pin->AddComponent<engine::CapsuleCollider>();
+        shape->SetRadius(0.25f);
+        shape->SetHeight(2);
+        Rigidbody* body = Dynamic(pin, false);
+        body->SetConstraints(Constraints::FreezePosition);
+        body->SetCenterOfMass({0, 0, 0});
+        return body;
+    }
 };
 
 TEST_F(DynamicsTest, GravityPullsOnlyBodiesThatUseIt) {
@@ -341,13 +352,8 @@ namespace {
 
 TEST_F(DynamicsTest, ABodyAtRestSleepsUntilATouchOrAVelocityWakesIt) {
     // A standing capsule like the course's, and a kinematic box written towards it.
-    SceneObject* pin = Object("Capsule", {0, 1, 0}, "Capsule");
-    auto* shape = pin->AddComponent<engine::CapsuleCollider>();
-    shape->SetRadius(0.25f);
-    shape->SetHeight(2);
-    Rigidbody* body = Dynamic(pin, false);
-    body->SetConstraints(Constraints::FreezePosition);
-    body->SetCenterOfMass({0, 0, 0});
+    SceneObject* pin = nullptr;
+    Rigidbody* body = CoursePin(pin);
     Record(pin, "capsule");
     SceneObject* pusher = Object("Pusher", {-3, 1.6f, 0}, "Disc");
     Box(pusher, {0.5f, 0.3f, 0.5f});
@@ -398,13 +404,8 @@ namespace {
 
 TEST_F(DynamicsTest, ASpinningDownBodyCoastsWithItsVelocityUntilATouchWakesIt) {
     // A course capsule set spinning, left to its angular drag.
-    SceneObject* pin = Object("Capsule", {0, 1, 0}, "Capsule");
-    auto* shape = pin->AddComponent<engine::CapsuleCollider>();
-    shape->SetRadius(0.25f);
-    shape->SetHeight(2);
-    Rigidbody* body = Dynamic(pin, false);
-    body->SetConstraints(Constraints::FreezePosition);
-    body->SetCenterOfMass({0, 0, 0});
+    SceneObject* pin = nullptr;
+    Rigidbody* body = CoursePin(pin);
     constexpr float kDrag = 5;
     body->SetAngularDrag(kDrag);
     Record(pin, "capsule");
