@@ -120,6 +120,17 @@ Cursor FullBox(const Box& box, uint32_t& version) {
     return c;
 }
 
+/// A table box's entries (of `entryBytes`, or `longEntryBytes` in version 1), after its version
+/// and count; failed when the count claims more entries than the box holds.
+Cursor Table(const Box& box, uint64_t entryBytes, uint64_t longEntryBytes, uint32_t& version,
+             uint64_t& count) {
+    Cursor c = FullBox(box, version);
+    count = c.U32();
+    if (count > c.Left() / (version == 1 ? longEntryBytes : entryBytes))
+        c.Skip(c.Left() + 1);  // fails the cursor
+    return c;
+}
+
 /// The timescale of a movie or media header, 0 when it has none.
 uint32_t Timescale(const Box& header) {
     uint32_t version = 0;
@@ -178,9 +189,9 @@ bool ReadSampleTimes(const std::vector<Box>& stbl, std::vector<int64_t>& times,
         return false;
     }
     uint32_t version = 0;
-    Cursor c = FullBox(*stts, version);
-    const uint64_t entries = c.U32();
-    if (!c.Ok() || entries > c.Left() / 8) {
+    uint64_t entries = 0;
+    Cursor c = Table(*stts, 8, 8, version, entries);
+    if (!c.Ok()) {
         error = "the sample time table runs past its box";
         return false;
     }
@@ -196,9 +207,9 @@ bool ReadSampleTimes(const std::vector<Box>& stbl, std::vector<int64_t>& times,
             times.push_back(dts);
     }
     if (const Box* ctts = Find(stbl, "ctts")) {
-        Cursor o = FullBox(*ctts, version);
-        const uint64_t runs = o.U32();
-        if (!o.Ok() || runs > o.Left() / 8) {
+        uint64_t runs = 0;
+        Cursor o = Table(*ctts, 8, 8, version, runs);
+        if (!o.Ok()) {
             error = "the composition offset table runs past its box";
             return false;
         }
@@ -222,9 +233,9 @@ bool ApplyEdits(const std::vector<Box>& trak, uint32_t movieTimescale, Track& tr
     const Box* elst = edts ? Find(*edts, "elst") : nullptr;
     if (!elst) return true;
     uint32_t version = 0;
-    Cursor c = FullBox(*elst, version);
-    const uint64_t entries = c.U32();
-    if (!c.Ok() || entries > c.Left() / (version == 1 ? 20 : 12)) {
+    uint64_t entries = 0;
+    Cursor c = Table(*elst, 12, 20, version, entries);
+    if (!c.Ok()) {
         error = "the edit list runs past its box";
         return false;
     }
