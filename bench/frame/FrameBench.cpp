@@ -19,12 +19,10 @@
 
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +36,7 @@
 #include "game/flow/GameManager.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -55,22 +54,7 @@ const engine::Ticks kFrame = engine::TicksFromSeconds(kFrameSeconds);
 // The longest course, and the level played before it so that the switch into it is measured.
 constexpr int kLongestLevel = 14;
 
-class TempDir {
-public:
-    TempDir()
-        : m_Path(fs::temp_directory_path() / ("dw-bench-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(std::random_device{}()))) {
-        fs::create_directories(m_Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
+using test_support::TempDir;
 
 std::unique_ptr<GameHost> MakeHost(const fs::path& data) {
     HostSettings s;
@@ -96,7 +80,7 @@ struct Round {
 
 Round PlayRound() {
     using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
-    TempDir data;
+    TempDir data("dw-bench");
     auto host = MakeHost(data.Path());
     host->Prefs().SetInt("HighScoreLevel", kLongestLevel - 1);
     if (!host->LoadScene("Game")) throw std::runtime_error("the Game scene does not load");
@@ -172,7 +156,7 @@ BENCHMARK(FrameRealPlay)->Name("Frame/RealPlay")->Unit(benchmark::kMillisecond)-
 // The longest course built again where it stands (the game's level reset, as after a lost level):
 // the reset, the frame it ends and the frame after, whose starts it brings.
 void LevelSwitchLongestCourse(benchmark::State& state) {
-    TempDir data;
+    TempDir data("dw-bench");
     auto host = MakeHost(data.Path());
     host->Prefs().SetInt("HighScoreLevel", kLongestLevel);
     if (!host->LoadScene("Game")) throw std::runtime_error("the Game scene does not load");
@@ -200,7 +184,7 @@ void AutoPlayAllLevels(benchmark::State& state) {
     double simulated = 0, wall = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        TempDir data;
+        TempDir data("dw-bench");
         const double start = ThreadSeconds();
         auto host = MakeHost(data.Path());
         LevelTally tally;

@@ -4,37 +4,19 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/TempDir.h"
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-        : m_Path(fs::temp_directory_path() / ("dw-bench-prefs-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(std::random_device{}()))) {
-        fs::create_directories(m_Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
-};
+using test_support::TempDir;
 
 std::vector<std::string> Keys() {
     std::vector<std::string> keys;
@@ -44,7 +26,7 @@ std::vector<std::string> Keys() {
 }
 
 void BM_SetInt_Ours(benchmark::State& state) {
-    TempDir data;
+    TempDir data("dw-bench-prefs");
     engine::Log log;
     engine::PrefStore store(data.Path(), log);
     const auto keys = Keys();
@@ -62,7 +44,7 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 void BM_SetInt_RawSqlite(benchmark::State& state) {
-    TempDir data;
+    TempDir data("dw-bench-prefs");
     sqlite3* db = nullptr;
     if (sqlite3_open((data.Path() / "prefs.sqlite").c_str(), &db) != SQLITE_OK)
         throw std::runtime_error("cannot open the database");

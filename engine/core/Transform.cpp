@@ -18,6 +18,7 @@ void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
 }  // namespace
 
 void Transform::Moved() {
+    ++m_Revision;
     m_Cached = 0;
     if (!m_Holds) return;
     m_Holds = false;

@@ -9,6 +9,7 @@
 // - Children are ordered; the sibling index of a root object is its index among its scene's roots.
 // - Re-parenting keeps the world pose by default (`worldPositionStays`).
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -74,6 +75,10 @@ public:
         LookAt(target.Position(), worldUp);
     }
 
+    /// Rises with every write of the local pose and every re-parenting, so that a reader can tell
+    /// that nothing changed since it last looked.
+    uint64_t Revision() const { return m_Revision; }
+
     Transform* Parent() const { return m_Parent; }
     /// Re-parents under `parent` (nullptr: the scene root), appended as the last child.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -112,6 +117,7 @@ private:
     mutable Vec3 m_WorldScale{1, 1, 1};
     mutable unsigned char m_Cached = 0;
     mutable bool m_Holds = false;
+    uint64_t m_Revision = 0;
 };
 
 }  // namespace engine

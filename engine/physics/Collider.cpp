@@ -35,6 +35,7 @@ Rigidbody* Collider::AttachedRigidbody() const {
 
 void Collider::Visit(FieldVisitor& v) {
     Component::Visit(v);
+    Changed();
     Field(v, "isTrigger", m_IsTrigger);
     Field(v, "center", m_Center);
 }

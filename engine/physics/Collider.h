@@ -12,6 +12,8 @@
 //   is pushed; a body's triggers move with the body.
 // - Changing a field or the scale takes effect at the next step (or query).
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -35,9 +37,18 @@ public:
     static constexpr std::string_view kTypeName = "Collider";
 
     bool IsTrigger() const { return m_IsTrigger; }
-    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
+    void SetIsTrigger(bool trigger) {
+        m_IsTrigger = trigger;
+        Changed();
+    }
     Vec3 Center() const { return m_Center; }
-    void SetCenter(Vec3 center) { m_Center = center; }
+    void SetCenter(Vec3 center) {
+        m_Center = center;
+        Changed();
+    }
+    /// Rises with every setter and every visit of the fields (which may write them), so that the
+    /// physics describes the collider again only after one.
+    uint64_t Revision() const { return m_Revision; }
 
     /// The Rigidbody this collider belongs to (nearest on its object or an ancestor), or nullptr
     /// for a static collider.
@@ -50,9 +61,13 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
+protected:
+    void Changed() { ++m_Revision; }
+
 private:
     bool m_IsTrigger = false;
     Vec3 m_Center{0, 0, 0};
+    uint64_t m_Revision = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -60,7 +75,10 @@ class BoxCollider final : public Collider {
 
 public:
     Vec3 Size() const { return m_Size; }
-    void SetSize(Vec3 size) { m_Size = size; }
+    void SetSize(Vec3 size) {
+        m_Size = size;
+        Changed();
+    }
     ColliderShape Shape(Vec3 scale) const override;
     void Visit(FieldVisitor& v) override;
 
@@ -73,7 +91,10 @@ class SphereCollider final : public Collider {
 
 public:
     float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius) {
+        m_Radius = radius;
+        Changed();
+    }
     ColliderShape Shape(Vec3 scale) const override;
     void Visit(FieldVisitor& v) override;
 
@@ -86,11 +107,20 @@ private:
 class AxialCollider : public Collider {
 public:
     float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius) {
+        m_Radius = radius;
+        Changed();
+    }
     float Height() const { return m_Height; }
-    void SetHeight(float height) { m_Height = height; }
+    void SetHeight(float height) {
+        m_Height = height;
+        Changed();
+    }
     int Direction() const { return m_Direction; }
-    void SetDirection(int axis) { m_Direction = axis; }
+    void SetDirection(int axis) {
+        m_Direction = axis;
+        Changed();
+    }
     void Visit(FieldVisitor& v) override;
 
 protected:

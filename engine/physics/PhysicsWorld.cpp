@@ -200,6 +200,11 @@ struct PhysicsImpl {
         Ref<SceneObject> object;
         std::vector<Member> members;
         std::vector<ChildDesc> built;
+        // What `built` was described from: the revisions of each member and of the nodes between
+        // it and the entry's object, and that object's world scale (see Update).
+        std::vector<uint64_t> seen;
+        Vec3 seenScale{0, 0, 0};
+        bool seenValid = false;
         Config config;
         bool isBuilt = false;
         Vec3 center{0, 0, 0};
@@ -211,7 +216,13 @@ struct PhysicsImpl {
         btTransform stepStart = btTransform::getIdentity();  // pose at the start of the last step
         // Steps in a row that left a dynamic body exactly where it was, at rest (see Settle).
         int stillSteps = 0;
+        // The last step left the body's pose exactly as it was (at rest or not), and none of its
+        // objects had a contact point in it (see Coasts).
+        bool poseStill = false;
+        bool touched = false;
         bool asleep = false;
+        bool coasting = false;  // asleep with a velocity too small to move it (see Coasts)
+        btVector3 coastVelocity{0, 0, 0}, coastSpin{0, 0, 0};
         Vec3 lastPosition{0, 0, 0};
         Quat lastRotation{1, 0, 0, 0};
         bool Dynamic() const { return rigid && !config.kinematic; }
@@ -302,6 +313,17 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<Entry>> entries;  // in the order they were made
     std::map<PairKey, PairState> pairs;
     std::vector<ChildDesc> described;  // Update's scratch, reused from step to step
+    std::vector<uint64_t> stamp;       // the same
+    std::vector<std::pair<int, Ref<Component>>> hookOrder;  // CallHooks' scratch
+    std::vector<std::pair<int, Entry*>> writeOrder;         // dynamic entries by depth
+    bool writeOrderStale = true;
+    // Dynamic bodies with frozen position axes: where the step started and which axes are free.
+    struct Frozen {
+        Entry* e;
+        btVector3 origin;
+        Vec3 mask;
+    };
+    std::vector<Frozen> frozen;  // Step's scratch
 
     // Registration ---------------------------------------------------------------------------
 
@@ -341,6 +363,7 @@ struct PhysicsImpl {
     /// Matches the entries to the registered bodies and colliders.
     void Regroup() {
         dirty = false;
+        writeOrderStale = true;
         seenStructure = world.StructureVersion();
         std::erase_if(colliders, [](const Registration& r) {
             return !r.collider || !r.collider->IsActiveAndEnabled();
@@ -388,6 +411,7 @@ struct PhysicsImpl {
             }
             wants[it->second].taken = true;
             e->members = std::move(wants[it->second].members);
+            e->seenValid = false;  // other members may hold the same revisions
             kept.push_back(std::move(e));
         }
         for (auto& w : wants) {
@@ -529,6 +553,7 @@ struct PhysicsImpl {
 
     void Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cfg) {
         bool first = !e.isBuilt;
+        writeOrderStale = true;  // the body may have turned kinematic or dynamic
         RemovePart(e.solid);
         RemovePart(e.trigger);
 
@@ -612,6 +637,7 @@ struct PhysicsImpl {
         e.isBuilt = true;
         e.posed = false;
         e.stillSteps = 0;
+        e.poseStill = false;
     }
 
     /// Moves the entry's Bullet objects to its node when the node was written since.
@@ -647,12 +673,41 @@ struct PhysicsImpl {
         e.stillSteps = 0;
     }
 
+    /// The revisions the description of `e` depends on, in member order.
+    static void Stamp(const Entry& e, std::vector<uint64_t>& out) {
+        out.clear();
+        const SceneObject* root = e.object.Get();
+        for (const Member& m : e.members) {
+            const Collider* c = m.collider.Get();
+            if (!c) {
+                out.push_back(~uint64_t{0});
+                continue;
+            }
+            out.push_back(c->Revision());
+            const Transform* x = c->GetTransform();
+            for (; x && x->GetSceneObject() != root; x = x->Parent())
+                out.push_back(x->Revision());
+            if (!x) out.push_back(~uint64_t{0});
+        }
+    }
+
     void Update(Entry& e) {
         if (!e.object || (e.rigid && !e.body)) return;
-        Describe(e, described);
         Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
-        if (!e.isBuilt || described != e.built || cfg != e.config)
-            Rebuild(e, std::move(described), cfg);
+        // Describing the colliders again gives what was built unless a collider, a node between
+        // one and the entry's object, or that object's world scale changed since.
+        Stamp(e, stamp);
+        const Vec3 scale = e.object->GetTransform()->LossyScale();
+        if (!e.isBuilt || !e.seenValid || stamp != e.seen || scale != e.seenScale) {
+            Describe(e, described);
+            if (!e.isBuilt || described != e.built || cfg != e.config)
+                Rebuild(e, std::move(described), cfg);
+            e.seen.swap(stamp);
+            e.seenScale = scale;
+            e.seenValid = true;
+        } else if (cfg != e.config) {
+            Rebuild(e, e.built, cfg);
+        }
         Pose(e);
     }
 
@@ -676,12 +731,7 @@ struct PhysicsImpl {
 
     void Step(float dt) {
         SyncAll();
-        struct Frozen {
-            Entry* e;
-            btVector3 origin;
-            Vec3 mask;
-        };
-        std::vector<Frozen> frozen;
+        frozen.clear();
         for (auto& e : entries) {
             if (!e->Dynamic()) continue;
             Rigidbody* rb = e->body.Get();
@@ -710,8 +760,20 @@ struct PhysicsImpl {
                 e->stepStart = e->trigger.object->getWorldTransform();
         }
 
-        Settle();
+        Settle(dt);
         dynamics->stepSimulation(dt, 0, dt);
+        // A coasting body that nothing woke gets what Bullet's integration gives a body that it
+        // leaves where it is.
+        for (auto& e : entries)
+            if (e->coasting && e->rigid->getActivationState() == ISLAND_SLEEPING) {
+                // Bullet zeroes the velocities of the bodies it leaves asleep.
+                btRigidBody& b = *e->rigid;
+                b.setLinearVelocity(e->coastVelocity);
+                b.setAngularVelocity(e->coastSpin);
+                b.setInterpolationWorldTransform(b.getWorldTransform());
+                b.setInterpolationLinearVelocity(e->coastVelocity);
+                b.setInterpolationAngularVelocity(e->coastSpin);
+            }
 
         for (const Frozen& f : frozen) {
             btTransform pose = f.e->rigid->getWorldTransform();
@@ -724,8 +786,8 @@ struct PhysicsImpl {
         }
         for (auto& e : entries)
             if (e->Dynamic()) {
-                bool still = SameBits(e->rigid->getWorldTransform(), e->stepStart) && AtRest(*e);
-                e->stillSteps = still ? e->stillSteps + 1 : 0;
+                e->poseStill = SameBits(e->rigid->getWorldTransform(), e->stepStart);
+                e->stillSteps = e->poseStill && AtRest(*e) ? e->stillSteps + 1 : 0;
             }
         WriteBack();
         for (auto& e : entries)
@@ -740,9 +802,41 @@ struct PhysicsImpl {
     bool AtRest(const Entry& e) const {
         const btRigidBody& b = *e.rigid;
         const btVector3 zero(0, 0, 0);
-        return b.getLinearVelocity() == zero && b.getAngularVelocity() == zero &&
-               b.getTotalForce() == zero && b.getTotalTorque() == zero &&
+        return b.getLinearVelocity() == zero && b.getAngularVelocity() == zero && Unpulled(e);
+    }
+
+    /// No force, torque or gravity acts on the body.
+    static bool Unpulled(const Entry& e) {
+        const btRigidBody& b = *e.rigid;
+        const btVector3 zero(0, 0, 0);
+        return b.getTotalForce() == zero && b.getTotalTorque() == zero &&
                (!e.config.useGravity || b.getLinearFactor() * b.getGravity() == zero);
+    }
+
+    /// Coasting: a body spinning down under its drag keeps a velocity long after the velocity is
+    /// too small to move it by a bit. When the last step left it exactly where it was without a
+    /// contact point, nothing moved it since and nothing pulls it, Bullet's step would do no more
+    /// than integrate its velocity: its solver adds zero impulses (which turns a -0 velocity
+    /// component into +0, done here) and its integration, asked here with Bullet's own call,
+    /// gives the pose it has. Such a body sleeps through the step with those velocities, as if it
+    /// had been stepped; a contact in the step wakes it and Bullet steps it after all.
+    bool Coasts(Entry& e, float dt) {
+        if (!e.poseStill || e.touched || e.reposed || !Unpulled(e)) return false;
+        btRigidBody& b = *e.rigid;
+        const btVector3 v = b.getLinearVelocity(), w = b.getAngularVelocity();
+        const btVector3 zero(0, 0, 0);
+        b.setLinearVelocity(v + zero);
+        b.setAngularVelocity(w + zero);
+        btTransform predicted;
+        b.predictIntegratedTransform(dt, predicted);
+        if (SameBits(predicted, b.getWorldTransform())) {
+            e.coastVelocity = b.getLinearVelocity();
+            e.coastSpin = b.getAngularVelocity();
+            return true;
+        }
+        b.setLinearVelocity(v);
+        b.setAngularVelocity(w);
+        return false;
     }
 
     /// Sleeping: a dynamic body that the last step left exactly where it was, without velocity
@@ -751,10 +845,12 @@ struct PhysicsImpl {
     /// still runs the narrow phase of a sleeping body against every awake one, so the contact
     /// that wakes it is found and reported as ever, and a body woken in a step is solved in that
     /// step. Bodies never fall asleep by Bullet's own timers, which would zero slow velocities.
-    void Settle() {
+    void Settle(float dt) {
         for (auto& e : entries) {
             if (!e->Dynamic()) continue;
             bool sleep = e->stillSteps > 0 && !e->reposed && AtRest(*e);
+            e->coasting = !sleep && Coasts(*e, dt);
+            sleep = sleep || e->coasting;
             if (sleep == e->asleep &&
                 e->rigid->getActivationState() == (sleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION))
                 continue;
@@ -764,12 +860,18 @@ struct PhysicsImpl {
     }
 
     void WriteBack() {
-        std::vector<std::pair<int, Entry*>> order;
-        for (auto& e : entries)
-            if (e->Dynamic() && e->object) order.emplace_back(Depth(*e->object), e.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [depth, e] : order) {
+        // Parents before children: the order changes only with the entries or the scene's
+        // structure, both of which regroup.
+        if (writeOrderStale) {
+            writeOrder.clear();
+            for (auto& e : entries)
+                if (e->Dynamic() && e->object) writeOrder.emplace_back(Depth(*e->object), e.get());
+            std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            writeOrderStale = false;
+        }
+        for (auto& [depth, e] : writeOrder) {
+            if (!e->object) continue;
             // A body that slept through the step, and whose node nobody wrote, holds what the
             // last write gave it.
             if (e->asleep && !e->reposed && e->posed &&
@@ -807,11 +909,16 @@ struct PhysicsImpl {
 
     std::map<PairKey, Candidate> Gather() {
         std::map<PairKey, Candidate> found;
+        for (auto& e : entries)
+            e->touched = false;
         int n = dispatcher->getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
             auto* p0 = static_cast<Part*>(m->getBody0()->getUserPointer());
             auto* p1 = static_cast<Part*>(m->getBody1()->getUserPointer());
+            if (m->getNumContacts() > 0)
+                for (Part* p : {p0, p1})
+                    if (p) p->entry->touched = true;
             if (!p0 || !p1 || p0->entry == p1->entry) continue;
             if (!p0->entry->rigid && !p1->entry->rigid) continue;
             for (int j = 0; j < m->getNumContacts(); ++j) {
@@ -990,7 +1097,16 @@ struct PhysicsImpl {
     void CallHooks(const Ref<SceneObject>& target, Phase phase, const Contact& contact) {
         SceneObject* o = target.Get();
         if (!o || !o->ActiveInHierarchy()) return;
+        // The list's buffer is kept from call to call (a hook that steps the world again gets a
+        // new one).
         std::vector<std::pair<int, Ref<Component>>> components;
+        components.swap(hookOrder);
+        components.clear();
+        struct KeepBuffer {
+            std::vector<std::pair<int, Ref<Component>>>& from;
+            std::vector<std::pair<int, Ref<Component>>>& to;
+            ~KeepBuffer() { to.swap(from); }
+        } keep{components, hookOrder};
         for (auto& c : o->Components())
             components.emplace_back(c->ExecutionOrder(), Ref<Component>(c.get()));
         std::stable_sort(components.begin(), components.end(),

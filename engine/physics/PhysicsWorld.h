@@ -17,7 +17,10 @@
 // steps skip it until something touches it, its node is written or it is given a velocity. It
 // still meets every awake collider in the narrow phase, so the contact that wakes it is reported
 // by the rule below in the step it happens, and the body is solved in that step: a scene plays
-// the same, bit for bit, as if it had stayed awake.
+// the same, bit for bit, as if it had stayed awake. A body spinning down whose velocity no longer
+// moves it by a bit (the last step left it where it was, without a contact point, and Bullet's
+// integration would leave it there again) sleeps too, coasting: its velocities are carried
+// through the step as Bullet's step would carry them.
 //
 // Which pairs report: every pair of colliders of which at least one belongs to a Rigidbody,
 // dynamic or kinematic, against any other collider, static ones included; colliders of one body

@@ -88,7 +88,8 @@ public:
     Vec3 PointVelocity(Vec3 worldPoint) const;
 
     /// True while the simulation skips the body: it rests, without velocity or pull, where the
-    /// last step left it. A touch, a write of its node or a velocity wakes it (PhysicsWorld.h).
+    /// last step left it, or it coasts, with a velocity too small to move it. A touch, a write of
+    /// its node or a velocity wakes it (PhysicsWorld.h).
     bool IsSleeping() const;
 
     /// The body's pose as the simulation has it.

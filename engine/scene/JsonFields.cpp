@@ -62,24 +62,34 @@ JsonFieldReader::JsonFieldReader(const json& fields, RefResolver resolver, std::
     m_Stack.push_back({&fields, "", 0, {}});
 }
 
-void JsonFieldReader::Fail(const std::string& path, const std::string& problem) {
-    if (!m_Error) m_Error = m_Where + " field '" + path + "': " + problem;
+JsonFieldReader::JsonFieldReader(const json& fields, RefResolver resolver,
+                                 std::function<std::string()> where)
+    : m_Resolver(resolver), m_WhereLater(std::move(where)) {
+    m_Stack.push_back({&fields, "", 0, {}});
 }
 
-const json* JsonFieldReader::Take(std::string_view name, std::string& path) {
+std::string JsonFieldReader::FieldPath::Text() const {
+    return parent ? JoinPath(*parent, name, index, inArray) : std::string();
+}
+
+void JsonFieldReader::Fail(const std::string& path, const std::string& problem) {
+    if (m_Error) return;
+    m_Error = (m_WhereLater ? m_WhereLater() : m_Where) + " field '" + path + "': " + problem;
+}
+
+const json* JsonFieldReader::Take(std::string_view name, FieldPath& path) {
     if (m_Error) return nullptr;
     Frame& f = m_Stack.back();
     if (!f.node) return nullptr;
-    // Most fields are absent (they keep their defaults): those cost a lookup, no strings.
+    // No strings are made for a field read without an error.
+    path = {&f.path, name, f.next, f.node->is_array()};
     if (f.node->is_array()) {
         if (f.next >= f.node->size()) return nullptr;
-        path = JoinPath(f.path, name, f.next, true);
         return &(*f.node)[f.next++];
     }
     auto it = f.node->find(name);
     if (it == f.node->end()) return nullptr;
-    path = JoinPath(f.path, name, 0, false);
-    f.visited.emplace_back(name);
+    f.visited.push_back(&it.key());
     return &*it;
 }
 
@@ -88,14 +98,14 @@ void JsonFieldReader::CheckUnknownFields() {
     Frame& f = m_Stack.back();
     if (!f.node || !f.node->is_object()) return;
     for (auto it = f.node->begin(); it != f.node->end(); ++it)
-        if (std::find(f.visited.begin(), f.visited.end(), it.key()) == f.visited.end()) {
+        if (std::find(f.visited.begin(), f.visited.end(), &it.key()) == f.visited.end()) {
             Fail(JoinPath(f.path, it.key(), 0, false), "no such field");
             return;
         }
 }
 
 void JsonFieldReader::Value(std::string_view name, bool& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_boolean()) return Fail(path, "expected true or false, found " + JsonExcerpt(*j));
         v = j->get<bool>();
@@ -103,7 +113,7 @@ void JsonFieldReader::Value(std::string_view name, bool& v) {
 }
 
 void JsonFieldReader::Value(std::string_view name, int& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_number_integer())
             return Fail(path, "expected an integer, found " + JsonExcerpt(*j));
@@ -115,7 +125,7 @@ void JsonFieldReader::Value(std::string_view name, int& v) {
 }
 
 void JsonFieldReader::Value(std::string_view name, int64_t& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_number_integer())
             return Fail(path, "expected an integer, found " + JsonExcerpt(*j));
@@ -125,7 +135,7 @@ void JsonFieldReader::Value(std::string_view name, int64_t& v) {
 }
 
 void JsonFieldReader::Value(std::string_view name, float& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_number()) return Fail(path, "expected a number, found " + JsonExcerpt(*j));
         if (!FitsFloat(*j)) return Fail(path, "number out of range, found " + JsonExcerpt(*j));
@@ -134,7 +144,7 @@ void JsonFieldReader::Value(std::string_view name, float& v) {
 }
 
 void JsonFieldReader::Value(std::string_view name, double& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_number()) return Fail(path, "expected a number, found " + JsonExcerpt(*j));
         v = j->get<double>();
@@ -142,7 +152,7 @@ void JsonFieldReader::Value(std::string_view name, double& v) {
 }
 
 void JsonFieldReader::Value(std::string_view name, std::string& v) {
-    std::string path;
+    FieldPath path;
     if (const json* j = Take(name, path)) {
         if (!j->is_string()) return Fail(path, "expected a string, found " + JsonExcerpt(*j));
         v = j->get<std::string>();
@@ -152,7 +162,7 @@ void JsonFieldReader::Value(std::string_view name, std::string& v) {
 template <class F>
 void JsonFieldReader::Numbers(std::string_view name, float* out, size_t minCount, size_t maxCount,
                               const char* what, F&& done) {
-    std::string path;
+    FieldPath path;
     const json* j = Take(name, path);
     if (!j) return;
     bool ok = j->is_array() && j->size() >= minCount && j->size() <= maxCount &&
@@ -165,19 +175,17 @@ void JsonFieldReader::Numbers(std::string_view name, float* out, size_t minCount
 
 void JsonFieldReader::Value(std::string_view name, Vec2& v) {
     float f[2];
-    Numbers(name, f, 2, 2, "[x, y]", [&](size_t, const std::string&) { v = {f[0], f[1]}; });
+    Numbers(name, f, 2, 2, "[x, y]", [&](size_t, const FieldPath&) { v = {f[0], f[1]}; });
 }
 
 void JsonFieldReader::Value(std::string_view name, Vec3& v) {
     float f[3];
-    Numbers(name, f, 3, 3, "[x, y, z]", [&](size_t, const std::string&) {
-        v = {f[0], f[1], f[2]};
-    });
+    Numbers(name, f, 3, 3, "[x, y, z]", [&](size_t, const FieldPath&) { v = {f[0], f[1], f[2]}; });
 }
 
 void JsonFieldReader::Value(std::string_view name, Vec4& v) {
     float f[4];
-    Numbers(name, f, 4, 4, "[x, y, z, w]", [&](size_t, const std::string&) {
+    Numbers(name, f, 4, 4, "[x, y, z, w]", [&](size_t, const FieldPath&) {
         v = {f[0], f[1], f[2], f[3]};
     });
 }
@@ -185,7 +193,7 @@ void JsonFieldReader::Value(std::string_view name, Vec4& v) {
 void JsonFieldReader::Value(std::string_view name, Quat& v) {
     float f[4];
     Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]",
-            [&](size_t n, const std::string& path) {
+            [&](size_t n, const FieldPath& path) {
                 if (n == 3) {
                     v = math::Euler({f[0], f[1], f[2]});
                     return;
@@ -213,7 +221,7 @@ void JsonFieldReader::Value(std::string_view name, Color& v) {
         if (it != f.node->end()) peek = &*it;
     }
     if (peek && peek->is_string()) {
-        std::string path;
+        FieldPath path;
         const json* j = Take(name, path);
         auto c = ParseHexColor(j->get<std::string>());
         if (!c)
@@ -223,13 +231,13 @@ void JsonFieldReader::Value(std::string_view name, Color& v) {
         return;
     }
     float c[4] = {0, 0, 0, 1};
-    Numbers(name, c, 3, 4, "a colour [r, g, b] or [r, g, b, a]", [&](size_t, const std::string&) {
+    Numbers(name, c, 3, 4, "a colour [r, g, b] or [r, g, b, a]", [&](size_t, const FieldPath&) {
         v = {c[0], c[1], c[2], c[3]};
     });
 }
 
 void JsonFieldReader::Reference(std::string_view name, Handle& target, const RefType& type) {
-    std::string path;
+    FieldPath path;
     const json* j = Take(name, path);
     if (!j) return;
     if (j->is_null()) {
@@ -295,13 +303,13 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
 }
 
 size_t JsonFieldReader::BeginList(std::string_view name, size_t currentSize) {
-    std::string path;
+    FieldPath path;
     const json* j = Take(name, path);
     if (j && !j->is_array()) {
         Fail(path, "expected a list, found " + JsonExcerpt(*j));
         j = nullptr;
     }
-    m_Stack.push_back({j, path, 0, {}});
+    m_Stack.push_back({j, path.Text(), 0, {}});
     return j ? j->size() : currentSize;
 }
 
@@ -310,14 +318,14 @@ void JsonFieldReader::EndList() {
 }
 
 bool JsonFieldReader::BeginStruct(std::string_view name) {
-    std::string path;
+    FieldPath path;
     const json* j = Take(name, path);
     if (!j) return false;
     if (!j->is_object()) {
         Fail(path, "expected an object, found " + JsonExcerpt(*j));
         return false;
     }
-    m_Stack.push_back({j, path, 0, {}});
+    m_Stack.push_back({j, path.Text(), 0, {}});
     return true;
 }
 

@@ -30,6 +30,9 @@ class JsonFieldReader final : public FieldVisitor {
 public:
     /// `where` prefixes every error ("file 'x.json' object 'Root/Child' component 'T'").
     JsonFieldReader(const nlohmann::json& fields, RefResolver resolver, std::string where);
+    /// The same with the prefix made only for an error (loads read many fields without one).
+    JsonFieldReader(const nlohmann::json& fields, RefResolver resolver,
+                    std::function<std::string()> where);
 
     /// The first error met, if any; reading stops filling fields after it.
     const std::optional<std::string>& Error() const { return m_Error; }
@@ -57,11 +60,20 @@ private:
     struct Frame {
         const nlohmann::json* node;  // object or array; null while skipping an absent list
         std::string path;
-        size_t next = 0;  // next array element
-        std::vector<std::string> visited;
+        size_t next = 0;                          // next array element
+        std::vector<const std::string*> visited;  // keys of `node` read
+    };
+    /// Where a value taken sits, spelt out only for an error.
+    struct FieldPath {
+        const std::string* parent = nullptr;  // the path of its frame; null: nothing taken
+        std::string_view name;
+        size_t index = 0;
+        bool inArray = false;
+        std::string Text() const;
     };
     /// The value for `name` in the current frame, or null when absent (or after an error).
-    const nlohmann::json* Take(std::string_view name, std::string& path);
+    const nlohmann::json* Take(std::string_view name, FieldPath& path);
+    void Fail(const FieldPath& path, const std::string& problem) { Fail(path.Text(), problem); }
     void Fail(const std::string& path, const std::string& problem);
     template <class F>
     void Numbers(std::string_view name, float* out, size_t minCount, size_t maxCount,
@@ -69,6 +81,7 @@ private:
 
     RefResolver m_Resolver;
     std::string m_Where;
+    std::function<std::string()> m_WhereLater;
     std::vector<Frame> m_Stack;
     std::optional<std::string> m_Error;
 };

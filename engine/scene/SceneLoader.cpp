@@ -1,6 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
 #include <deque>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -107,8 +108,10 @@ private:
     struct PendingFields {
         Ref<Component> component;
         const json* fields;
-        std::string where;
         const Scope* scope;
+        // For an error only: the object's path (held in m_Paths) and the component's type.
+        const std::string* path;
+        const json* type;
     };
 
     void Error(const std::string& text) {
@@ -126,7 +129,8 @@ private:
             return nullptr;
         }
         std::string name = n != desc.end() ? n->get<std::string>() : std::string("GameObject");
-        std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::string& path =
+            m_Paths.emplace_back(parentPath.empty() ? name : parentPath + "/" + name);
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.contains(it.key())) {
                 Error("object '" + path + "': unknown key '" + it.key() + "'");
@@ -155,16 +159,16 @@ private:
     /// Node values (tag, layer, active, pose) present in `desc`, read through the same visitor as
     /// component fields; `active` gets the object's flag, which the caller applies.
     bool ReadNode(const json& desc, SceneObject& obj, const std::string& path, bool& active) {
-        json node = json::object();
-        for (const char* k : {"tag", "layer", "active", "position", "rotation", "scale"})
-            if (desc.contains(k)) node[k] = desc[k];
         std::string tag = obj.Tag();
         int layer = obj.Layer();
         active = obj.ActiveSelf();
         Transform* t = obj.GetTransform();
         Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
         Quat rot = t->LocalRotation();
-        JsonFieldReader reader(node, {}, "file '" + m_Scope->file + "' object '" + path + "'");
+        // Only the node's keys are read from the description (its others are not fields).
+        JsonFieldReader reader(desc, {}, [file = &m_Scope->file, &path] {
+            return "file '" + *file + "' object '" + path + "'";
+        });
         Field(reader, "tag", tag);
         Field(reader, "layer", layer);
         Field(reader, "active", active);
@@ -304,8 +308,7 @@ private:
                 return false;
             }
             // Read after the template's own fields, so the instance's values win.
-            m_Pending.push_back(
-                {Ref<Component>(target), &*f, "file '" + m_Scope->file + "' " + where, m_Scope});
+            m_Pending.push_back({Ref<Component>(target), &*f, m_Scope, &path, &c["type"]});
         }
         return true;
     }
@@ -345,17 +348,17 @@ private:
             }
             fields = &*f;
         }
-        m_Pending.push_back(
-            {Ref<Component>(raw), fields,
-             "file '" + m_Scope->file + "' object '" + path + "' component '" + type + "'",
-             m_Scope});
+        m_Pending.push_back({Ref<Component>(raw), fields, m_Scope, &path, &c["type"]});
         return true;
     }
 
     bool ReadFields(const PendingFields& p) {
         Component* c = p.component.Get();
         if (!c) return true;
-        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, p.where);
+        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, [at = &p] {
+            return "file '" + at->scope->file + "' object '" + *at->path + "' component '" +
+                   at->type->get<std::string>() + "'";
+        });
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
@@ -373,6 +376,7 @@ private:
     int m_Depth = 0;             // templates being placed, one inside the other
     std::vector<Ref<SceneObject>> m_Created;
     std::vector<PendingFields> m_Pending;
+    std::deque<std::string> m_Paths;  // of the objects built, for error texts
 };
 
 /// A scene file read ahead, with the template files it places.
@@ -451,20 +455,38 @@ struct Pose {
 };
 
 /// Takes a template's root from its parsed file; false with `error` set when it is unusable.
-bool FillTemplate(Template& t, const json& doc, std::string& error) {
-    const json& list = doc["objects"];
+/// A template file's root object and its name, taken out of `doc`; null with `error` set when the
+/// file is no template.
+std::shared_ptr<const json> TemplateRoot(json& doc, std::string& name, std::string& error) {
+    if (!doc.is_object()) {
+        error = "expected a JSON object";
+        return nullptr;
+    }
+    if (!doc.contains("objects")) {
+        error = "a template needs an \"objects\" list";
+        return nullptr;
+    }
+    json& list = doc["objects"];
     if (!list.is_array() || list.size() != 1 || !list[0].is_object()) {
         error = "a template's \"objects\" must hold exactly one root object";
-        return false;
+        return nullptr;
     }
-    auto name = list[0].find("name");
-    if (name != list[0].end() && !name->is_string()) {
+    auto n = list[0].find("name");
+    if (n != list[0].end() && !n->is_string()) {
         error = "the root object's 'name' must be a string";
-        return false;
+        return nullptr;
     }
-    t.SetRootName(name != list[0].end() ? name->get<std::string>() : "GameObject");
-    t.SetName(t.RootName());
-    t.SetRoot(std::make_shared<const json>(list[0]));
+    name = n != list[0].end() ? n->get<std::string>() : "GameObject";
+    return std::make_shared<const json>(std::move(list[0]));
+}
+
+bool FillTemplate(Template& t, json& doc, std::string& error) {
+    std::string name;
+    auto root = TemplateRoot(doc, name, error);
+    if (!root) return false;
+    t.SetRootName(name);
+    t.SetName(name);
+    t.SetRoot(std::move(root));
     return true;
 }
 
@@ -600,15 +622,31 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
     auto t = std::make_unique<Template>();
     t->SetPath(path);
     t->SetName(fs::path(path).stem().string());
-    t->ReadOnFirstUse([file = *resolved, path](Template& self) {
-        std::string why;
-        auto doc = ReadJsonFile(file, why);
-        if (doc && !doc->is_object()) why = "expected a JSON object";
-        if (doc && doc->is_object() && !doc->contains("objects"))
-            why = "a template needs an \"objects\" list";
-        if (why.empty() && FillTemplate(self, *doc, why)) return;
-        if (World* w = World::Current()) LoadError(w->GetLog(), "file '" + path + "': " + why);
-    });
+    // The file's text is read and parsed on a worker thread when the template is asked to read
+    // ahead, else on first use; the template takes the result on the thread that uses it.
+    struct Parsed {
+        std::shared_ptr<const json> root;
+        std::string name, why;
+    };
+    auto parse = [file = *resolved] {
+        Parsed p;
+        if (auto doc = ReadJsonFile(file, p.why)) p.root = TemplateRoot(*doc, p.name, p.why);
+        return p;
+    };
+    auto ahead = std::make_shared<std::future<Parsed>>();
+    t->ReadOnFirstUse(
+        [parse, ahead, path](Template& self) {
+            Parsed p = ahead->valid() ? ahead->get() : parse();
+            if (p.root) {
+                self.SetRootName(p.name);
+                self.SetName(p.name);
+                self.SetRoot(std::move(p.root));
+                return;
+            }
+            if (World* w = World::Current())
+                LoadError(w->GetLog(), "file '" + path + "': " + p.why);
+        },
+        [parse, ahead] { *ahead = std::async(std::launch::async, parse); });
     Asset* a = t.get();
     BeginLoad();
     m_Staged.push_back(std::move(t));

@@ -4,8 +4,9 @@
 // root object, in the same format as a scene file.
 //
 // A template that a scene or an asset refers to is read from its file on first use (Root), so
-// a world that never plays a level never parses it. A file that turns out unusable then gives
-// one error line and a null root, and no copies.
+// a world that never plays a level never parses it, or ahead of that use on a worker thread when
+// asked to (ReadAhead). A file that turns out unusable then gives one error line and a null root,
+// and no copies.
 
 #include <functional>
 #include <memory>
@@ -34,12 +35,23 @@ public:
     }
     void SetRootName(std::string n) { m_DescriptionName = std::move(n); }
     /// Root() first calls `read`, which sets the root and its name or logs why it cannot.
-    void ReadOnFirstUse(std::function<void(Template&)> read) { m_Read = std::move(read); }
+    /// ReadAhead() calls `ahead` once before that, which may start the reading elsewhere (a
+    /// worker thread) so that `read` finds it done.
+    void ReadOnFirstUse(std::function<void(Template&)> read, std::function<void()> ahead = {}) {
+        m_Read = std::move(read);
+        m_Ahead = std::move(ahead);
+    }
+    /// Starts reading a template that is read on first use, ahead of that use (for one that
+    /// will soon be copied); does nothing for one read already.
+    void ReadAhead() {
+        if (m_Read && m_Ahead) std::exchange(m_Ahead, nullptr)();
+    }
 
 private:
     std::shared_ptr<const nlohmann::json> m_Description;
     std::string m_DescriptionName;
     mutable std::function<void(Template&)> m_Read;
+    std::function<void()> m_Ahead;
 };
 
 }  // namespace engine

@@ -1,5 +1,10 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "engine/video/LibAv.h"
 
 namespace engine {
@@ -15,14 +20,60 @@ struct VideoDecoder::Impl {
     int stream = -1;
     double timeBase = 0;
     bool drained = false;
+    int outWidth = 0;
+    int outHeight = 0;
+
+    // The worker decodes into a ring of frames ahead of the caller, and rests while the ring is
+    // full; the caller takes frames from its head and wakes the worker once the ring is half
+    // empty. The decoding state above is the worker's while `busy`, the caller's while `paused`.
+    static constexpr size_t kAhead = 4;
+    std::mutex lock;
+    std::condition_variable wake;  // the worker: room in the ring, or stop
+    std::condition_variable done;  // the caller: a frame in the ring, or the end
+    std::array<VideoFrame, kAhead> ring;
+    size_t head = 0, count = 0;
+    bool busy = false;
+    bool ended = false;  // the stream ended or failed to decode: nothing more until a rewind
+    bool paused = false;
+    bool stop = false;
+    std::thread worker;
 
     ~Impl() {
+        if (worker.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                stop = true;
+            }
+            wake.notify_one();
+            worker.join();
+        }
         av.sws_freeContext(scaler);
         av.av_frame_free(&decoded);
         av.av_packet_free(&packet);
         av.avcodec_free_context(&codec);
         av.avformat_close_input(&format);
     }
+
+    void Run() {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [this] { return stop || (!paused && !ended && count < kAhead); });
+            if (stop) return;
+            VideoFrame& slot = ring[(head + count) % kAhead];
+            busy = true;
+            hold.unlock();
+            const bool ok = Decode(slot);
+            hold.lock();
+            busy = false;
+            if (ok)
+                ++count;
+            else
+                ended = true;
+            done.notify_one();
+        }
+    }
+
+    bool Decode(VideoFrame& frame);
 };
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int maxWidth,
@@ -68,14 +119,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ma
         self->m_Duration = stream->duration * d.timeBase;
     else if (d.format->duration > 0)
         self->m_Duration = double(d.format->duration) / AV_TIME_BASE;
+    d.outWidth = self->m_OutWidth;
+    d.outHeight = self->m_OutHeight;
+    d.worker = std::thread([&d] { d.Run(); });
     return self;
 }
 
 VideoDecoder::~VideoDecoder() = default;
 
-bool VideoDecoder::Next(VideoFrame& frame) {
-    Impl& d = *m_Impl;
-    const LibAv& av = d.av;
+bool VideoDecoder::Impl::Decode(VideoFrame& frame) {
+    Impl& d = *this;
     for (;;) {
         const int rc = av.avcodec_receive_frame(d.codec, d.decoded);
         if (rc == 0) break;
@@ -101,28 +154,54 @@ bool VideoDecoder::Next(VideoFrame& frame) {
     }
     const int64_t pts = d.decoded->best_effort_timestamp;
     frame.time = pts == AV_NOPTS_VALUE ? 0 : pts * d.timeBase;
-    frame.width = m_OutWidth;
-    frame.height = m_OutHeight;
-    frame.rgba.resize(size_t(m_OutWidth) * m_OutHeight * 4);
-    d.scaler = av.sws_getCachedContext(d.scaler, d.decoded->width, d.decoded->height,
-                                       static_cast<AVPixelFormat>(d.decoded->format), m_OutWidth,
-                                       m_OutHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                       nullptr);
+    frame.width = outWidth;
+    frame.height = outHeight;
+    frame.rgba.resize(size_t(outWidth) * outHeight * 4);
+    d.scaler =
+        av.sws_getCachedContext(d.scaler, d.decoded->width, d.decoded->height,
+                                static_cast<AVPixelFormat>(d.decoded->format), outWidth, outHeight,
+                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d.scaler) return false;
     uint8_t* planes[1] = {frame.rgba.data()};
-    const int strides[1] = {m_OutWidth * 4};
+    const int strides[1] = {outWidth * 4};
     av.sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, d.decoded->height, planes,
                  strides);
     av.av_frame_unref(d.decoded);
     return true;
 }
 
+bool VideoDecoder::Next(VideoFrame& frame) {
+    Impl& d = *m_Impl;
+    std::unique_lock<std::mutex> hold(d.lock);
+    d.done.wait(hold, [&d] { return d.count > 0 || d.ended; });
+    if (d.count == 0) return false;
+    VideoFrame& ready = d.ring[d.head];
+    frame.width = ready.width;
+    frame.height = ready.height;
+    frame.time = ready.time;
+    frame.rgba.swap(ready.rgba);
+    d.head = (d.head + 1) % Impl::kAhead;
+    --d.count;
+    if (!d.busy && !d.ended && d.count <= Impl::kAhead / 2) d.wake.notify_one();
+    return true;
+}
+
 bool VideoDecoder::Rewind() {
     Impl& d = *m_Impl;
-    const LibAv& av = d.av;
-    if (av.av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    av.avcodec_flush_buffers(d.codec);
+    std::unique_lock<std::mutex> hold(d.lock);
+    d.paused = true;
+    d.done.wait(hold, [&d] { return !d.busy; });
+    d.paused = false;
+    if (d.av.av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+        d.wake.notify_one();
+        return false;
+    }
+    d.av.avcodec_flush_buffers(d.codec);
     d.drained = false;
+    // The frames decoded ahead belong to the old position.
+    d.head = d.count = 0;
+    d.ended = false;
+    d.wake.notify_one();
     return true;
 }
 

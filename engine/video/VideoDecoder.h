@@ -3,6 +3,11 @@
 // frames in order, each converted to RGBA at most `maxWidth` pixels wide (the aspect kept).
 // The decoder reads local files only; a file that does not open or holds no decodable video
 // is an error text, never an exception.
+//
+// Decoding runs on the decoder's own worker thread, a few frames ahead: Next() hands over the
+// next frame decoded (waiting for it only when none is ready yet), so the frame loop does not pay
+// for decoding. The frames and their order are those of decoding in place; the decoder is used
+// from one thread at a time.
 
 #include <memory>
 #include <string>
@@ -20,7 +25,8 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    /// The next frame into `frame`; false at the end of the stream or on a decoding error.
+    /// The next frame into `frame` (its pixel buffer is reused for a later frame); false at the
+    /// end of the stream or on a decoding error, and from then on until Rewind().
     bool Next(VideoFrame& frame) override;
     /// Back to the first frame.
     bool Rewind() override;

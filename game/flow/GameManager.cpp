@@ -165,6 +165,13 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
     if (!m_CurrentLevel)
         GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
                                   " could not be built; it cannot be won");
+    // The level after this one is read on a worker thread while this one is played, so that the
+    // switch to it does not pay for reading its file (looked up quietly: a missing entry is
+    // reported when it is built).
+    const size_t next = static_cast<size_t>((i_CurrentLevel + 1) % k_LevelCycle);
+    if (config && next < config->Levels.LevelList.size())
+        if (engine::Template* level = config->Levels.LevelList[next].LevelGO.Get())
+            level->ReadAhead();
 }
 
 void GameManager::Visit(engine::FieldVisitor& v) {

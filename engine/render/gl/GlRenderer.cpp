@@ -741,12 +741,12 @@ TTF_Font* GlRenderer::FontFor(int pixelSize) {
 
 const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, int px,
                                                       float outline, Vec2 phase) {
-    // Outlines and places a 64th of a pixel apart share a picture.
-    auto in64 = [](float v) { return std::max(0, int(v * 64 + 0.5f)); };
-    const int outline64 = in64(outline);
-    const int phaseX64 = outline64 ? std::min(63, in64(phase.x)) : 0;
-    const int phaseY64 = outline64 ? std::min(63, in64(phase.y)) : 0;
-    auto key = std::make_tuple(text, px, outline64, phaseX64 * 64 + phaseY64);
+    // Outlines a 64th of a pixel apart share a picture, and so do places a 16th apart: a text
+    // that moves comes back to the pictures of the places it passed.
+    const int outline64 = std::max(0, int(outline * 64 + 0.5f));
+    auto in16 = [&](float v) { return outline64 ? std::clamp(int(v * 16 + 0.5f), 0, 15) : 0; };
+    const int phaseX16 = in16(phase.x), phaseY16 = in16(phase.y);
+    auto key = std::make_tuple(text, px, outline64, phaseX16 * 16 + phaseY16);
     if (auto it = m_Texts.find(key); it != m_Texts.end()) return &it->second;
     TTF_Font* font = FontFor(px);
     if (!font) return nullptr;
@@ -772,7 +772,7 @@ const GlRenderer::TextTexture* GlRenderer::TextureFor(const std::string& text, i
                 coverage[size_t(y) * size_t(s->w) + size_t(x)] =
                     static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
         const OutlinedText o = ComposeOutline(coverage, s->w, s->h, float(outline64) / 64,
-                                              float(phaseX64) / 64, float(phaseY64) / 64);
+                                              float(phaseX16) / 16, float(phaseY16) / 16);
         t.width = o.width;
         t.height = o.height;
         t.margin = o.margin;

@@ -167,7 +167,7 @@ private:
     bool m_TtfReady = false;
     bool m_EveryFrame = true;
     std::map<int, TTF_Font*> m_Fonts;
-    // By text, size, outline and place within a pixel (both in 64ths).
+    // By text, size, outline (in 64ths of a pixel) and place within a pixel (in 16ths).
     std::map<std::tuple<std::string, int, int, int>, TextTexture> m_Texts;
     std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read
     std::map<const PixelImage*, PixelTexture> m_PixelTextures;

@@ -393,3 +393,64 @@ TEST_F(DynamicsTest, ABodyAtRestSleepsUntilATouchOrAVelocityWakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, ASpinningDownBodyCoastsWithItsVelocityUntilATouchWakesIt) {
+    // A course capsule set spinning, left to its angular drag.
+    SceneObject* pin = Object("Capsule", {0, 1, 0}, "Capsule");
+    auto* shape = pin->AddComponent<engine::CapsuleCollider>();
+    shape->SetRadius(0.25f);
+    shape->SetHeight(2);
+    Rigidbody* body = Dynamic(pin, false);
+    body->SetConstraints(Constraints::FreezePosition);
+    body->SetCenterOfMass({0, 0, 0});
+    constexpr float kDrag = 5;
+    body->SetAngularDrag(kDrag);
+    Record(pin, "capsule");
+    // (At some angles the pose flips between two neighbouring values however small the spin,
+    // and the body stays awake; this one settles.)
+    constexpr float kSpin = 180;
+    body->SetAngularVelocity({0, kSpin, 0});
+
+    // Every step divides the spin by (1 + drag * dt), awake or coasting. The first steps turn the
+    // capsule; once the spin no longer turns it by a bit it coasts: it sleeps with its spin, and
+    // a step it sleeps through leaves it where it was. (Its spin, smaller at every step, may turn
+    // it by a bit once more: then it is stepped awake, as ever.)
+    const float dt = static_cast<float>(phystest::kStep);
+    float spin = glm::radians(kSpin);
+    int coasting = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Quat before = pin->GetTransform()->Rotation();
+        Frame();
+        spin /= 1 + kDrag * dt;
+        ASSERT_FLOAT_EQ(body->AngularVelocity().y, glm::degrees(spin)) << "step " << i;
+        if (body->IsSleeping()) {
+            ++coasting;
+            ASSERT_EQ(pin->GetTransform()->Rotation(), before) << "step " << i;
+        }
+    }
+    EXPECT_GT(coasting, 100);
+    EXPECT_GT(body->AngularVelocity().y, 0.0f);
+    const Quat still = pin->GetTransform()->Rotation();
+    EXPECT_GT(engine::math::Angle(Quat(1, 0, 0, 0), still), 0.0f) << "the spin turned it first";
+
+    // A kinematic box passing through it touches it, wakes it and turns it.
+    SceneObject* pusher = Object("Pusher", {-3, 1.6f, 0}, "Disc");
+    Box(pusher, {0.5f, 0.3f, 0.5f});
+    Kinematic(pusher);
+    Frame();
+    ASSERT_TRUE(body->IsSleeping());
+    bool touched = false;
+    for (int i = 1; i <= 10 && !touched; ++i) {
+        pusher->GetTransform()->SetPosition({-1.05f + 0.1f * static_cast<float>(i), 1.6f, 0});
+        Frame();
+        touched = !Take().empty();
+    }
+    ASSERT_TRUE(touched);
+    EXPECT_FALSE(body->IsSleeping());
+    Frame();
+    EXPECT_NE(pin->GetTransform()->Rotation(), still);
+}
+
+}  // namespace

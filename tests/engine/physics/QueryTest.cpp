@@ -1,6 +1,8 @@
 // Raycasts and sphere overlaps, how the physics world is reached and owned, and the serialized
 // fields of the physics types.
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -212,6 +214,51 @@ namespace {
 
 // A collider moved under a body joins that body at the next step (the world regroups after any
 // change of the scene's structure), and leaves it again when moved back out.
+TEST_F(PhysicsTest, ABodysShapeFollowsEveryChangeOfItsCollidersAfterStepsWithout) {
+    // A body (under a scaled holder) whose sphere sits on a child node; each change below, made
+    // after steps that changed nothing, moves the sphere's near side seen from the origin.
+    SceneObject* holder = Object("Holder", {0, 0, 0});
+    SceneObject* body = Object("Body", {5, 0, 0}, "Untagged", holder->GetTransform());
+    Kinematic(body);
+    SceneObject* part = Object("Part", {5, 0, 0}, "Untagged", body->GetTransform());
+    auto* sphere = Sphere(part, 0.5f);
+    auto nearSide = [&] {
+        auto hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+        return hit ? hit->distance : -1.0f;
+    };
+    Frame(2);
+    EXPECT_NEAR(nearSide(), 4.5f, 1e-4f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float nearSide;
+    };
+    const Case cases[] = {
+        {"the collider's radius", [&] { sphere->SetRadius(1); }, 4.0f},
+        {"the collider's centre",
+         [&] {
+             sphere->SetCenter({-1, 0, 0});
+         },
+         3.0f},
+        {"the node between it and the body",
+         [&] {
+             part->GetTransform()->SetLocalPosition({-1, 0, 0});
+         },
+         2.0f},
+        // Everything halves: the body stands at 2.5, the sphere's centre 1 further in.
+        {"the scale above the body", [&] { holder->GetTransform()->SetLocalScale(Vec3(0.5f)); },
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frame();
+        EXPECT_NEAR(nearSide(), c.nearSide, 1e-4f);
+        Frame(2);
+        EXPECT_NEAR(nearSide(), c.nearSide, 1e-4f);
+    }
+}
+
 TEST_F(PhysicsTest, ReparentedColliderJoinsAndLeavesABody) {
     SceneObject* holder = Object("Holder", {0, 0, 10});
     engine::Rigidbody* body = Kinematic(holder);

@@ -85,7 +85,8 @@ TEST(TextDraw, ComposedOutlineDrawsAsTheEightCopiesDo) {
                 worst = std::max(worst, std::abs(int(composed[i + k]) - int(copies[i + k])));
         }
         EXPECT_GT(dark, 200) << "the outline shows";
-        // Only rounding differs: between blends, and of the place to 64ths of a pixel.
-        EXPECT_LE(worst, 8);
+        // Only rounding differs: between blends, and of the place to 16ths of a pixel (a 32nd
+        // of a pixel at most, some 8 levels across an edge from dark to light).
+        EXPECT_LE(worst, 16);
     }
 }
