@@ -7,6 +7,7 @@
 #include "engine/haptics/ControllerRumble.h"
 #include "engine/input/Input.h"
 #include "engine/render/gl/GameWindow.h"
+#include "engine/video/VideoDecoder.h"
 
 namespace {
 
@@ -45,9 +46,12 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     auto w =
         engine::GameWindow::Open(host.World(), "Disc Walk", o.windowWidth, o.windowHeight, error);
     if (!w) return nullptr;
+    // Pictures are taken in both modes: videos are decoded; without a presenter only their
+    // frame times are read.
+    engine::ServiceRegistry& services = host.World().Services();
+    services.Set<engine::VideoPictures>(&services.Emplace<engine::DecodedPictures>());
     if (window) {
         // The window's desktop brings its sound device and controller, in before anything plays.
-        engine::ServiceRegistry& services = host.World().Services();
         services.Set<engine::AudioDevice>(&services.Emplace<engine::MixerDevice>());
         services.Set<engine::HapticsPackage>(&services.Emplace<engine::ControllerRumble>());
     }

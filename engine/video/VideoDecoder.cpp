@@ -114,9 +114,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ma
     d.timeBase = av_q2d(stream->time_base);
     d.packet = av.av_packet_alloc();
     d.decoded = av.av_frame_alloc();
-    self->m_OutWidth = std::min(d.codec->width, std::max(2, maxWidth));
-    self->m_OutHeight =
-        std::max(1, static_cast<int>(int64_t(d.codec->height) * self->m_OutWidth / d.codec->width));
+    FitVideoFrame(d.codec->width, d.codec->height, maxWidth, self->m_OutWidth, self->m_OutHeight);
     if (stream->duration > 0)
         self->m_Duration = stream->duration * d.timeBase;
     else if (d.format->duration > 0)
@@ -205,6 +203,11 @@ bool VideoDecoder::Rewind() {
     d.ended = false;
     d.wake.notify_one();
     return true;
+}
+
+std::unique_ptr<VideoSource> DecodedPictures::Open(const std::string& path, int maxWidth,
+                                                   std::string& error) {
+    return VideoDecoder::Open(path, maxWidth, error);
 }
 
 }  // namespace engine

@@ -9,34 +9,27 @@
 // for decoding. The frames and their order are those of decoding in place; the decoder is used
 // from one thread at a time.
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/video/VideoSource.h"
 
 namespace engine {
 
-struct VideoFrame {
-    int width = 0;
-    int height = 0;
-    double time = 0;            // seconds from the start
-    std::vector<uint8_t> rgba;  // rows top to bottom
-};
-
-class VideoDecoder {
+class VideoDecoder final : public VideoSource {
 public:
     /// The opened file, or null with `error` set.
     static std::unique_ptr<VideoDecoder> Open(const std::string& path, int maxWidth,
                                               std::string& error);
-    ~VideoDecoder();
+    ~VideoDecoder() override;
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     /// The next frame into `frame` (its pixel buffer is reused for a later frame); false at the
     /// end of the stream or on a decoding error, and from then on until Rewind().
-    bool Next(VideoFrame& frame);
+    bool Next(VideoFrame& frame) override;
     /// Back to the first frame.
-    bool Rewind();
+    bool Rewind() override;
     double Duration() const { return m_Duration; }
     int Width() const { return m_OutWidth; }
     int Height() const { return m_OutHeight; }
@@ -48,6 +41,13 @@ private:
     double m_Duration = 0;
     int m_OutWidth = 0;
     int m_OutHeight = 0;
+};
+
+/// Decoded pictures, for runs that take them.
+class DecodedPictures final : public VideoPictures {
+public:
+    std::unique_ptr<VideoSource> Open(const std::string& path, int maxWidth,
+                                      std::string& error) override;
 };
 
 }  // namespace engine

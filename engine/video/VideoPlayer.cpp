@@ -3,8 +3,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
+#include "engine/video/Mp4FrameTimes.h"
 #include "engine/video/VideoClip.h"
-#include "engine/video/VideoDecoder.h"
 
 namespace engine {
 
@@ -42,13 +42,18 @@ std::string VideoPlayer::SourcePath(std::string& shown) const {
 }
 
 void VideoPlayer::Prepare() {
-    if (m_Decoder) return;
+    if (m_Source) return;
     std::string shown;
     const std::string path = SourcePath(shown);
     if (shown.empty()) return;  // nothing to play
     std::string error = "only file:// addresses are played";
-    if (!path.empty()) m_Decoder = VideoDecoder::Open(path, m_MaxWidth, error);
-    if (!m_Decoder) {
+    if (!path.empty()) {
+        if (VideoPictures* pictures = GetWorld().Services().Get<VideoPictures>())
+            m_Source = pictures->Open(path, m_MaxWidth, error);
+        else
+            m_Source = Mp4FrameTimes::Open(path, m_MaxWidth, error);
+    }
+    if (!m_Source) {
         GetWorld().GetLog().Error("VideoPlayer: cannot prepare '" + shown + "': " + error);
         return;
     }
@@ -62,13 +67,13 @@ void VideoPlayer::Prepare() {
 }
 
 bool VideoPlayer::Advance() {
-    if (!m_Decoder->Next(*m_Next)) return false;
+    if (!m_Source->Next(*m_Next)) return false;
     ++m_FramesDecoded;
     return true;
 }
 
 void VideoPlayer::Show() {
-    if (!m_HasNext) return;
+    if (!m_HasNext || m_Next->rgba.empty()) return;  // a time without a picture
     Image* image = m_TargetImage.Get();
     if (!image) return;
     PixelImage& pixels = image->WritablePixels();
@@ -79,7 +84,7 @@ void VideoPlayer::Show() {
 }
 
 void VideoPlayer::Play() {
-    if (m_Decoder)
+    if (m_Source)
         m_Playing = true;
     else
         m_PlayPending = true;
@@ -91,7 +96,7 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::Close() {
     m_PlayPending = false;
-    m_Decoder.reset();
+    m_Source.reset();
     m_HasNext = false;
     m_Playing = false;
     m_Time = 0;
@@ -111,9 +116,9 @@ void VideoPlayer::OnFrame() {
         // the pictures come at the same moments as had it opened at once.
         m_PlayPending = false;
         Prepare();
-        m_Playing = m_Decoder != nullptr;
+        m_Playing = m_Source != nullptr;
     }
-    if (!m_Playing || !m_Decoder) return;
+    if (!m_Playing || !m_Source) return;
     m_Time += GetWorld().GetTime().UnscaledDeltaTime();
     // Every due frame goes to the image in turn; after a long frame the last one stays.
     while (m_HasNext && m_Next->time <= m_Time) {
@@ -121,7 +126,7 @@ void VideoPlayer::OnFrame() {
         m_HasNext = Advance();
     }
     if (m_HasNext) return;
-    const bool rewound = m_Decoder->Rewind();
+    const bool rewound = m_Source->Rewind();
     m_Time = 0;
     if (rewound) m_HasNext = Advance();
     // Without looping the video stops, still prepared: the next Play() starts from the top.

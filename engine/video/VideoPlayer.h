@@ -10,8 +10,11 @@
 //   as had it been prepared at once, and a player switched off before then (a panel hidden as the
 //   scene starts) never opens its file nor loads the decoder. A source that fails then logs its
 //   error and the player stops.
-// - Every frame that is due is decoded, in a window and headless alike; it is shown by copying
-//   it into the target image's pixels, which the renderer draws where there is one.
+// - Every frame that is due is read, in a window and headless alike. Where pictures are taken
+//   (VideoPictures in the world's services, engine/video/VideoSource.h) it is decoded and shown
+//   by copying it into the target image's pixels, which the renderer draws; elsewhere only its
+//   time is read from the file and the image is left alone. Both hand out the same frames at the
+//   same times, so the player's state (prepared, playing, time, frames read) is the same.
 // - A new clip or URL drops the prepared video. Switching the player off stops and closes it.
 // - With PlayOnAwake the player plays each time it becomes active.
 
@@ -26,7 +29,7 @@ namespace engine {
 class Image;
 class TypeRegistry;
 class VideoClip;
-class VideoDecoder;
+class VideoSource;
 struct VideoFrame;
 
 class VideoPlayer : public Component {
@@ -48,12 +51,12 @@ public:
     void Prepare();
     void Play();
     void Stop();
-    bool IsPrepared() const { return m_Decoder != nullptr; }
+    bool IsPrepared() const { return m_Source != nullptr; }
     /// True from Play() until the video stops (also before the file is opened).
     bool IsPlaying() const { return m_Playing || m_PlayPending; }
     /// Seconds into the video.
     double Time() const { return m_Time; }
-    /// Frames decoded since the source was set (every frame of a loop counts).
+    /// Frames read since the source was set (every frame of a loop counts).
     long FramesDecoded() const { return m_FramesDecoded; }
 
     void OnEnabled() override;
@@ -75,8 +78,8 @@ private:
     Ref<Image> m_TargetImage;
     int m_MaxWidth = 320;
 
-    std::unique_ptr<VideoDecoder> m_Decoder;
-    std::unique_ptr<VideoFrame> m_Next;  // decoded, due at its time
+    std::unique_ptr<VideoSource> m_Source;
+    std::unique_ptr<VideoFrame> m_Next;  // read, due at its time
     bool m_HasNext = false;
     bool m_Playing = false;
     bool m_PlayPending = false;  // Play() asked, the file opens at the next frame

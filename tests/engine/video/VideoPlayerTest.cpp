@@ -1,5 +1,6 @@
 // When a player opens its file: at once for Prepare(), at the next frame for Play(), never for
-// a player switched off before that frame; the pictures come at the same moments either way.
+// a player switched off before that frame; the pictures come at the same moments either way. A
+// player that takes no pictures reads only frame times, and plays exactly as one that decodes.
 
 #include "engine/video/VideoPlayer.h"
 
@@ -13,11 +14,13 @@
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
 #include "engine/video/VideoClip.h"
+#include "engine/video/VideoDecoder.h"
 
 namespace {
 
 struct PlayerRig {
-    PlayerRig() {
+    explicit PlayerRig(bool pictures = true) {
+        if (pictures) world.Services().Set<engine::VideoPictures>(&decoded);
         world.App().SetContentPath(DW_CONTENT_DIR);
         world.GetLog().AddSink(log);
         auto asset = std::make_unique<engine::VideoClip>();
@@ -28,9 +31,10 @@ struct PlayerRig {
         player = object->AddComponent<engine::VideoPlayer>();
         player->SetTargetImage(image);
     }
-    void Frame() { world.StepSeconds(1.0 / 60.0); }
+    void Frame(double seconds = 1.0 / 60.0) { world.StepSeconds(seconds); }
     uint64_t Shown() const { return image->Pixels() ? image->Pixels()->version : 0; }
 
+    engine::DecodedPictures decoded;
     engine::World world;
     std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
     engine::VideoClip* clip = nullptr;
@@ -84,18 +88,52 @@ TEST(VideoPlayer, SwitchedOffBeforeItsFrameItNeverOpens) {
     }
 }
 
+// Without pictures the player is prepared, plays, loops or stops, and counts its frames at the
+// same frames as one that decodes, whatever the frame lengths; its image is left alone.
+TEST(VideoPlayer, WithoutPicturesItPlaysAsADecodingPlayerDoes) {
+    for (const bool looping : {true, false}) {
+        SCOPED_TRACE(looping ? "looping" : "once");
+        PlayerRig decoding(true), timing(false);
+        for (PlayerRig* rig : {&decoding, &timing}) {
+            rig->player->SetClip(rig->clip);
+            rig->player->SetIsLooping(looping);
+            rig->player->Play();
+        }
+        for (int frame = 1; frame <= 500; ++frame) {
+            // Mostly steady frames, now and then a long one that skips several video frames.
+            const double seconds = frame % 37 == 0 ? 0.35 : frame % 5 == 0 ? 1.0 / 30 : 1.0 / 60;
+            decoding.Frame(seconds);
+            timing.Frame(seconds);
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(timing.player->IsPrepared(), decoding.player->IsPrepared())
+                << (timing.log->Lines().empty() ? "" : timing.log->Lines()[0].text);
+            ASSERT_EQ(timing.player->IsPlaying(), decoding.player->IsPlaying());
+            ASSERT_EQ(timing.player->FramesDecoded(), decoding.player->FramesDecoded());
+            ASSERT_EQ(timing.player->Time(), decoding.player->Time());
+        }
+        EXPECT_GT(decoding.player->FramesDecoded(), 45) << "past the end of the clip";
+        EXPECT_EQ(decoding.player->IsPlaying(), looping);
+        EXPECT_GT(decoding.Shown(), 0u);
+        EXPECT_EQ(timing.image->Pixels(), nullptr);
+        EXPECT_EQ(timing.log->Lines().size(), 0u);
+    }
+}
+
 // A source that cannot be opened is one error at the frame that tries, and the player stops.
 TEST(VideoPlayer, AMissingFileIsOneErrorAndStops) {
-    PlayerRig rig;
-    rig.clip->File = "videos/none.mp4";
-    rig.player->SetClip(rig.clip);
-    rig.player->Play();
-    EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
-    for (int i = 0; i < 5; ++i)
-        rig.Frame();
-    EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 1);
-    EXPECT_FALSE(rig.player->IsPlaying());
-    EXPECT_FALSE(rig.player->IsPrepared());
+    for (const bool pictures : {true, false}) {
+        SCOPED_TRACE(pictures ? "decoding" : "times only");
+        PlayerRig rig(pictures);
+        rig.clip->File = "videos/none.mp4";
+        rig.player->SetClip(rig.clip);
+        rig.player->Play();
+        EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
+        for (int i = 0; i < 5; ++i)
+            rig.Frame();
+        EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 1);
+        EXPECT_FALSE(rig.player->IsPlaying());
+        EXPECT_FALSE(rig.player->IsPrepared());
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
 #include "engine/video/VideoClip.h"
+#include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/kit/game_manager/LifecycleTestSupport.h"
 
@@ -41,6 +42,8 @@ protected:
     void Launch(int launchesBefore, bool showOnFirstLaunch = false) {
         rig = std::make_unique<lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager>>();
         engine::World& world = rig->world;
+        // The panel as a window shows it: its video is decoded into pictures.
+        world.Services().Set<engine::VideoPictures>(&pictures);
         world.App().SetContentPath(DW_CONTENT_DIR);
         if (launchesBefore > 0) rig->Prefs().SetInt("GameLaunchCount", launchesBefore);
         engine::tween::Tweens(world);
@@ -98,6 +101,7 @@ protected:
         rig->game->ResetLevel();
     }
 
+    engine::DecodedPictures pictures;  // outlives the rig's world
     std::unique_ptr<lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager>> rig;
     CrossPromoVid* promo = nullptr;
     engine::UiRect* windowRect = nullptr;
