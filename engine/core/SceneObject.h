@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -60,14 +62,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+            if (auto* t = As<T>(c.get()); t && !c->IsDestroyed()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         return out;
     }
     /// Depth-first, this object first.
@@ -99,11 +101,21 @@ private:
     friend class Transform;
     SceneObject(World& world, Scene& scene, std::string name);
 
+    /// `c` as a T, or null. A final component type is matched by its type id alone: a failed
+    /// dynamic cast walks the class tree, and most lookups fail.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = As<T>(c.get())) out.push_back(t);
         for (Transform* child : m_Transform->Children())
             child->GetSceneObject()->CollectInChildren(out, includeInactive);
     }

@@ -277,6 +277,39 @@ TEST(WorldCurrentTest, IsTheNewestLiveWorld) {
     EXPECT_EQ(engine::World::Current(), nullptr);
 }
 
+// Lookups by a final type compare type ids; by an open type they still find subclasses.
+class Shape : public engine::Component {
+    DW_COMPONENT(Shape, "Test.Shape")
+};
+class Round final : public Shape {
+    DW_COMPONENT(Round, "Test.Round")
+};
+class Square final : public Shape {
+    DW_COMPONENT(Square, "Test.Square")
+};
+
+TEST_F(DestroyTest, ComponentLookupsMatchExactFinalTypesAndSubclassesOfOpenOnesSkippingDestroyed) {
+    NoFixedSteps();
+    SceneObject* o = w.CreateObject("O");
+    auto* square = o->AddComponent<Square>();
+    auto* round = o->AddComponent<Round>();
+    auto* second = o->AddComponent<Round>();
+    EXPECT_EQ(o->GetComponent<Shape>(), square);
+    EXPECT_EQ(o->GetComponent<Round>(), round);
+    EXPECT_EQ(o->GetComponent<Square>(), square);
+    EXPECT_EQ(o->GetComponents<Round>(), (std::vector<Round*>{round, second}));
+    EXPECT_EQ(o->GetComponents<Shape>().size(), 3u);
+    EXPECT_EQ(o->GetComponent<Invoker>(), nullptr);
+
+    w.Destroy(round);
+    w.Destroy(square);
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_EQ(o->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(o->GetComponent<Round>(), second);
+    EXPECT_EQ(o->GetComponent<Shape>(), second);
+    EXPECT_EQ(o->GetComponents<Shape>(), (std::vector<Shape*>{second}));
+}
+
 }  // namespace
 
 /// Notes its object's name and its parent's when destroyed.
