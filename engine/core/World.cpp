@@ -492,16 +492,39 @@ void World::RemoveSystem(WorldSystem* system) {
 }
 
 void World::RebuildOrder() {
-    m_Order.clear();
-    auto visit = [&](SceneObject& o) {
+    std::vector<Ordered>& found = m_OrderScratch;
+    found.clear();
+    auto visit = [&](auto& self, const Transform& t) -> void {
+        const SceneObject& o = *t.GetSceneObject();
         for (auto& c : o.m_Components)
             if (c.get() != o.m_Transform)  // the node has no hooks
-                m_Order.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+                found.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+        for (const Transform* child : t.Children())
+            self(self, *child);
     };
-    m_Active->ForEachObject(visit);
-    m_Kept->ForEachObject(visit);
-    std::stable_sort(m_Order.begin(), m_Order.end(),
-                     [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    for (const Scene* scene : {m_Active.get(), m_Kept.get()})
+        for (const Transform* root : scene->Roots())
+            visit(visit, *root);
+    // Stable by order, so that ties keep hierarchy order. Few orders are in use: the components
+    // are dealt out order by order, without the buffer a stable sort would allocate each time.
+    std::vector<int>& orders = m_OrderValues;
+    orders.clear();
+    for (const Ordered& e : found)
+        if (std::find(orders.begin(), orders.end(), e.order) == orders.end()) {
+            orders.push_back(e.order);
+            if (orders.size() > 16) break;
+        }
+    m_Order.clear();
+    if (orders.size() > 16) {
+        m_Order = found;
+        std::stable_sort(m_Order.begin(), m_Order.end(),
+                         [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    } else {
+        std::sort(orders.begin(), orders.end());
+        for (int order : orders)
+            for (const Ordered& e : found)
+                if (e.order == order) m_Order.push_back(e);
+    }
     m_Frame.clear();
     m_AfterFrame.clear();
     m_PhysicsStep.clear();

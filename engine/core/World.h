@@ -319,6 +319,8 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
+    std::vector<Ordered> m_OrderScratch;  // RebuildOrder's, kept from one rebuild to the next
+    std::vector<int> m_OrderValues;       // the same
     // Per-hook lists filtered from m_Order when it is rebuilt: OnFrame, OnAfterFrame,
     // OnPhysicsStep, and the components still to start (pruned after each start phase).
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
