@@ -122,6 +122,7 @@ private:
 
     World* m_World;
     Scene* m_Scene;
+    size_t m_SceneIndex = 0;  // in its scene's list of objects, so that leaving it costs no search
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;
     std::string m_Tag = "Untagged";

@@ -1017,6 +1017,7 @@ struct PhysicsImpl {
 
     void Report(std::map<PairKey, Candidate> found) {
         std::vector<Event> events;
+        events.reserve(found.size() + pairs.size());  // events are large; growing copies them
         std::map<PairKey, PairState> next;
         auto touching = [&](const PairKey& key, Candidate& c) {
             PairState state{SideOf(*c.a, c.childA), SideOf(*c.b, c.childB),

@@ -3,10 +3,10 @@
 // produces one. Both walk the one Visit function of each type.
 
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Reflect.h"
@@ -16,10 +16,13 @@ namespace engine {
 class SceneObject;
 class SceneLoader;
 
+/// Objects of a load by their file id (hashed: a level's ids share long prefixes).
+using ObjectIds = std::unordered_map<std::string, SceneObject*>;
+
 /// How references in a file are turned into objects.
 struct RefResolver {
     /// Objects of the load by their file id.
-    const std::map<std::string, SceneObject*>* objects = nullptr;
+    const ObjectIds* objects = nullptr;
     /// Loads {"asset": path}; null when assets cannot be referenced.
     SceneLoader* assets = nullptr;
     /// Whether {"external": [index, generation]} (written by Instantiate) may name live objects.

@@ -139,7 +139,7 @@ private:
     /// objects only.
     struct Scope {
         std::string file;
-        std::map<std::string, SceneObject*> ids;
+        ObjectIds ids;
     };
 
     struct PendingFields {
