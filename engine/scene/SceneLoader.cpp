@@ -188,6 +188,7 @@ private:
                 Error("object '" + path + "': 'components' must be a list");
                 return nullptr;
             }
+            obj->ReserveComponents(comps->size());
             for (const json& c : *comps)
                 if (!AddComponent(*obj, c, path)) return nullptr;
         }
