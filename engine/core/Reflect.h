@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -31,7 +32,12 @@ struct RefType {
 
 template <class T>
 RefType RefTypeOf() {
-    return {T::kTypeName, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }};
+    // A final type is matched by its type id alone: a failed dynamic cast walks the class tree,
+    // and a reference to a component is tested against its object and its other components.
+    if constexpr (std::is_final_v<T>)
+        return {T::kTypeName, [](Object* o) { return o && typeid(*o) == typeid(T); }};
+    else
+        return {T::kTypeName, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }};
 }
 
 class FieldVisitor {

@@ -40,16 +40,19 @@ void Scene::ForEachObject(const std::function<void(SceneObject&)>& fn) const {
 
 SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
     object->m_Scene = this;
+    object->m_SceneIndex = m_Objects.size();
     m_Objects.push_back(std::move(object));
     return *m_Objects.back();
 }
 
 std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
-    auto it = std::find_if(m_Objects.begin(), m_Objects.end(),
-                           [&](auto& p) { return p.get() == &object; });
-    if (it == m_Objects.end()) return nullptr;
-    std::unique_ptr<SceneObject> out = std::move(*it);
-    *it = std::move(m_Objects.back());
+    const size_t i = object.m_SceneIndex;
+    if (i >= m_Objects.size() || m_Objects[i].get() != &object) return nullptr;
+    std::unique_ptr<SceneObject> out = std::move(m_Objects[i]);
+    if (i + 1 < m_Objects.size()) {
+        m_Objects[i] = std::move(m_Objects.back());
+        m_Objects[i]->m_SceneIndex = i;
+    }
     m_Objects.pop_back();
     return out;
 }

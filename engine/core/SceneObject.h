@@ -56,6 +56,8 @@ public:
     /// Takes a component built elsewhere (the scene loader) and runs its creation hooks when the
     /// object is active.
     Component* AttachComponent(std::unique_ptr<Component> component, bool runHooks = true);
+    /// Makes room for `count` more components (a loader that knows how many it will attach).
+    void ReserveComponents(size_t count) { m_Components.reserve(m_Components.size() + count); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
@@ -122,6 +124,7 @@ private:
 
     World* m_World;
     Scene* m_Scene;
+    size_t m_SceneIndex = 0;  // in its scene's list of objects, so that leaving it costs no search
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;
     std::string m_Tag = "Untagged";

@@ -3,11 +3,10 @@
 // objects from files. Each module registers its types in one function (RegisterXxxTypes) that the
 // executable and the tests call; there are no static registrars, which static libraries drop.
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
@@ -18,11 +17,15 @@ class TypeRegistry {
 public:
     template <class T>
     void RegisterComponent() {
-        m_Components[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+        m_Components[std::string(T::kTypeName)] = []() -> std::unique_ptr<Component> {
+            return std::make_unique<T>();
+        };
     }
     template <class T>
     void RegisterAsset() {
-        m_Assets[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
+        m_Assets[std::string(T::kTypeName)] = []() -> std::unique_ptr<Asset> {
+            return std::make_unique<T>();
+        };
     }
 
     /// A new component of the named type, or nullptr when no such type is registered.
@@ -32,8 +35,16 @@ public:
     bool HasAsset(std::string_view fullName) const;
 
 private:
-    std::map<std::string, std::function<std::unique_ptr<Component>()>, std::less<>> m_Components;
-    std::map<std::string, std::function<std::unique_ptr<Asset>()>, std::less<>> m_Assets;
+    // Hashed: a level build looks up every component's type, and full names share long prefixes.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class T>
+    using ByName =
+        std::unordered_map<std::string, std::unique_ptr<T> (*)(), NameHash, std::equal_to<>>;
+    ByName<Component> m_Components;
+    ByName<Asset> m_Assets;
 };
 
 }  // namespace engine

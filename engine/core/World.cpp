@@ -492,27 +492,54 @@ void World::RemoveSystem(WorldSystem* system) {
 }
 
 void World::RebuildOrder() {
-    m_Order.clear();
-    auto visit = [&](SceneObject& o) {
+    // Each component is looked at once, in hierarchy order, for all it is listed by.
+    std::vector<Gathered>& found = m_OrderScratch;
+    found.clear();
+    auto visit = [&](auto& self, const Transform& t) -> void {
+        const SceneObject& o = *t.GetSceneObject();
         for (auto& c : o.m_Components)
             if (c.get() != o.m_Transform)  // the node has no hooks
-                m_Order.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+                found.push_back(
+                    {{Ref<Component>(c.get()), c->ExecutionOrder()}, c->Hooks(), c->m_Started});
+        for (const Transform* child : t.Children())
+            self(self, *child);
     };
-    m_Active->ForEachObject(visit);
-    m_Kept->ForEachObject(visit);
-    std::stable_sort(m_Order.begin(), m_Order.end(),
-                     [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    for (const Scene* scene : {m_Active.get(), m_Kept.get()})
+        for (const Transform* root : scene->Roots())
+            visit(visit, *root);
+    m_Order.clear();
     m_Frame.clear();
     m_AfterFrame.clear();
     m_PhysicsStep.clear();
     m_Unstarted.clear();
-    for (const Ordered& e : m_Order) {
-        Component* c = e.ref.Get();
-        HookMask hooks = c->Hooks();
-        if (hooks & kHookFrame) m_Frame.push_back(e);
-        if (hooks & kHookAfterFrame) m_AfterFrame.push_back(e);
-        if (hooks & kHookPhysicsStep) m_PhysicsStep.push_back(e);
-        if (!c->m_Started) m_Unstarted.push_back(e);
+    auto list = [this](const Gathered& g) {
+        m_Order.push_back(g.entry);
+        if (g.hooks & kHookFrame) m_Frame.push_back(g.entry);
+        if (g.hooks & kHookAfterFrame) m_AfterFrame.push_back(g.entry);
+        if (g.hooks & kHookPhysicsStep) m_PhysicsStep.push_back(g.entry);
+        if (!g.started) m_Unstarted.push_back(g.entry);
+    };
+    // Stable by order, so that ties keep hierarchy order. Few orders are in use: the components
+    // are dealt out order by order, without the buffer a stable sort would allocate each time.
+    constexpr size_t kFewOrders = 16;
+    std::vector<int>& orders = m_OrderValues;
+    orders.clear();
+    for (const Gathered& g : found)
+        if (std::find(orders.begin(), orders.end(), g.entry.order) == orders.end()) {
+            orders.push_back(g.entry.order);
+            if (orders.size() > kFewOrders) break;
+        }
+    if (orders.size() > kFewOrders) {
+        std::stable_sort(found.begin(), found.end(), [](const Gathered& a, const Gathered& b) {
+            return a.entry.order < b.entry.order;
+        });
+        for (const Gathered& g : found)
+            list(g);
+    } else {
+        std::sort(orders.begin(), orders.end());
+        for (int order : orders)
+            for (const Gathered& g : found)
+                if (g.entry.order == order) list(g);
     }
     m_OrderDirty = false;
 }

@@ -319,6 +319,14 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
+    // RebuildOrder's scratch, kept from one rebuild to the next.
+    struct Gathered {
+        Ordered entry;
+        HookMask hooks;
+        bool started;
+    };
+    std::vector<Gathered> m_OrderScratch;
+    std::vector<int> m_OrderValues;
     // Per-hook lists filtered from m_Order when it is rebuilt: OnFrame, OnAfterFrame,
     // OnPhysicsStep, and the components still to start (pruned after each start phase).
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;

@@ -381,6 +381,8 @@ struct PhysicsImpl {
         };
         std::vector<Want> wants;
         std::unordered_map<uint64_t, size_t> index;
+        wants.reserve(bodies.size() + colliders.size());
+        index.reserve(bodies.size() + colliders.size());
         for (auto& r : bodies) {
             index.emplace(r.id, wants.size());
             wants.push_back({r.id, r.body.Get(), r.body->GetSceneObject(), {}});
@@ -403,6 +405,7 @@ struct PhysicsImpl {
         }
 
         std::vector<std::unique_ptr<Entry>> kept;
+        kept.reserve(wants.size());
         for (auto& e : entries) {
             auto it = index.find(e->owner);
             if (it == index.end() || !e->object) {

@@ -59,13 +59,58 @@ std::optional<Color> ParseHexColor(const std::string& s) {
 
 JsonFieldReader::JsonFieldReader(const json& fields, RefResolver resolver, std::string where)
     : m_Resolver(resolver), m_Where(std::move(where)) {
-    m_Stack.push_back({&fields, "", 0, {}});
+    Push(&fields, {});
 }
 
 JsonFieldReader::JsonFieldReader(const json& fields, RefResolver resolver,
                                  std::function<std::string()> where)
     : m_Resolver(resolver), m_WhereLater(std::move(where)) {
-    m_Stack.push_back({&fields, "", 0, {}});
+    Push(&fields, {});
+}
+
+void JsonFieldReader::Restart(const json& fields, RefResolver resolver,
+                              std::function<std::string()> where) {
+    m_Resolver = resolver;
+    m_Where.clear();
+    m_WhereLater = std::move(where);
+    m_Stack.clear();
+    m_Keys.clear();
+    m_Error.reset();
+    Push(&fields, {});
+}
+
+void JsonFieldReader::Pop() {
+    if (m_Stack.back().listed) m_Keys.resize(m_Stack.back().keysBegin);
+    m_Stack.pop_back();
+}
+
+void JsonFieldReader::Push(const json* node, std::string path) {
+    Frame& f = m_Stack.emplace_back();
+    f.node = node;
+    f.path = std::move(path);
+}
+
+JsonFieldReader::Key* JsonFieldReader::Find(std::string_view name) {
+    Frame& f = m_Stack.back();
+    if (!f.listed) {
+        f.listed = true;
+        f.keysBegin = m_Keys.size();
+        for (auto it = f.node->begin(); it != f.node->end(); ++it)
+            m_Keys.push_back({it.key(), &*it, false});
+        f.keysEnd = m_Keys.size();
+    }
+    Key* begin = m_Keys.data() + f.keysBegin;
+    Key* end = m_Keys.data() + f.keysEnd;
+    // Components name few of their fields: a short list is searched in order, a long one (kept
+    // in the object's order, which is the names' order) by halves.
+    if (end - begin <= 8) {
+        for (Key* k = begin; k != end; ++k)
+            if (k->name == name) return k;
+        return nullptr;
+    }
+    Key* k = std::lower_bound(begin, end, name,
+                              [](const Key& key, std::string_view n) { return key.name < n; });
+    return k != end && k->name == name ? k : nullptr;
 }
 
 std::string JsonFieldReader::FieldPath::Text() const {
@@ -87,20 +132,22 @@ const json* JsonFieldReader::Take(std::string_view name, FieldPath& path) {
         if (f.next >= f.node->size()) return nullptr;
         return &(*f.node)[f.next++];
     }
-    if (f.node->empty()) return nullptr;  // most components name few of their fields
-    auto it = f.node->find(name);
-    if (it == f.node->end()) return nullptr;
-    f.visited.push_back(&it.key());
-    return &*it;
+    // Most components name few of their fields.
+    if (!f.node->is_object() || f.node->empty()) return nullptr;
+    Key* k = Find(name);
+    if (!k) return nullptr;
+    k->visited = true;
+    return k->value;
 }
 
 void JsonFieldReader::CheckUnknownFields() {
     if (m_Error || m_Stack.empty()) return;
     Frame& f = m_Stack.back();
-    if (!f.node || !f.node->is_object()) return;
-    for (auto it = f.node->begin(); it != f.node->end(); ++it)
-        if (std::find(f.visited.begin(), f.visited.end(), &it.key()) == f.visited.end()) {
-            Fail(JoinPath(f.path, it.key(), 0, false), "no such field");
+    if (!f.node || !f.node->is_object() || f.node->empty()) return;
+    if (!f.listed) Find({});
+    for (size_t i = f.keysBegin; i < f.keysEnd; ++i)
+        if (!m_Keys[i].visited) {
+            Fail(JoinPath(f.path, m_Keys[i].name, 0, false), "no such field");
             return;
         }
 }
@@ -217,9 +264,8 @@ void JsonFieldReader::Value(std::string_view name, Color& v) {
     const json* peek = nullptr;
     if (f.node && f.node->is_array() && f.next < f.node->size())
         peek = &(*f.node)[f.next];
-    else if (f.node && f.node->is_object()) {
-        auto it = f.node->find(name);
-        if (it != f.node->end()) peek = &*it;
+    else if (f.node && f.node->is_object() && !f.node->empty()) {
+        if (const Key* k = Find(name)) peek = k->value;
     }
     if (peek && peek->is_string()) {
         FieldPath path;
@@ -310,12 +356,12 @@ size_t JsonFieldReader::BeginList(std::string_view name, size_t currentSize) {
         Fail(path, "expected a list, found " + JsonExcerpt(*j));
         j = nullptr;
     }
-    m_Stack.push_back({j, path.Text(), 0, {}});
+    Push(j, path.Text());
     return j ? j->size() : currentSize;
 }
 
 void JsonFieldReader::EndList() {
-    m_Stack.pop_back();
+    Pop();
 }
 
 bool JsonFieldReader::BeginStruct(std::string_view name) {
@@ -326,13 +372,13 @@ bool JsonFieldReader::BeginStruct(std::string_view name) {
         Fail(path, "expected an object, found " + JsonExcerpt(*j));
         return false;
     }
-    m_Stack.push_back({j, path.Text(), 0, {}});
+    Push(j, path.Text());
     return true;
 }
 
 void JsonFieldReader::EndStruct() {
     CheckUnknownFields();
-    m_Stack.pop_back();
+    Pop();
 }
 
 // Writer -------------------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 // produces one. Both walk the one Visit function of each type.
 
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Reflect.h"
@@ -16,10 +16,13 @@ namespace engine {
 class SceneObject;
 class SceneLoader;
 
+/// Objects of a load by their file id (hashed: a level's ids share long prefixes).
+using ObjectIds = std::unordered_map<std::string, SceneObject*>;
+
 /// How references in a file are turned into objects.
 struct RefResolver {
     /// Objects of the load by their file id.
-    const std::map<std::string, SceneObject*>* objects = nullptr;
+    const ObjectIds* objects = nullptr;
     /// Loads {"asset": path}; null when assets cannot be referenced.
     SceneLoader* assets = nullptr;
     /// Whether {"external": [index, generation]} (written by Instantiate) may name live objects.
@@ -33,6 +36,10 @@ public:
     /// The same with the prefix made only for an error (loads read many fields without one).
     JsonFieldReader(const nlohmann::json& fields, RefResolver resolver,
                     std::function<std::string()> where);
+    /// Starts reading other fields, as a new reader would (its buffers are kept: a build reads
+    /// the fields of every object through one reader).
+    void Restart(const nlohmann::json& fields, RefResolver resolver,
+                 std::function<std::string()> where);
 
     /// The first error met, if any; reading stops filling fields after it.
     const std::optional<std::string>& Error() const { return m_Error; }
@@ -57,11 +64,21 @@ public:
     void EndStruct() override;
 
 private:
+    /// A key of an object being read. An object's keys are listed once, in their order in the
+    /// object, when the first field is asked of it; fields are then found in the list, and the
+    /// list tells which were read.
+    struct Key {
+        std::string_view name;
+        const nlohmann::json* value;
+        bool visited;
+    };
     struct Frame {
         const nlohmann::json* node;  // object or array; null while skipping an absent list
         std::string path;
-        size_t next = 0;                          // next array element
-        std::vector<const std::string*> visited;  // keys of `node` read
+        size_t next = 0;  // next array element
+        // The object's keys in m_Keys, once listed.
+        bool listed = false;
+        size_t keysBegin = 0, keysEnd = 0;
     };
     /// Where a value taken sits, spelt out only for an error.
     struct FieldPath {
@@ -73,6 +90,10 @@ private:
     };
     /// The value for `name` in the current frame, or null when absent (or after an error).
     const nlohmann::json* Take(std::string_view name, FieldPath& path);
+    /// The key `name` of the current frame's object, or null; lists the object's keys first.
+    Key* Find(std::string_view name);
+    void Push(const nlohmann::json* node, std::string path);
+    void Pop();
     void Fail(const FieldPath& path, const std::string& problem) { Fail(path.Text(), problem); }
     void Fail(const std::string& path, const std::string& problem);
     template <class F>
@@ -83,6 +104,7 @@ private:
     std::string m_Where;
     std::function<std::string()> m_WhereLater;
     std::vector<Frame> m_Stack;
+    std::vector<Key> m_Keys;  // of the open frames' objects, outer frames first
     std::optional<std::string> m_Error;
 };
 

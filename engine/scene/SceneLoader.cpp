@@ -1,9 +1,10 @@
 #include "engine/scene/SceneLoader.h"
 
+#include <array>
 #include <deque>
 #include <future>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <string_view>
 
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
@@ -20,12 +21,48 @@ void LoadError(Log& log, const std::string& text) {
     log.Error(EscapeControlCharacters("SceneLoader: " + text));
 }
 
-const std::set<std::string, std::less<>> kObjectKeys = {
+/// The values of `keys` in `desc` (null where absent), found in one pass over its keys; the
+/// first of its keys that is not among them goes to `unknown`.
+template <size_t N>
+std::array<const json*, N> PickKeys(const json& desc, const std::array<std::string_view, N>& keys,
+                                    const std::string*& unknown) {
+    std::array<const json*, N> found{};
+    unknown = nullptr;
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
+        const std::string& key = it.key();
+        size_t i = 0;
+        while (i < N && keys[i] != key)
+            ++i;
+        if (i < N)
+            found[i] = &*it;
+        else if (!unknown)
+            unknown = &key;
+    }
+    return found;
+}
+
+enum ObjectKey {
+    kId,
+    kName,
+    kTag,
+    kLayer,
+    kActive,
+    kPosition,
+    kRotation,
+    kScale,
+    kComponents,
+    kChildren,
+    kTemplate,
+    kObjectKeyCount
+};
+constexpr std::array<std::string_view, kObjectKeyCount> kObjectKeys = {
     "id",       "name",  "tag",        "layer",    "active",  "position",
     "rotation", "scale", "components", "children", "template"};
-const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
+using ObjectKeys = std::array<const json*, kObjectKeyCount>;
+enum ComponentKey { kType, kEnabled, kFields, kIndex };
+constexpr std::array<std::string_view, 3> kComponentKeys = {"type", "enabled", "fields"};
 // An instance's component entry names a component of the template's root to override.
-const std::set<std::string, std::less<>> kOverrideKeys = {"type", "index", "enabled", "fields"};
+constexpr std::array<std::string_view, 4> kOverrideKeys = {"type", "enabled", "fields", "index"};
 // Templates placing templates: deeper than this is a template that places itself.
 constexpr int kMaxTemplateDepth = 16;
 
@@ -102,7 +139,7 @@ private:
     /// objects only.
     struct Scope {
         std::string file;
-        std::map<std::string, SceneObject*> ids;
+        ObjectIds ids;
     };
 
     struct PendingFields {
@@ -123,37 +160,41 @@ private:
             Error("object under '" + parentPath + "' must be a JSON object");
             return nullptr;
         }
-        auto n = desc.find("name");
-        if (n != desc.end() && !n->is_string()) {
+        const std::string* unknown;
+        const ObjectKeys keys = PickKeys(desc, kObjectKeys, unknown);
+        const json* n = keys[kName];
+        if (n && !n->is_string()) {
             Error("object under '" + parentPath + "': 'name' must be a string");
             return nullptr;
         }
-        std::string name = n != desc.end() ? n->get<std::string>() : std::string("GameObject");
+        static const std::string kDefaultName = "GameObject";
+        const std::string& name = n ? n->get_ref<const std::string&>() : kDefaultName;
         const std::string& path =
             m_Paths.emplace_back(parentPath.empty() ? name : parentPath + "/" + name);
-        for (auto it = desc.begin(); it != desc.end(); ++it)
-            if (!kObjectKeys.contains(it.key())) {
-                Error("object '" + path + "': unknown key '" + it.key() + "'");
-                return nullptr;
-            }
-        if (desc.contains("template")) return PlaceTemplate(desc, parent, parentPath, path);
+        if (unknown) {
+            Error("object '" + path + "': unknown key '" + *unknown + "'");
+            return nullptr;
+        }
+        if (keys[kTemplate]) return PlaceTemplate(desc, keys, parent, parentPath, path);
 
         SceneObject* obj = m_World.CreateObject(name, parent);
         m_Created.emplace_back(obj);
         bool active = true;
-        if (!ReadNode(desc, *obj, path, active) || !RegisterId(desc, *obj, path)) return nullptr;
+        if (!ReadNode(desc, *obj, path, active) || !RegisterId(keys[kId], *obj, path))
+            return nullptr;
 
-        if (auto comps = desc.find("components"); comps != desc.end()) {
+        if (const json* comps = keys[kComponents]) {
             if (!comps->is_array()) {
                 Error("object '" + path + "': 'components' must be a list");
                 return nullptr;
             }
+            obj->ReserveComponents(comps->size());
             for (const json& c : *comps)
                 if (!AddComponent(*obj, c, path)) return nullptr;
         }
         // Inactive objects are made inactive before any hook can run.
         if (!active) obj->SetActive(false);
-        return AddChildren(desc, *obj, path) ? obj : nullptr;
+        return AddChildren(keys[kChildren], *obj, path) ? obj : nullptr;
     }
 
     /// Node values (tag, layer, active, pose) present in `desc`, read through the same visitor as
@@ -166,7 +207,7 @@ private:
         Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
         Quat rot = t->LocalRotation();
         // Only the node's keys are read from the description (its others are not fields).
-        JsonFieldReader reader(desc, {}, [file = &m_Scope->file, &path] {
+        JsonFieldReader& reader = Reader(desc, {}, [file = &m_Scope->file, &path] {
             return "file '" + *file + "' object '" + path + "'";
         });
         Field(reader, "tag", tag);
@@ -187,9 +228,8 @@ private:
         return true;
     }
 
-    bool RegisterId(const json& desc, SceneObject& obj, const std::string& path) {
-        auto id = desc.find("id");
-        if (id == desc.end()) return true;
+    bool RegisterId(const json* id, SceneObject& obj, const std::string& path) {
+        if (!id) return true;
         if (!id->is_string()) {
             Error("object '" + path + "': 'id' must be a string");
             return false;
@@ -201,9 +241,8 @@ private:
         return true;
     }
 
-    bool AddChildren(const json& desc, SceneObject& obj, const std::string& path) {
-        auto kids = desc.find("children");
-        if (kids == desc.end()) return true;
+    bool AddChildren(const json* kids, SceneObject& obj, const std::string& path) {
+        if (!kids) return true;
         if (!kids->is_array()) {
             Error("object '" + path + "': 'children' must be a list");
             return false;
@@ -216,9 +255,9 @@ private:
     /// An object placed from a template file: the template's tree, built with ids of its own,
     /// then the instance's overrides on its root: name and node values, the fields of its
     /// components (picked by type, and "index" among several of one type), and extra children.
-    SceneObject* PlaceTemplate(const json& desc, Transform* parent, const std::string& parentPath,
-                               const std::string& path) {
-        const json& file = desc["template"];
+    SceneObject* PlaceTemplate(const json& desc, const ObjectKeys& keys, Transform* parent,
+                               const std::string& parentPath, const std::string& path) {
+        const json& file = *keys[kTemplate];
         if (!file.is_string()) {
             Error("object '" + path + "': 'template' must be a content path");
             return nullptr;
@@ -248,10 +287,11 @@ private:
         m_Scope = outer;
         if (!root) return nullptr;
 
-        if (auto n = desc.find("name"); n != desc.end()) root->SetName(n->get<std::string>());
+        if (const json* n = keys[kName]) root->SetName(n->get<std::string>());
         bool active = true;
-        if (!ReadNode(desc, *root, path, active) || !RegisterId(desc, *root, path)) return nullptr;
-        if (auto comps = desc.find("components"); comps != desc.end()) {
+        if (!ReadNode(desc, *root, path, active) || !RegisterId(keys[kId], *root, path))
+            return nullptr;
+        if (const json* comps = keys[kComponents]) {
             if (!comps->is_array()) {
                 Error("object '" + path + "': 'components' must be a list");
                 return nullptr;
@@ -260,23 +300,25 @@ private:
                 if (!OverrideComponent(*root, c, path)) return nullptr;
         }
         root->SetActive(active);
-        return AddChildren(desc, *root, path) ? root : nullptr;
+        return AddChildren(keys[kChildren], *root, path) ? root : nullptr;
     }
 
     bool OverrideComponent(SceneObject& obj, const json& c, const std::string& path) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        const std::string* unknown = nullptr;
+        std::array<const json*, 4> keys{};
+        if (c.is_object()) keys = PickKeys(c, kOverrideKeys, unknown);
+        if (!keys[kType] || !keys[kType]->is_string()) {
             Error("object '" + path + "': each component override needs a \"type\"");
             return false;
         }
-        std::string type = c["type"].get<std::string>();
+        const std::string& type = keys[kType]->get_ref<const std::string&>();
         std::string where = "object '" + path + "' component '" + type + "'";
-        for (auto it = c.begin(); it != c.end(); ++it)
-            if (!kOverrideKeys.contains(it.key())) {
-                Error(where + ": unknown key '" + it.key() + "'");
-                return false;
-            }
+        if (unknown) {
+            Error(where + ": unknown key '" + *unknown + "'");
+            return false;
+        }
         int index = 0;
-        if (auto i = c.find("index"); i != c.end()) {
+        if (const json* i = keys[kIndex]) {
             if (!i->is_number_integer() || i->get<int>() < 0) {
                 Error(where + ": 'index' must be a whole number from 0");
                 return false;
@@ -295,42 +337,43 @@ private:
                   std::to_string(index) + ")");
             return false;
         }
-        if (auto e = c.find("enabled"); e != c.end()) {
+        if (const json* e = keys[kEnabled]) {
             if (!e->is_boolean()) {
                 Error(where + ": 'enabled' must be true or false");
                 return false;
             }
             target->SetEnabled(e->get<bool>());
         }
-        if (auto f = c.find("fields"); f != c.end()) {
+        if (const json* f = keys[kFields]) {
             if (!f->is_object()) {
                 Error(where + ": 'fields' must be an object");
                 return false;
             }
             // Read after the template's own fields, so the instance's values win.
-            m_Pending.push_back({Ref<Component>(target), &*f, m_Scope, &path, &c["type"]});
+            m_Pending.push_back({Ref<Component>(target), f, m_Scope, &path, keys[kType]});
         }
         return true;
     }
 
     bool AddComponent(SceneObject& obj, const json& c, const std::string& path) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        const std::string* unknown = nullptr;
+        std::array<const json*, 3> keys{};
+        if (c.is_object()) keys = PickKeys(c, kComponentKeys, unknown);
+        if (!keys[kType] || !keys[kType]->is_string()) {
             Error("object '" + path + "': each component needs a \"type\"");
             return false;
         }
-        std::string type = c["type"].get<std::string>();
-        for (auto it = c.begin(); it != c.end(); ++it)
-            if (!kComponentKeys.contains(it.key())) {
-                Error("object '" + path + "' component '" + type + "': unknown key '" + it.key() +
-                      "'");
-                return false;
-            }
+        const std::string& type = keys[kType]->get_ref<const std::string&>();
+        if (unknown) {
+            Error("object '" + path + "' component '" + type + "': unknown key '" + *unknown + "'");
+            return false;
+        }
         std::unique_ptr<Component> comp = m_World.Types().CreateComponent(type);
         if (!comp) {
             Error("object '" + path + "': unknown component type '" + type + "'");
             return false;
         }
-        if (auto e = c.find("enabled"); e != c.end()) {
+        if (const json* e = keys[kEnabled]) {
             if (!e->is_boolean()) {
                 Error("object '" + path + "' component '" + type +
                       "': 'enabled' must be true or false");
@@ -341,24 +384,25 @@ private:
         Component* raw = obj.AttachComponent(std::move(comp), /*runHooks=*/false);
         static const json kEmpty = json::object();
         const json* fields = &kEmpty;
-        if (auto f = c.find("fields"); f != c.end()) {
+        if (const json* f = keys[kFields]) {
             if (!f->is_object()) {
                 Error("object '" + path + "' component '" + type + "': 'fields' must be an object");
                 return false;
             }
-            fields = &*f;
+            fields = f;
         }
-        m_Pending.push_back({Ref<Component>(raw), fields, m_Scope, &path, &c["type"]});
+        m_Pending.push_back({Ref<Component>(raw), fields, m_Scope, &path, keys[kType]});
         return true;
     }
 
     bool ReadFields(const PendingFields& p) {
         Component* c = p.component.Get();
         if (!c) return true;
-        JsonFieldReader reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, [at = &p] {
-            return "file '" + at->scope->file + "' object '" + *at->path + "' component '" +
-                   at->type->get<std::string>() + "'";
-        });
+        JsonFieldReader& reader =
+            Reader(*p.fields, {&p.scope->ids, m_Assets, m_External}, [at = &p] {
+                return "file '" + at->scope->file + "' object '" + *at->path + "' component '" +
+                       at->type->get<std::string>() + "'";
+            });
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Error()) {
@@ -368,9 +412,20 @@ private:
         return true;
     }
 
+    /// The build's one field reader, started on `fields`.
+    JsonFieldReader& Reader(const json& fields, RefResolver resolver,
+                            std::function<std::string()> where) {
+        if (!m_Reader)
+            m_Reader.emplace(fields, resolver, std::move(where));
+        else
+            m_Reader->Restart(fields, resolver, std::move(where));
+        return *m_Reader;
+    }
+
     World& m_World;
     SceneLoader* m_Assets;
     bool m_External;
+    std::optional<JsonFieldReader> m_Reader;
     std::deque<Scope> m_Scopes;  // stable addresses: pending fields point at their scope
     Scope* m_Scope = nullptr;    // the file being read
     int m_Depth = 0;             // templates being placed, one inside the other

@@ -116,7 +116,7 @@ private:
         return lifecycle_test::Place<engine::Text>(object);
     }
 
-    std::map<std::string, engine::SceneObject*> m_Ids;
+    engine::ObjectIds m_Ids;
     engine::SceneLoader m_Loader;
 };
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/engine/core/CoreTestSupport.h"
 
@@ -80,6 +83,41 @@ TEST_F(LifecycleTest, SceneLoadCreatesAllObjectsFirstThenHooksByOrderThenHierarc
         for (const char* label : {"r-5", "c2-5", "r0", "c1", "s0", "c1+10"})
             expected.push_back(std::string(label) + "." + hook);
     EXPECT_THAT(journal.Take(), ElementsAreArray(expected));
+}
+
+// With more execution orders in use than a scene usually has, hooks still run lowest order
+// first and ties in hierarchy order, frame after frame and after the order is rebuilt.
+TEST_F(LifecycleTest, ManyExecutionOrdersRunLowestFirstWithTiesInHierarchyOrder) {
+    constexpr int kOrders = 20;
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* b = w.CreateObject("B");
+    // Attached in a scrambled order of orders, -10 to 9.
+    auto attachAll = [&]<int... I>(SceneObject * o, const std::string& prefix,
+                                   std::integer_sequence<int, I...>) {
+        (this->template Attach<OrderedProbe<(I * 7) % kOrders - 10>>(
+             o, prefix + std::to_string((I * 7) % kOrders - 10)),
+         ...);
+    };
+    attachAll(a, "a", std::make_integer_sequence<int, kOrders>{});
+    attachAll(b, "b", std::make_integer_sequence<int, kOrders>{});
+    w.Awaken({a, b});
+    std::vector<std::string> expected;
+    for (int order = -10; order < kOrders - 10; ++order)
+        for (const char* prefix : {"a", "b"})
+            expected.push_back(prefix + std::to_string(order) + ".OnFrame");
+    auto frameLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : journal.Take())
+            if (line.ends_with(".OnFrame")) out.push_back(line);
+        return out;
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        w.StepSeconds(coretest::kFrame60);
+        EXPECT_THAT(frameLines(), ElementsAreArray(expected)) << "frame " << frame;
+    }
+    w.CreateObject("C");  // the order is rebuilt
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(frameLines(), ElementsAreArray(expected));
 }
 
 TEST_F(LifecycleTest, InactiveObjectInBulkLoadIsCreatedAtActivation) {

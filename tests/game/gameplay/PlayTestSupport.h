@@ -267,7 +267,7 @@ private:
         return o->GetTransform();
     }
 
-    std::map<std::string, engine::SceneObject*> m_Ids;
+    engine::ObjectIds m_Ids;
 };
 
 }  // namespace play_test

@@ -73,7 +73,7 @@ public:
     GameConfig* config = nullptr;
 
 private:
-    std::map<std::string, engine::SceneObject*> m_Ids;
+    engine::ObjectIds m_Ids;
 };
 
 }  // namespace scenery_test

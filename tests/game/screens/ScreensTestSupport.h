@@ -182,7 +182,7 @@ private:
         EXPECT_FALSE(reader.Error()) << *reader.Error();
     }
 
-    std::map<std::string, engine::SceneObject*> m_Ids;
+    engine::ObjectIds m_Ids;
 };
 
 }  // namespace screens_test
