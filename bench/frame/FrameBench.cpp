@@ -9,8 +9,8 @@
 //                       a frame may take. "switch_us" is the dearer of the two level switches
 //                       (into the longest course, and out of it): the frame the level is built
 //                       in and the frame after, whose starts it brings.
-//   LevelSwitch/LongestCourse: the longest course reset and built again, 50 times; the median of
-//                       the reset with its two frames.
+//   LevelSwitch/LongestCourse: the longest course reset and built again, 50 times, from inside a
+//                       frame as the game does; the median of that frame and the one after.
 //   AutoPlay/AllLevels: the bot plays levels 1 to 14 in a row from a fresh store, as
 //                       `discwalk --headless --autoplay --levels 14` does; "sim_per_wall" is
 //                       simulated seconds per second.
@@ -154,7 +154,10 @@ void FrameRealPlay(benchmark::State& state) {
 BENCHMARK(FrameRealPlay)->Name("Frame/RealPlay")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The longest course built again where it stands (the game's level reset, as after a lost level):
-// the reset, the frame it ends and the frame after, whose starts it brings.
+// the frame the reset runs in and the frame after, whose starts it brings. The reset is a delayed
+// call of the frame, as the game's end-of-level routine makes it, so that the old level is gone
+// before the next physics step; reset between frames, the next step would meet both courses
+// standing in each other.
 void LevelSwitchLongestCourse(benchmark::State& state) {
     TempDir data("dw-bench");
     auto host = MakeHost(data.Path());
@@ -165,8 +168,8 @@ void LevelSwitchLongestCourse(benchmark::State& state) {
         host->Step(kFrame);
     std::vector<double> switches;
     for (auto _ : state) {
+        game->InvokeDelayed(&ZantrelSDKSlim::GameManagerV1::GameManagerBase::ResetLevel, 0.0f);
         const double start = ThreadSeconds();
-        game->ResetLevel();
         host->Step(kFrame);
         host->Step(kFrame);
         switches.push_back(ThreadSeconds() - start);
