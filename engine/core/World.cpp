@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <exception>
@@ -563,6 +564,27 @@ void World::RunPhase(const std::vector<Ordered>& list, F&& hook) {
     }
 }
 
+namespace {
+
+/// Calls `f` for each system of a copy of the list (a system may add or remove systems), the copy
+/// on the stack while the list is short, so that a frame allocates nothing for it.
+template <class F>
+void ForEachSystem(const std::vector<WorldSystem*>& systems, F&& f) {
+    constexpr size_t kInline = 8;
+    if (systems.size() > kInline) {
+        for (WorldSystem* s : std::vector<WorldSystem*>(systems))
+            f(*s);
+        return;
+    }
+    std::array<WorldSystem*, kInline> copy;
+    const size_t n = systems.size();
+    std::copy(systems.begin(), systems.end(), copy.begin());
+    for (size_t i = 0; i < n; ++i)
+        f(*copy[i]);
+}
+
+}  // namespace
+
 void World::Step(Ticks unscaledDelta) {
     m_Clock.BeginFrame(unscaledDelta);
 
@@ -583,12 +605,10 @@ void World::Step(Ticks unscaledDelta) {
             if (c.m_Started) Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
         });
         float dt = m_Clock.FixedDeltaTime();
-        for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-            s->FixedStep(dt);
+        ForEachSystem(m_Systems, [dt](WorldSystem& s) { s.FixedStep(dt); });
     }
 
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->PointerEvents();
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.PointerEvents(); });
 
     RunPhase(Calling(kHookFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnFrame", [&c] { c.OnFrame(); });
@@ -598,8 +618,7 @@ void World::Step(Ticks unscaledDelta) {
     RunDelayed();
 
     float dt = m_Clock.DeltaTime(), udt = m_Clock.UnscaledDeltaTime();
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->Tweens(dt, udt);
+    ForEachSystem(m_Systems, [dt, udt](WorldSystem& s) { s.Tweens(dt, udt); });
 
     RunPhase(Calling(kHookAfterFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
@@ -611,8 +630,7 @@ void World::Step(Ticks unscaledDelta) {
         DoSceneSwitch(name);
     }
     if (!m_Loads.empty()) PollSceneLoads();
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->Render();
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.Render(); });
 }
 
 void World::NotifyPause(bool paused) {

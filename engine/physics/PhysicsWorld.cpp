@@ -223,6 +223,9 @@ struct PhysicsImpl {
         bool asleep = false;
         bool coasting = false;  // asleep with a velocity too small to move it (see Coasts)
         btVector3 coastVelocity{0, 0, 0}, coastSpin{0, 0, 0};
+        // The pose and step Coasts last found the body coasting at, with the velocities above.
+        btTransform coastPose = btTransform::getIdentity();
+        float coastStep = 0;
         Vec3 lastPosition{0, 0, 0};
         Quat lastRotation{1, 0, 0, 0};
         bool Dynamic() const { return rigid && !config.kinematic; }
@@ -691,14 +694,37 @@ struct PhysicsImpl {
         }
     }
 
+    /// Stamp would give what `e.seen` holds (checked in place: most steps nothing changed).
+    static bool StampUnchanged(const Entry& e) {
+        const SceneObject* root = e.object.Get();
+        const uint64_t* seen = e.seen.data();
+        const uint64_t* end = seen + e.seen.size();
+        auto next = [&](uint64_t revision) { return seen != end && *seen++ == revision; };
+        for (const Member& m : e.members) {
+            const Collider* c = m.collider.Get();
+            if (!c) {
+                if (!next(~uint64_t{0})) return false;
+                continue;
+            }
+            if (!next(c->Revision())) return false;
+            const Transform* x = c->GetTransform();
+            for (; x && x->GetSceneObject() != root; x = x->Parent())
+                if (!next(x->Revision())) return false;
+            if (!x && !next(~uint64_t{0})) return false;
+        }
+        return seen == end;
+    }
+
     void Update(Entry& e) {
         if (!e.object || (e.rigid && !e.body)) return;
         Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
         // Describing the colliders again gives what was built unless a collider, a node between
         // one and the entry's object, or that object's world scale changed since.
-        Stamp(e, stamp);
+        const bool same = e.isBuilt && e.seenValid && StampUnchanged(e);
+        if (!same) Stamp(e, stamp);
         const Vec3 scale = e.object->GetTransform()->LossyScale();
-        if (!e.isBuilt || !e.seenValid || stamp != e.seen || scale != e.seenScale) {
+        if (!same || scale != e.seenScale) {
+            if (same) stamp = e.seen;
             Describe(e, described);
             if (!e.isBuilt || described != e.built || cfg != e.config)
                 Rebuild(e, std::move(described), cfg);
@@ -776,6 +802,7 @@ struct PhysicsImpl {
             }
 
         for (const Frozen& f : frozen) {
+            if (Unmoved(*f.e, f.mask)) continue;
             btTransform pose = f.e->rigid->getWorldTransform();
             btVector3 o = pose.getOrigin();
             for (int i = 0; i < 3; ++i)
@@ -797,6 +824,21 @@ struct PhysicsImpl {
 
     static bool SameBits(const btTransform& a, const btTransform& b) {
         return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+    }
+    static bool SameBits(const btVector3& a, const btVector3& b) {
+        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    }
+
+    /// Putting back the frozen coordinates would change nothing: the body slept where the step
+    /// started, and its interpolation and velocities already read as that would write them.
+    static bool Unmoved(const Entry& e, Vec3 mask) {
+        const btRigidBody& b = *e.rigid;
+        const btTransform& pose = b.getWorldTransform();
+        return b.getActivationState() == ISLAND_SLEEPING && SameBits(pose, e.stepStart) &&
+               SameBits(pose, b.getInterpolationWorldTransform()) &&
+               SameBits(b.getLinearVelocity(), b.getInterpolationLinearVelocity()) &&
+               SameBits(b.getAngularVelocity(), b.getInterpolationAngularVelocity()) &&
+               SameBits(b.getLinearVelocity() * ToBt(mask), b.getLinearVelocity());
     }
 
     bool AtRest(const Entry& e) const {
@@ -824,6 +866,11 @@ struct PhysicsImpl {
         if (!e.poseStill || e.touched || e.reposed || !Unpulled(e)) return false;
         btRigidBody& b = *e.rigid;
         const btVector3 v = b.getLinearVelocity(), w = b.getAngularVelocity();
+        // The integration depends on nothing but the pose, the velocities and the step: the same
+        // bits as when it last left the body where it was give the same answer.
+        if (e.coasting && dt == e.coastStep && SameBits(b.getWorldTransform(), e.coastPose) &&
+            SameBits(v, e.coastVelocity) && SameBits(w, e.coastSpin))
+            return true;
         const btVector3 zero(0, 0, 0);
         b.setLinearVelocity(v + zero);
         b.setAngularVelocity(w + zero);
@@ -832,6 +879,8 @@ struct PhysicsImpl {
         if (SameBits(predicted, b.getWorldTransform())) {
             e.coastVelocity = b.getLinearVelocity();
             e.coastSpin = b.getAngularVelocity();
+            e.coastPose = b.getWorldTransform();
+            e.coastStep = dt;
             return true;
         }
         b.setLinearVelocity(v);
