@@ -268,6 +268,7 @@ void World::ReportHookError(Component& c, const char* hook, const char* what) {
 
 void World::RunCreation(Component& c) {
     if (c.m_Created || c.IsDestroyed()) return;
+    ++m_Enablings;
     Ref<Component> ref(&c);
     c.m_Created = true;
     Guard(c, "OnCreated", [&c] { c.OnCreated(); });
@@ -301,6 +302,7 @@ void World::Awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void World::SetSubtreeActive(SceneObject& root, bool active) {
+    ++m_Enablings;
     std::vector<SceneObject*> subtree;
     CollectPreOrder(root, subtree);
     if (active) {
@@ -344,6 +346,7 @@ void World::SetSubtreeActive(SceneObject& root, bool active) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
+    ++m_Enablings;
     if (!c.m_Object->ActiveInHierarchy()) return;
     if (c.m_Enabled) {
         if (!c.m_Created) {
@@ -589,16 +592,22 @@ void World::Step(Ticks unscaledDelta) {
     m_Clock.BeginFrame(unscaledDelta);
 
     // Only this phase starts components: one that comes alive later in the frame waits for the
-    // next frame's starts, so its first hooks of any kind run in one frame, in order.
-    RunPhase(Unstarted(), [this](Component& c) {
-        if (!c.m_Started) RunStart(c);
-    });
-    // Those that could not start (inactive, disabled) stay listed for a later frame.
-    if (!m_OrderDirty)
-        std::erase_if(m_Unstarted, [](const Ordered& e) {
-            Component* c = e.ref.Get();
-            return !c || c->m_Started;
+    // next frame's starts, so its first hooks of any kind run in one frame, in order. Those still
+    // listed could not start; unless a component was enabled or the scene changed since the
+    // last walk began, none of them can now.
+    if (m_Enablings != m_StartSeenEnablings || m_StructureVersion != m_StartSeenStructure) {
+        m_StartSeenEnablings = m_Enablings;
+        m_StartSeenStructure = m_StructureVersion;
+        RunPhase(Unstarted(), [this](Component& c) {
+            if (!c.m_Started) RunStart(c);
         });
+        // Those that could not start (inactive, disabled) stay listed for a later frame.
+        if (!m_OrderDirty)
+            std::erase_if(m_Unstarted, [](const Ordered& e) {
+                Component* c = e.ref.Get();
+                return !c || c->m_Started;
+            });
+    }
 
     while (m_Clock.NextFixedStep()) {
         RunPhase(Calling(kHookPhysicsStep), [this](Component& c) {
