@@ -135,7 +135,23 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    /// The step under way. A static or kinematic object whose bounds the step's sync brought up
+    /// to date carries it as its second user index (PhysicsImpl::Pose).
+    int syncTag = 0;
+
 protected:
+    /// Bullet's bounds update, less the static and kinematic objects that the sync of this step
+    /// updated already: nothing moves them in between, so Bullet would set the very bounds again,
+    /// inside the box it keeps (no pair changes) and in the same stage.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->isStaticOrKinematicObject() && o->getUserIndex2() == syncTag) continue;
+            updateSingleAabb(o);
+        }
+    }
+
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -306,7 +322,7 @@ struct PhysicsImpl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
 
     std::vector<Registration> colliders;  // in the order they were enabled
     std::vector<BodyRegistration> bodies;
@@ -668,7 +684,10 @@ struct PhysicsImpl {
         }
         if (e.trigger.object) e.trigger.object->setWorldTransform(pose);
         for (Part* p : {&e.solid, &e.trigger})
-            if (p->inWorld) dynamics->updateSingleAabb(p->object);
+            if (p->inWorld) {
+                dynamics->updateSingleAabb(p->object);
+                p->object->setUserIndex2(dynamics->syncTag);
+            }
         e.lastPosition = position;
         e.lastRotation = rotation;
         e.posed = true;
@@ -756,6 +775,8 @@ struct PhysicsImpl {
     // Stepping ---------------------------------------------------------------------------------
 
     void Step(float dt) {
+        dynamics->syncTag =
+            dynamics->syncTag == std::numeric_limits<int>::max() ? 0 : dynamics->syncTag + 1;
         SyncAll();
         frozen.clear();
         for (auto& e : entries) {
