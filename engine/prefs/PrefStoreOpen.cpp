@@ -250,12 +250,24 @@ std::string Upper(std::string_view text) {
     return result;
 }
 
+// Every write of a kind builds a small temporary table for the CHECK's IN list, and each
+// temporary table's page cache would start with a bulk allocation of 20 pages, freed again at
+// the end of the write. Freed at the heap's top, glibc hands that memory back to the system, so
+// every write paid for fresh pages. Pages allocated one at a time cost nothing of the sort. The
+// setting is the library's, for the whole process; once SQLite is running it is refused and
+// changes nothing, so a host that set SQLite up itself keeps its own.
+void ConfigureSqliteOnce() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    (void)configured;
+}
+
 }  // namespace
 
 PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
     using Outcome = OpenResult::Outcome;
     const bool onDisk = std::string_view(filename) != ":memory:";
 
+    ConfigureSqliteOnce();
     int rc = sqlite3_open_v2(
         filename, &m_Db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
