@@ -152,8 +152,31 @@ AutoPlay::Shape AutoPlay::ShapeOf(const engine::Collider& c) const {
     return out;
 }
 
-std::optional<AutoPlay::Shape> AutoPlay::DiscShape(const engine::Transform& disc) const {
-    auto* c = disc.GetSceneObject()->GetComponentInChildren<engine::Collider>();
+const engine::Collider* AutoPlay::DiscCollider(int index, engine::Transform& disc) {
+    // What GetComponentInChildren finds: the first collider, in hierarchy order, of an object
+    // active in the hierarchy. The candidates change only with the scene's structure.
+    DiscColliders& cache = m_DiscColliders[index];
+    const uint64_t version = m_Host.World().StructureVersion();
+    if (cache.disc != &disc || cache.version != version) {
+        cache.disc = &disc;
+        cache.version = version;
+        cache.firsts.clear();
+        auto collect = [&](auto& self, const engine::Transform& t) -> void {
+            if (auto* c = t.GetSceneObject()->GetComponent<engine::Collider>())
+                cache.firsts.emplace_back(c);
+            for (const engine::Transform* child : t.Children())
+                self(self, *child);
+        };
+        collect(collect, disc);
+    }
+    for (const engine::Ref<engine::Collider>& ref : cache.firsts)
+        if (const engine::Collider* c = ref.Get(); c && c->GetSceneObject()->ActiveInHierarchy())
+            return c;
+    return nullptr;
+}
+
+std::optional<AutoPlay::Shape> AutoPlay::DiscShape(int index, engine::Transform& disc) {
+    const engine::Collider* c = DiscCollider(index, disc);
     if (!c) return std::nullopt;
     return ShapeOf(*c);
 }
@@ -205,10 +228,17 @@ bool AutoPlay::RecentlyNearButNotDeep(int index, Vec2 at, const Shape& d) const 
     return false;
 }
 
-bool AutoPlay::SafeSpot(Vec2 at, const Shape& d) const {
+void AutoPlay::CollectBand(const Shape& d, std::vector<const Body*>& band) const {
+    band.clear();
+    for (const Body& b : m_Bodies)
+        if (std::abs(b.shape.y - d.y) <= b.shape.halfHeight + d.halfHeight + 0.02f)
+            band.push_back(&b);
+}
+
+bool AutoPlay::SafeSpot(Vec2 at, const Shape& d, const std::vector<const Body*>& band) const {
     bool onCapsule = false;
-    for (const Body& b : m_Bodies) {
-        if (std::abs(b.shape.y - d.y) > b.shape.halfHeight + d.halfHeight + 0.02f) continue;
+    for (const Body* body : band) {
+        const Body& b = *body;
         float dist = Distance(b.shape.centre, at);
         bool deep = dist <= d.inner + b.shape.inner - kDeep;
         // A body on the move may close the gap before the tap lands.
@@ -290,9 +320,18 @@ void AutoPlay::MakePlan(const eventHandler& pair, const Shape& disc, Vec3 pivotP
     };
     std::vector<Spot> spots;
     const Vec3 axis = pair.FirstRotating ? engine::math::kUp : -engine::math::kUp;
+    // The turns depend on the step and the sense alone, which stay from plan to plan.
+    if (m_TurnStep != step || m_TurnAxis != axis || m_Turns.size() != size_t(revolution)) {
+        m_TurnStep = step;
+        m_TurnAxis = axis;
+        m_Turns.clear();
+        for (int k = 0; k < revolution; ++k)
+            m_Turns.push_back(engine::math::AngleAxis(step * k, axis));
+    }
+    CollectBand(disc, m_Band);
     for (int k = 0; k < revolution; ++k) {
-        Vec3 at = pivotPos + engine::math::AngleAxis(step * k, axis) * (swingPos - pivotPos);
-        if (!SafeSpot(Flat(at), disc)) continue;
+        Vec3 at = pivotPos + m_Turns[size_t(k)] * (swingPos - pivotPos);
+        if (!SafeSpot(Flat(at), disc, m_Band)) continue;
         float margin = 0;
         int swings = SwingsFrom(Flat(at), gap, disc.inner, &margin);
         if (swings < kUnreachable) spots.push_back({k, swings, margin});
@@ -354,7 +393,7 @@ void AutoPlay::Play(eventHandler& pair) {
         }
     }
 
-    std::optional<Shape> discShape[2] = {DiscShape(*discs[0]), DiscShape(*discs[1])};
+    std::optional<Shape> discShape[2] = {DiscShape(0, *discs[0]), DiscShape(1, *discs[1])};
     if (!discShape[0] || !discShape[1]) return;
     for (int i = 0; i < 2; ++i)
         RecordNear(*discShape[i], i);
@@ -398,7 +437,8 @@ void AutoPlay::Play(eventHandler& pair) {
     const bool stepComing =
         clock.FixedTimeTicks() + clock.FixedStepTicks() <= clock.TimeTicks() + m_LastFrameTicks;
     const bool touching = stepComing || (handler && handler->IsInside);
-    const bool safe = handler && touching && SafeSpot(Flat(swingPos), disc) &&
+    if (handler && touching) CollectBand(disc, m_Band);
+    const bool safe = handler && touching && SafeSpot(Flat(swingPos), disc, m_Band) &&
                       !RecentlyNearButNotDeep(swingIndex, Flat(swingPos), disc) &&
                       CentreTargetsInput();
     if (safe) {

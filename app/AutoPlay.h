@@ -83,14 +83,20 @@ private:
                   engine::Vec3 swingPos, float gap, int capsulesLeft);
     void CollectBodies(eventHandler& pair);
     Shape ShapeOf(const engine::Collider& c) const;
+    /// The collider of disc `index` (0 first, 1 second), as its node's GetComponentInChildren
+    /// finds it.
+    const engine::Collider* DiscCollider(int index, engine::Transform& disc);
     /// Disc shape of a disc's node.
-    std::optional<Shape> DiscShape(const engine::Transform& disc) const;
+    std::optional<Shape> DiscShape(int index, engine::Transform& disc);
     /// Swings needed from a pivot at `pivot` to touch an untouched capsule (large when none);
     /// `margin` gets the overlap of the circle with the capsule that gives the count.
     int SwingsFrom(engine::Vec2 pivot, float gap, float discRadius, float* margin) const;
     void ComputeSwingsLeft(float gap, float discRadius);
-    /// The disc at `at` overlaps a capsule by the margin and no collider is at its contact edge.
-    bool SafeSpot(engine::Vec2 at, const Shape& disc) const;
+    /// The bodies level with the disc: the only ones it can touch.
+    void CollectBand(const Shape& disc, std::vector<const Body*>& band) const;
+    /// The disc at `at` overlaps a capsule by the margin and no collider of `band` (CollectBand's
+    /// for the disc) is at its contact edge.
+    bool SafeSpot(engine::Vec2 at, const Shape& disc, const std::vector<const Body*>& band) const;
     void RecordNear(const Shape& shape, int discIndex);
     bool RecentlyNearButNotDeep(int discIndex, engine::Vec2 at, const Shape& disc) const;
     bool CentreTargetsInput() const;
@@ -121,4 +127,17 @@ private:
     int m_StepsAside = 0;
     int m_PlanCapsuleCount = -1;
     bool m_PlanFirstRotating = false;
+
+    struct DiscColliders {
+        engine::Ref<engine::Transform> disc;
+        uint64_t version = 0;
+        std::vector<engine::Ref<engine::Collider>> firsts;  // each object's first, in order
+    };
+    DiscColliders m_DiscColliders[2];
+
+    // MakePlan's scratch: the swing's turns over a revolution, and the bodies level with the disc.
+    std::vector<engine::Quat> m_Turns;
+    float m_TurnStep = 0;
+    engine::Vec3 m_TurnAxis{0, 0, 0};
+    std::vector<const Body*> m_Band;
 };

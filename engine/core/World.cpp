@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <exception>
@@ -267,6 +268,7 @@ void World::ReportHookError(Component& c, const char* hook, const char* what) {
 
 void World::RunCreation(Component& c) {
     if (c.m_Created || c.IsDestroyed()) return;
+    ++m_Enablings;
     Ref<Component> ref(&c);
     c.m_Created = true;
     Guard(c, "OnCreated", [&c] { c.OnCreated(); });
@@ -300,6 +302,7 @@ void World::Awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void World::SetSubtreeActive(SceneObject& root, bool active) {
+    ++m_Enablings;
     std::vector<SceneObject*> subtree;
     CollectPreOrder(root, subtree);
     if (active) {
@@ -343,6 +346,7 @@ void World::SetSubtreeActive(SceneObject& root, bool active) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
+    ++m_Enablings;
     if (!c.m_Object->ActiveInHierarchy()) return;
     if (c.m_Enabled) {
         if (!c.m_Created) {
@@ -598,32 +602,57 @@ void World::RunPhase(const std::vector<Ordered>& list, F&& hook) {
     }
 }
 
+namespace {
+
+/// Calls `f` for each system of a copy of the list (a system may add or remove systems), the copy
+/// on the stack while the list is short, so that a frame allocates nothing for it.
+template <class F>
+void ForEachSystem(const std::vector<WorldSystem*>& systems, F&& f) {
+    constexpr size_t kInline = 8;
+    if (systems.size() > kInline) {
+        for (WorldSystem* s : std::vector<WorldSystem*>(systems))
+            f(*s);
+        return;
+    }
+    std::array<WorldSystem*, kInline> copy;
+    const size_t n = systems.size();
+    std::copy(systems.begin(), systems.end(), copy.begin());
+    for (size_t i = 0; i < n; ++i)
+        f(*copy[i]);
+}
+
+}  // namespace
+
 void World::Step(Ticks unscaledDelta) {
     m_Clock.BeginFrame(unscaledDelta);
 
     // Only this phase starts components: one that comes alive later in the frame waits for the
-    // next frame's starts, so its first hooks of any kind run in one frame, in order.
-    RunPhase(Unstarted(), [this](Component& c) {
-        if (!c.m_Started) RunStart(c);
-    });
-    // Those that could not start (inactive, disabled) stay listed for a later frame.
-    if (!m_OrderDirty)
-        std::erase_if(m_Unstarted, [](const Ordered& e) {
-            Component* c = e.ref.Get();
-            return !c || c->m_Started;
+    // next frame's starts, so its first hooks of any kind run in one frame, in order. Those still
+    // listed could not start; unless a component was enabled or the scene changed since the
+    // last walk began, none of them can now.
+    if (m_Enablings != m_StartSeenEnablings || m_StructureVersion != m_StartSeenStructure) {
+        m_StartSeenEnablings = m_Enablings;
+        m_StartSeenStructure = m_StructureVersion;
+        RunPhase(Unstarted(), [this](Component& c) {
+            if (!c.m_Started) RunStart(c);
         });
+        // Those that could not start (inactive, disabled) stay listed for a later frame.
+        if (!m_OrderDirty)
+            std::erase_if(m_Unstarted, [](const Ordered& e) {
+                Component* c = e.ref.Get();
+                return !c || c->m_Started;
+            });
+    }
 
     while (m_Clock.NextFixedStep()) {
         RunPhase(Calling(kHookPhysicsStep), [this](Component& c) {
             if (c.m_Started) Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
         });
         float dt = m_Clock.FixedDeltaTime();
-        for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-            s->FixedStep(dt);
+        ForEachSystem(m_Systems, [dt](WorldSystem& s) { s.FixedStep(dt); });
     }
 
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->PointerEvents();
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.PointerEvents(); });
 
     RunPhase(Calling(kHookFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnFrame", [&c] { c.OnFrame(); });
@@ -633,8 +662,7 @@ void World::Step(Ticks unscaledDelta) {
     RunDelayed();
 
     float dt = m_Clock.DeltaTime(), udt = m_Clock.UnscaledDeltaTime();
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->Tweens(dt, udt);
+    ForEachSystem(m_Systems, [dt, udt](WorldSystem& s) { s.Tweens(dt, udt); });
 
     RunPhase(Calling(kHookAfterFrame), [this](Component& c) {
         if (c.m_Started) Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
@@ -646,8 +674,7 @@ void World::Step(Ticks unscaledDelta) {
         DoSceneSwitch(name);
     }
     if (!m_Loads.empty()) PollSceneLoads();
-    for (WorldSystem* s : std::vector<WorldSystem*>(m_Systems))
-        s->Render();
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.Render(); });
 }
 
 void World::NotifyPause(bool paused) {

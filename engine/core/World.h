@@ -335,6 +335,11 @@ private:
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
     bool m_OrderDirty = true;
     uint64_t m_StructureVersion = 0;
+    // Rises whenever a component may have come to be enabled (creation, activation, enabling);
+    // with the structure version, what the last start phase saw (see Step).
+    uint64_t m_Enablings = 0;
+    uint64_t m_StartSeenEnablings = ~uint64_t{0};
+    uint64_t m_StartSeenStructure = ~uint64_t{0};
     std::vector<std::unique_ptr<RoutineState>> m_Routines;
     RoutineId m_NextRoutineId = 1;
     std::vector<std::unique_ptr<DelayedCall>> m_Delayed;

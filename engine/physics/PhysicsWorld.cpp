@@ -135,7 +135,23 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    /// The step under way. A static or kinematic object whose bounds the step's sync brought up
+    /// to date carries it as its second user index (PhysicsImpl::Pose).
+    int syncTag = 0;
+
 protected:
+    /// Bullet's bounds update, less the static and kinematic objects that the sync of this step
+    /// updated already: nothing moves them in between, so Bullet would set the very bounds again,
+    /// inside the box it keeps (no pair changes) and in the same stage.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); i++) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->isStaticOrKinematicObject() && o->getUserIndex2() == syncTag) continue;
+            updateSingleAabb(o);
+        }
+    }
+
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -223,6 +239,9 @@ struct PhysicsImpl {
         bool asleep = false;
         bool coasting = false;  // asleep with a velocity too small to move it (see Coasts)
         btVector3 coastVelocity{0, 0, 0}, coastSpin{0, 0, 0};
+        // The pose and step Coasts last found the body coasting at, with the velocities above.
+        btTransform coastPose = btTransform::getIdentity();
+        float coastStep = 0;
         Vec3 lastPosition{0, 0, 0};
         Quat lastRotation{1, 0, 0, 0};
         bool Dynamic() const { return rigid && !config.kinematic; }
@@ -303,7 +322,7 @@ struct PhysicsImpl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<DynamicsWorld> dynamics;
 
     std::vector<Registration> colliders;  // in the order they were enabled
     std::vector<BodyRegistration> bodies;
@@ -668,7 +687,10 @@ struct PhysicsImpl {
         }
         if (e.trigger.object) e.trigger.object->setWorldTransform(pose);
         for (Part* p : {&e.solid, &e.trigger})
-            if (p->inWorld) dynamics->updateSingleAabb(p->object);
+            if (p->inWorld) {
+                dynamics->updateSingleAabb(p->object);
+                p->object->setUserIndex2(dynamics->syncTag);
+            }
         e.lastPosition = position;
         e.lastRotation = rotation;
         e.posed = true;
@@ -694,14 +716,37 @@ struct PhysicsImpl {
         }
     }
 
+    /// Stamp would give what `e.seen` holds (checked in place: most steps nothing changed).
+    static bool StampUnchanged(const Entry& e) {
+        const SceneObject* root = e.object.Get();
+        const uint64_t* seen = e.seen.data();
+        const uint64_t* end = seen + e.seen.size();
+        auto next = [&](uint64_t revision) { return seen != end && *seen++ == revision; };
+        for (const Member& m : e.members) {
+            const Collider* c = m.collider.Get();
+            if (!c) {
+                if (!next(~uint64_t{0})) return false;
+                continue;
+            }
+            if (!next(c->Revision())) return false;
+            const Transform* x = c->GetTransform();
+            for (; x && x->GetSceneObject() != root; x = x->Parent())
+                if (!next(x->Revision())) return false;
+            if (!x && !next(~uint64_t{0})) return false;
+        }
+        return seen == end;
+    }
+
     void Update(Entry& e) {
         if (!e.object || (e.rigid && !e.body)) return;
         Config cfg = e.rigid ? ConfigOf(*e.body) : Config{};
         // Describing the colliders again gives what was built unless a collider, a node between
         // one and the entry's object, or that object's world scale changed since.
-        Stamp(e, stamp);
+        const bool same = e.isBuilt && e.seenValid && StampUnchanged(e);
+        if (!same) Stamp(e, stamp);
         const Vec3 scale = e.object->GetTransform()->LossyScale();
-        if (!e.isBuilt || !e.seenValid || stamp != e.seen || scale != e.seenScale) {
+        if (!same || scale != e.seenScale) {
+            if (same) stamp = e.seen;
             Describe(e, described);
             if (!e.isBuilt || described != e.built || cfg != e.config)
                 Rebuild(e, std::move(described), cfg);
@@ -733,6 +778,8 @@ struct PhysicsImpl {
     // Stepping ---------------------------------------------------------------------------------
 
     void Step(float dt) {
+        dynamics->syncTag =
+            dynamics->syncTag == std::numeric_limits<int>::max() ? 0 : dynamics->syncTag + 1;
         SyncAll();
         frozen.clear();
         for (auto& e : entries) {
@@ -779,6 +826,7 @@ struct PhysicsImpl {
             }
 
         for (const Frozen& f : frozen) {
+            if (Unmoved(*f.e, f.mask)) continue;
             btTransform pose = f.e->rigid->getWorldTransform();
             btVector3 o = pose.getOrigin();
             for (int i = 0; i < 3; ++i)
@@ -800,6 +848,21 @@ struct PhysicsImpl {
 
     static bool SameBits(const btTransform& a, const btTransform& b) {
         return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+    }
+    static bool SameBits(const btVector3& a, const btVector3& b) {
+        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    }
+
+    /// Putting back the frozen coordinates would change nothing: the body slept where the step
+    /// started, and its interpolation and velocities already read as that would write them.
+    static bool Unmoved(const Entry& e, Vec3 mask) {
+        const btRigidBody& b = *e.rigid;
+        const btTransform& pose = b.getWorldTransform();
+        return b.getActivationState() == ISLAND_SLEEPING && SameBits(pose, e.stepStart) &&
+               SameBits(pose, b.getInterpolationWorldTransform()) &&
+               SameBits(b.getLinearVelocity(), b.getInterpolationLinearVelocity()) &&
+               SameBits(b.getAngularVelocity(), b.getInterpolationAngularVelocity()) &&
+               SameBits(b.getLinearVelocity() * ToBt(mask), b.getLinearVelocity());
     }
 
     bool AtRest(const Entry& e) const {
@@ -827,6 +890,11 @@ struct PhysicsImpl {
         if (!e.poseStill || e.touched || e.reposed || !Unpulled(e)) return false;
         btRigidBody& b = *e.rigid;
         const btVector3 v = b.getLinearVelocity(), w = b.getAngularVelocity();
+        // The integration depends on nothing but the pose, the velocities and the step: the same
+        // bits as when it last left the body where it was give the same answer.
+        if (e.coasting && dt == e.coastStep && SameBits(b.getWorldTransform(), e.coastPose) &&
+            SameBits(v, e.coastVelocity) && SameBits(w, e.coastSpin))
+            return true;
         const btVector3 zero(0, 0, 0);
         b.setLinearVelocity(v + zero);
         b.setAngularVelocity(w + zero);
@@ -835,6 +903,8 @@ struct PhysicsImpl {
         if (SameBits(predicted, b.getWorldTransform())) {
             e.coastVelocity = b.getLinearVelocity();
             e.coastSpin = b.getAngularVelocity();
+            e.coastPose = b.getWorldTransform();
+            e.coastStep = dt;
             return true;
         }
         b.setLinearVelocity(v);

@@ -402,6 +402,64 @@ TEST_F(LifecycleTest, SetEnabledRunsEnableHooksAndDefersStartUntilEnabled) {
     EXPECT_THAT(journal.Take(), ElementsAre("a.OnFrame", "a.OnAfterFrame"));
 }
 
+// A component that could not start waits through frames in which nothing changes, then starts in
+// the frame after whatever lets it (enabling, activation, a move out from under an inactive
+// parent), once, and runs its hooks in the frames after.
+struct WaitingCase {
+    const char* name;
+    enum { Enable, Activate, Reparent } how;
+};
+
+class WaitingStartTest : public LifecycleTest, public ::testing::WithParamInterface<WaitingCase> {};
+
+TEST_P(WaitingStartTest, StartsInTheFrameAfterItCanAndOnlyOnce) {
+    NoFixedSteps();
+    SceneObject* parent = w.CreateObject("Parent");
+    SceneObject* o = w.CreateObject("O", parent->GetTransform());
+    SceneObject* elsewhere = w.CreateObject("Elsewhere");
+    Probe* n = AddProbe(o, "n");
+    switch (GetParam().how) {
+        case WaitingCase::Enable:
+            n->SetEnabled(false);
+            break;
+        case WaitingCase::Activate:
+            o->SetActive(false);
+            break;
+        case WaitingCase::Reparent:
+            parent->SetActive(false);
+            break;
+    }
+    Frames(3);
+    EXPECT_EQ(n->Count("OnStarted"), 0);
+    journal.Take();
+
+    switch (GetParam().how) {
+        case WaitingCase::Enable:
+            n->SetEnabled(true);
+            break;
+        case WaitingCase::Activate:
+            o->SetActive(true);
+            break;
+        case WaitingCase::Reparent:
+            o->GetTransform()->SetParent(elsewhere->GetTransform());
+            break;
+    }
+    EXPECT_THAT(journal.Take(), ElementsAre("n.OnEnabled"));
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.From("n"), ElementsAre("n.OnStarted", "n.OnFrame", "n.OnAfterFrame"));
+    journal.Take();
+    Frames(2);
+    EXPECT_THAT(journal.From("n"),
+                ElementsAre("n.OnFrame", "n.OnAfterFrame", "n.OnFrame", "n.OnAfterFrame"));
+    EXPECT_EQ(n->Count("OnStarted"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, WaitingStartTest,
+                         ::testing::Values(WaitingCase{"Enabled", WaitingCase::Enable},
+                                           WaitingCase{"Activated", WaitingCase::Activate},
+                                           WaitingCase{"Reparented", WaitingCase::Reparent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class ThrowingHookTest : public LifecycleTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ThrowingHookTest, IsLoggedOnceAndTheFrameGoesOn) {
