@@ -224,7 +224,7 @@ void World::TearDown(SceneObject& root) {
         o->m_Transform->m_Children.clear();
         std::unique_ptr<SceneObject> owned = o->m_Scene->Release(*o);
     }
-    MarkOrderDirty();
+    OrderLostComponents();
 }
 
 void World::TearDownComponent(Component& c) {
@@ -242,7 +242,7 @@ void World::TearDownComponent(Component& c) {
     auto& list = c.m_Object->m_Components;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
-    MarkOrderDirty();
+    OrderLostComponents();
 }
 
 void World::KeepAcrossLoads(SceneObject* object) {
@@ -546,6 +546,14 @@ void World::RebuildOrder() {
                 if (g.entry.order == order) list(g);
     }
     m_OrderDirty = false;
+}
+
+void World::OrderLostComponents() {
+    ++m_StructureVersion;
+    if (m_OrderDirty) return;
+    auto dead = [](const Ordered& e) { return !e.ref.Get(); };
+    for (auto* list : {&m_Order, &m_Frame, &m_AfterFrame, &m_PhysicsStep, &m_Unstarted})
+        std::erase_if(*list, dead);
 }
 
 const std::vector<World::Ordered>& World::Order() {

@@ -270,6 +270,9 @@ private:
     /// Calls `fn` on every component of the loaded scenes in hierarchy order until it returns true.
     void ForEachComponent(const std::function<bool(Component&)>& fn);
     void RebuildOrder();
+    /// After components were only taken away: the lists lose their dead entries, which keeps
+    /// them as a rebuild would make them, without walking the scene again.
+    void OrderLostComponents();
     const std::vector<Ordered>& Order();
     /// The components whose type overrides the hook, in execution order (from Order()).
     const std::vector<Ordered>& Calling(HookMask hook);

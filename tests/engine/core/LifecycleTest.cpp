@@ -120,6 +120,63 @@ TEST_F(LifecycleTest, ManyExecutionOrdersRunLowestFirstWithTiesInHierarchyOrder)
     EXPECT_THAT(frameLines(), ElementsAreArray(expected));
 }
 
+// Destroying objects and components takes them out of every hook list at the flush: the others
+// keep their order, a disabled one still starts when enabled, and objects made afterwards are
+// placed among them as usual.
+TEST_F(LifecycleTest, DestroyedObjectsAndComponentsLeaveTheOthersInOrder) {
+    SceneObject* a = w.CreateObject("A");
+    SceneObject* b = w.CreateObject("B");
+    SceneObject* c = w.CreateObject("C");
+    Attach<OrderedProbe<1>>(a, "a1");
+    Probe* aLow = Attach<OrderedProbe<-1>>(a, "a-1");
+    Attach<OrderedProbe<1>>(b, "b1");
+    Attach<OrderedProbe<-1>>(b, "b-1");
+    Attach<OrderedProbe<1>>(c, "c1");
+    Attach<OrderedProbe<-1>>(c, "c-1");
+    Probe* late = Attach<OrderedProbe<0>>(c, "c0", /*enabled=*/false);
+    w.Awaken({a, b, c});
+    w.StepSeconds(coretest::kFrame60);
+    journal.Take();
+
+    w.Destroy(b);
+    w.Destroy(aLow);
+    w.FlushDestroyQueue();
+    journal.Take();
+    auto hookLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : journal.Take())
+            if (line.ends_with(".OnFrame") || line.ends_with(".OnStarted")) out.push_back(line);
+        return out;
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        w.StepSeconds(coretest::kFrame60);
+        EXPECT_THAT(hookLines(), ElementsAre("c-1.OnFrame", "a1.OnFrame", "c1.OnFrame"))
+            << "frame " << frame;
+    }
+    late->SetEnabled(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        w.StepSeconds(coretest::kFrame60);
+        std::vector<std::string> expected;
+        if (frame == 0) expected.push_back("c0.OnStarted");
+        for (const char* line : {"c-1.OnFrame", "c0.OnFrame", "a1.OnFrame", "c1.OnFrame"})
+            expected.push_back(line);
+        EXPECT_THAT(hookLines(), ElementsAreArray(expected)) << "frame " << frame;
+    }
+    SceneObject* d = w.CreateObject("D");
+    Attach<OrderedProbe<1>>(d, "d1");
+    Attach<OrderedProbe<-1>>(d, "d-1");
+    w.Awaken({d});
+    for (int frame = 0; frame < 2; ++frame) {
+        w.StepSeconds(coretest::kFrame60);
+        std::vector<std::string> expected;
+        if (frame == 0) expected = {"d-1.OnStarted", "d1.OnStarted"};
+        for (const char* line :
+             {"c-1.OnFrame", "d-1.OnFrame", "c0.OnFrame", "a1.OnFrame", "c1.OnFrame", "d1.OnFrame"})
+            expected.push_back(line);
+        EXPECT_THAT(hookLines(), ElementsAreArray(expected)) << "frame " << frame;
+    }
+}
+
 TEST_F(LifecycleTest, InactiveObjectInBulkLoadIsCreatedAtActivation) {
     SceneObject* a = w.CreateObject("A");
     SceneObject* off = w.CreateObject("Off");
