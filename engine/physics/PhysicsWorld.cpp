@@ -698,43 +698,43 @@ struct PhysicsImpl {
         e.stillSteps = 0;
     }
 
-    /// The revisions the description of `e` depends on, in member order.
-    static void Stamp(const Entry& e, std::vector<uint64_t>& out) {
-        out.clear();
+    /// Calls `f` with each revision that the description of `e` depends on, in member order, while
+    /// it returns true; false when it stopped.
+    template <class F>
+    static bool ForEachRevision(const Entry& e, F&& f) {
+        constexpr uint64_t kNone = ~uint64_t{0};
         const SceneObject* root = e.object.Get();
         for (const Member& m : e.members) {
             const Collider* c = m.collider.Get();
             if (!c) {
-                out.push_back(~uint64_t{0});
+                if (!f(kNone)) return false;
                 continue;
             }
-            out.push_back(c->Revision());
+            if (!f(c->Revision())) return false;
             const Transform* x = c->GetTransform();
             for (; x && x->GetSceneObject() != root; x = x->Parent())
-                out.push_back(x->Revision());
-            if (!x) out.push_back(~uint64_t{0});
+                if (!f(x->Revision())) return false;
+            if (!x && !f(kNone)) return false;
         }
+        return true;
+    }
+
+    /// The revisions the description of `e` depends on.
+    static void Stamp(const Entry& e, std::vector<uint64_t>& out) {
+        out.clear();
+        ForEachRevision(e, [&](uint64_t revision) {
+            out.push_back(revision);
+            return true;
+        });
     }
 
     /// Stamp would give what `e.seen` holds (checked in place: most steps nothing changed).
     static bool StampUnchanged(const Entry& e) {
-        const SceneObject* root = e.object.Get();
         const uint64_t* seen = e.seen.data();
         const uint64_t* end = seen + e.seen.size();
-        auto next = [&](uint64_t revision) { return seen != end && *seen++ == revision; };
-        for (const Member& m : e.members) {
-            const Collider* c = m.collider.Get();
-            if (!c) {
-                if (!next(~uint64_t{0})) return false;
-                continue;
-            }
-            if (!next(c->Revision())) return false;
-            const Transform* x = c->GetTransform();
-            for (; x && x->GetSceneObject() != root; x = x->Parent())
-                if (!next(x->Revision())) return false;
-            if (!x && !next(~uint64_t{0})) return false;
-        }
-        return seen == end;
+        return ForEachRevision(
+                   e, [&](uint64_t revision) { return seen != end && *seen++ == revision; }) &&
+               seen == end;
     }
 
     void Update(Entry& e) {
@@ -746,11 +746,10 @@ struct PhysicsImpl {
         if (!same) Stamp(e, stamp);
         const Vec3 scale = e.object->GetTransform()->LossyScale();
         if (!same || scale != e.seenScale) {
-            if (same) stamp = e.seen;
             Describe(e, described);
             if (!e.isBuilt || described != e.built || cfg != e.config)
                 Rebuild(e, std::move(described), cfg);
-            e.seen.swap(stamp);
+            if (!same) e.seen.swap(stamp);
             e.seenScale = scale;
             e.seenValid = true;
         } else if (cfg != e.config) {
