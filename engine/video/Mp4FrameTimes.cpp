@@ -409,6 +409,41 @@ std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int 
         maxWidth, error);
 }
 
+bool Mp4FrameTimes::CheckWholeFile(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (ec || !in) {
+        error = "cannot open the video file";
+        return false;
+    }
+    bool movie = false, media = false;
+    std::string head;
+    for (uint64_t at = 0; at < size;) {
+        const uint64_t room = size - at;
+        const size_t n = size_t(std::min<uint64_t>(kLongHeader, room));
+        head.resize(n);
+        in.seekg(std::streamoff(at));
+        in.read(head.data(), std::streamsize(n));
+        std::string_view type;
+        uint64_t headerSize = 0, boxSize = 0;
+        if (!in || !ReadHeader(head, room, type, headerSize, boxSize)) {
+            error = "not an MP4 file, or cut short: a box runs past the end of the file";
+            return false;
+        }
+        movie = movie || type == "moov";
+        media = media || type == "mdat";
+        at += boxSize;
+    }
+    if (!movie || !media) {
+        error = size == 0 ? "the file is empty"
+                          : std::string("not an MP4 file: no ") + (movie ? "media data" : "movie") +
+                                " box";
+        return false;
+    }
+    return Open(path, 1 << 16, error) != nullptr;
+}
+
 std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Parse(std::string_view file, int maxWidth,
                                                     std::string& error) {
     return Read(

@@ -140,8 +140,8 @@ TEST_F(RemoteSettingsTest, AManagerThatGoesCancelsItsFetch) {
     w->Frame();
     w->world.Destroy(w->remote->GetSceneObject());
     w->Frame();
-    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}});
-    w->remoteConfig.Poll();  // nothing left to call back into
+    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}, {}});
+    w->Frame();  // nothing left to hand over into
     EXPECT_TRUE(announcements.empty());
 }
 
