@@ -18,11 +18,13 @@
 namespace {
 
 void CheckFeverItem(const engine::Template& item, const std::string& rel, Report& report) {
-    const nlohmann::json& root = *item.Root();
+    // A template that cannot be read has no root: its read logged why, and the log is reported.
+    const std::shared_ptr<const nlohmann::json> root = item.Root();
+    if (!root) return;
     if (engine::TemplateHoldsComponent(item, FeverItemSpawner::kTypeName))
         report.Problem(rel + ": the fever item template holds a fever spawner");
-    auto tag = root.find("tag");
-    if (tag == root.end() || !tag->is_string() ||
+    auto tag = root->find("tag");
+    if (tag == root->end() || !tag->is_string() ||
         tag->get_ref<const std::string&>() != PlayerHandler::k_FeverItemTag)
         report.Problem(rel + ": the fever item template's root is not tagged \"FeverItem\"");
 }

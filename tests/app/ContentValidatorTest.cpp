@@ -283,6 +283,38 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
     EXPECT_TRUE(IsEmptyFolder(scratch)) << "scratch folders left behind";
 }
 
+// Every file the validator reads, made unparsable, is refused by name with exit code 1, whatever
+// reads it next: a fever item template that did not parse was once dereferenced by the course
+// checks and crashed the validation.
+TEST(ContentValidator, EveryFileThatDoesNotParseIsRefusedByName) {
+    app_test::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(content))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            files.push_back(e.path().lexically_relative(content).generic_string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 60u) << "the shipped content's files";
+
+    for (const std::string& rel : files) {
+        SCOPED_TRACE(rel);
+        std::string kept;
+        {
+            std::ifstream in(content / rel);
+            kept.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(content / rel) << "{";
+        testing::internal::CaptureStdout();
+        const int code = ValidateContent(content, 0, 60);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 1);
+        EXPECT_THAT(out, HasSubstr("problem: " + rel + ": JSON syntax error"));
+        EXPECT_THAT(out, HasSubstr("problem(s)"));
+        std::ofstream(content / rel) << kept;
+    }
+}
+
 // A system whose temporary folder cannot be used gets one problem line and exit code 1.
 TEST(ContentValidator, AnUnusableTemporaryFolderIsAProblemNotAnAbort) {
     app_test::TempDir dir;
