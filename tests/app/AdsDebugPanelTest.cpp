@@ -11,18 +11,14 @@
 
 #include "app/Runner.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
+using test_support::ReadFile;
+
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// The log of a headless run of the game scene with `script`, its values from `remote`.
 std::string RunScene(const app_test::TempDir& dir, const std::string& name,

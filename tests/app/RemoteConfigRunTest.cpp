@@ -15,18 +15,14 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
 
-using ::testing::HasSubstr;
+using test_support::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ::testing::HasSubstr;
 
 class RemoteConfigRun : public ::testing::Test {
 protected:

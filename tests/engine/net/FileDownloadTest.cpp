@@ -12,20 +12,16 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
 
+using test_support::ReadFile;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class FileDownloadTest : public ::testing::Test {
 protected:
