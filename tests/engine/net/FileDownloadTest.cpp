@@ -115,8 +115,9 @@ TEST_F(FileDownloadTest, ACancelledDownloadNeverReplacesTheFile) {
     };
     {
         engine::FileDownload download(server.Url("/text/new"), Target(), options);
-        while (!checking)
+        for (int i = 0; i < 20000 && !checking; ++i)
             std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(checking) << "the check never ran";
     }
     EXPECT_EQ(ReadFile(Target()), "old contents");
     EXPECT_EQ(Files(), (std::vector<std::string>{"cached.bin"}));
