@@ -31,7 +31,9 @@ class btRigidBody;
 namespace engine {
 
 class PhysicsWorld;
-struct PhysicsImpl;
+namespace physics_detail {
+class Bodies;
+}
 
 enum class ForceMode {
     Force,           // N, over the next step, mass-weighted
@@ -115,7 +117,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsImpl;
+    friend class physics_detail::Bodies;
 
     /// The simulated body, brought up to date with the scene; nullptr when not simulated.
     btRigidBody* Live() const;
