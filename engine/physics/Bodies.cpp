@@ -210,10 +210,9 @@ void Bodies::Pose(Entry& e) {
     SceneObject* o = e.object.Get();
     Transform* t = o->GetTransform();
     bool sweep = false;
-    if (Rigidbody* rb = e.body.Get(); rb && (rb->m_HasMovePosition || rb->m_HasMoveRotation)) {
-        if (rb->m_HasMovePosition) t->SetPosition(rb->m_MovePosition);
-        if (rb->m_HasMoveRotation) t->SetRotation(rb->m_MoveRotation);
-        rb->m_HasMovePosition = rb->m_HasMoveRotation = false;
+    if (Rigidbody* rb = e.body.Get(); rb && rb->m_HasMovePosition) {
+        t->SetPosition(rb->m_MovePosition);
+        rb->m_HasMovePosition = false;
         sweep = e.config.kinematic;
     }
     Vec3 position = t->Position();

@@ -45,7 +45,6 @@ public:
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
 
-    Vec3 Gravity() const { return m_Gravity; }
     void SetGravity(Vec3 gravity);
 
     /// Brings every entry up to date with the scene (grouping, building, posing).

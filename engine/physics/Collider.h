@@ -74,7 +74,6 @@ class BoxCollider final : public Collider {
     DW_COMPONENT(BoxCollider, "BoxCollider")
 
 public:
-    Vec3 Size() const { return m_Size; }
     void SetSize(Vec3 size) {
         m_Size = size;
         Changed();
@@ -90,7 +89,6 @@ class SphereCollider final : public Collider {
     DW_COMPONENT(SphereCollider, "SphereCollider")
 
 public:
-    float Radius() const { return m_Radius; }
     void SetRadius(float radius) {
         m_Radius = radius;
         Changed();
@@ -106,17 +104,14 @@ private:
 /// the cylinder, which differ only in their ends.
 class AxialCollider : public Collider {
 public:
-    float Radius() const { return m_Radius; }
     void SetRadius(float radius) {
         m_Radius = radius;
         Changed();
     }
-    float Height() const { return m_Height; }
     void SetHeight(float height) {
         m_Height = height;
         Changed();
     }
-    int Direction() const { return m_Direction; }
     void SetDirection(int axis) {
         m_Direction = axis;
         Changed();

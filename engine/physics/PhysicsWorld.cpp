@@ -86,14 +86,6 @@ PhysicsWorld::~PhysicsWorld() {
     world.Services().Remove<PhysicsWorld>(this);
 }
 
-World& PhysicsWorld::GetWorld() const {
-    return m_Impl->world;
-}
-
-Vec3 PhysicsWorld::Gravity() const {
-    return m_Impl->bodies.Gravity();
-}
-
 void PhysicsWorld::SetGravity(Vec3 gravity) {
     m_Impl->bodies.SetGravity(gravity);
 }

@@ -82,10 +82,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    World& GetWorld() const;
-
     /// (0, -9.81, 0) by default.
-    Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);
 
     void FixedStep(float dt) override;

@@ -89,13 +89,6 @@ void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
     if (m_Body) m_Body->setAngularVelocity(ToBt(w));
 }
 
-Vec3 Rigidbody::PointVelocity(Vec3 worldPoint) const {
-    btRigidBody* b = Live();
-    if (!b) return m_Velocity + glm::cross(m_AngularVelocity, worldPoint - WorldCenterOfMass());
-    return FromBt(
-        b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getWorldTransform().getOrigin()));
-}
-
 Vec3 Rigidbody::Position() const {
     if (!m_Body) return GetTransform()->Position();
     const btTransform& pose = m_Body->getWorldTransform();
@@ -110,11 +103,6 @@ Quat Rigidbody::Rotation() const {
 void Rigidbody::MovePosition(Vec3 position) {
     m_MovePosition = position;
     m_HasMovePosition = true;
-}
-
-void Rigidbody::MoveRotation(Quat rotation) {
-    m_MoveRotation = glm::normalize(rotation);
-    m_HasMoveRotation = true;
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {

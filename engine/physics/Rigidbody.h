@@ -8,7 +8,7 @@
 // - Code may write the node of any body (a tween, a jump, a parent moving): before the next step
 //   the body jumps to match, keeping its velocities. Such a jump does not count as motion for the
 //   solver: a kinematic body written there pushes what it now overlaps only to separate them.
-//   MovePosition / MoveRotation instead move a kinematic body through the next step with the
+//   MovePosition instead moves a kinematic body through the next step with the
 //   velocity that takes it there, so what it sweeps is pushed along.
 // - Units: world units, seconds, kilograms. Angular velocities are in degrees per second, like
 //   every angle of the engine; torques are in N·m.
@@ -69,16 +69,12 @@ public:
     void SetUseGravity(bool use) { m_UseGravity = use; }
     int Constraints() const { return m_Constraints; }
     void SetConstraints(int bits);
-    float Drag() const { return m_Drag; }
     void SetDrag(float drag) { m_Drag = drag < 0 ? 0 : drag; }
-    float AngularDrag() const { return m_AngularDrag; }
     void SetAngularDrag(float drag) { m_AngularDrag = drag < 0 ? 0 : drag; }
 
     /// The centre of mass in the object's frame (world units).
     Vec3 CenterOfMass() const;
     void SetCenterOfMass(Vec3 local);
-    /// Back to the centre of the colliders.
-    void ResetCenterOfMass() { m_AutomaticCenterOfMass = true; }
     Vec3 WorldCenterOfMass() const;
 
     Vec3 Velocity() const;
@@ -86,8 +82,6 @@ public:
     /// Degrees per second about world axes.
     Vec3 AngularVelocity() const;
     void SetAngularVelocity(Vec3 degreesPerSecond);
-    /// Velocity of the body at a world point, including its spin.
-    Vec3 PointVelocity(Vec3 worldPoint) const;
 
     /// True while the simulation skips the body: it rests, without velocity or pull, where the
     /// last step left it, or it coasts, with a velocity too small to move it. A touch, a write of
@@ -97,9 +91,8 @@ public:
     /// The body's pose as the simulation has it.
     Vec3 Position() const;
     Quat Rotation() const;
-    /// Moves the body to the pose through the next step (see above); the node follows.
+    /// Moves the body to the position through the next step (see above); the node follows.
     void MovePosition(Vec3 position);
-    void MoveRotation(Quat rotation);
 
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
@@ -143,9 +136,7 @@ private:
     Vec3 m_PendingAcceleration{0, 0, 0};
     Vec3 m_PendingAngularAcceleration{0, 0, 0};  // radians per second squared
     bool m_HasMovePosition = false;
-    bool m_HasMoveRotation = false;
     Vec3 m_MovePosition{0, 0, 0};
-    Quat m_MoveRotation{1, 0, 0, 0};
 };
 
 }  // namespace engine
