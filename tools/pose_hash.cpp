@@ -3,11 +3,13 @@
 // the same, bit for bit, step for step; it is how a change to the physics shows it changed
 // nothing (the level-ends record only sees the frames levels end in).
 //
-//   pose_hash [--levels N] [--run SEED:FPS ...] [--trace FILE] [--content-dir DIR]
+//   pose_hash [--levels N] [--run SEED:FPS ...] [--trace FILE] [--exhaustive] [--content-dir DIR]
 //
 // Each run starts from a new data folder; by default three runs of 14 levels: seed 0 at 60
 // frames per second, seed 1 at 30 and seed 2 at 120 (one, two or no physics steps a frame).
 // --trace writes "<run> <step> <hash so far>" for every step, to find the first that differs.
+// --exhaustive makes the physics look at everything every step (PhysicsWorld::SetExhaustive),
+// which must print the same hashes.
 // Only the simulation's side of each body is read (never its node, whose world-value cache a
 // read would fill), so watching changes nothing of the run.
 
@@ -34,12 +36,14 @@ namespace {
 // FNV-1a over the bits of what the step left.
 class PoseHasher final : public engine::WorldSystem {
 public:
-    PoseHasher(std::ofstream* trace, int run) : m_Trace(trace), m_Run(run) {}
+    PoseHasher(std::ofstream* trace, int run, bool exhaustive)
+        : m_Trace(trace), m_Run(run), m_Exhaustive(exhaustive) {}
 
     /// Watches the host's world to its end (the run's world dies before the watcher).
     void Watch(GameHost& host) {
         m_World = &host.World();
         m_Physics = engine::FindPhysics(*m_World);
+        if (m_Physics) m_Physics->SetExhaustive(m_Exhaustive);
         m_World->AddSystem(this);
     }
 
@@ -73,6 +77,7 @@ private:
 
     std::ofstream* m_Trace;
     int m_Run;
+    bool m_Exhaustive;
     engine::World* m_World = nullptr;
     engine::PhysicsWorld* m_Physics = nullptr;
     uint64_t m_Hash = 0xcbf29ce484222325ull;
@@ -108,11 +113,13 @@ int main(int argc, char** argv) {
     int levels = 14;
     std::vector<std::string> runTexts{"0:60", "1:30", "2:120"};
     std::string tracePath;
+    bool exhaustive = false;
     std::string content = DefaultContentDir().string();
     cli.add_option("--levels", levels, "Level ends to play in each run")
         ->check(CLI::PositiveNumber);
     cli.add_option("--run", runTexts, "SEED:FPS of a run (repeatable)");
     cli.add_option("--trace", tracePath, "Write every step's hash to this file");
+    cli.add_flag("--exhaustive", exhaustive, "The physics looks at everything every step");
     cli.add_option("--content-dir", content, "Content folder");
     CLI11_PARSE(cli, argc, argv);
 
@@ -139,7 +146,7 @@ int main(int argc, char** argv) {
         fs::path data = fs::temp_directory_path() / ("dw-pose-hash-" + std::to_string(::getpid()) +
                                                      "-" + std::to_string(std::random_device{}()));
         fs::create_directories(data);
-        PoseHasher hasher(trace.is_open() ? &trace : nullptr, static_cast<int>(i));
+        PoseHasher hasher(trace.is_open() ? &trace : nullptr, static_cast<int>(i), exhaustive);
         auto ends = PlayLevelEnds(content, data, levels, runs[i].seed, runs[i].fps,
                                   [&](GameHost& host) { hasher.Watch(host); });
         std::error_code ec;

@@ -72,18 +72,40 @@ void Bodies::Remove(Rigidbody& b) {
     m_Dirty = true;
 }
 
+void Bodies::Queue(Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    if (m_InSync && e.index > m_SyncIndex) {
+        // Moved by an entry before it in the sync under way (a MovePosition moves what hangs
+        // below): it is brought up to date in this sync, in its place.
+        auto at = std::upper_bound(m_Syncing.begin(), m_Syncing.end(), e.index,
+                                   [](size_t index, const Entry* x) { return index < x->index; });
+        m_Syncing.insert(at, &e);
+    } else {
+        m_Queue.push_back(&e);
+    }
+}
+
+void Entry::NodeMoved(Transform&) {
+    // A body's write of its own pose leaves it where the step put it.
+    if (bodies->WritingBack() != this) bodies->Queue(*this);
+}
+
 void Bodies::SetGravity(Vec3 gravity) {
     m_Gravity = gravity;
     m_Dynamics.setGravity(ToBt(gravity));
     for (auto& e : m_Entries)
-        if (e->Dynamic() && e->config.useGravity) e->rigid->setGravity(ToBt(gravity));
+        if (e->Dynamic()) {
+            if (e->config.useGravity) e->rigid->setGravity(ToBt(gravity));
+            Queue(*e);  // a resting body may be pulled now
+        }
 }
 
 // Grouping ---------------------------------------------------------------------------------------
 
 void Bodies::Regroup() {
     m_Dirty = false;
-    m_WriteOrderStale = true;
+    m_RanksStale = true;
     m_SeenStructure = m_World.StructureVersion();
     std::erase_if(m_Colliders, [](const Registration& r) {
         return !r.collider || !r.collider->IsActiveAndEnabled();
@@ -91,6 +113,15 @@ void Bodies::Regroup() {
     std::erase_if(m_Bodies, [](const BodyRegistration& r) {
         return !r.body || !r.body->IsActiveAndEnabled();
     });
+
+    // Every entry is looked at again: links, watches, the queue and the walk start anew.
+    for (auto& e : m_Entries) {
+        Unlink(*e);
+        e->queued = false;
+        e->inWalk = false;
+    }
+    m_Queue.clear();
+    m_Walk.clear();
 
     struct Want {
         uint64_t owner;
@@ -156,10 +187,46 @@ void Bodies::Regroup() {
             e->rigid->setUserPointer(&e->solid);
             e->solid.object = e->rigid.get();
             w.body->m_Body = e->rigid.get();
+            w.body->m_Entry = e.get();
         }
         kept.push_back(std::move(e));
     }
     m_Entries = std::move(kept);
+    for (size_t i = 0; i < m_Entries.size(); ++i) {
+        Entry& e = *m_Entries[i];
+        e.bodies = this;
+        e.index = i;
+        Link(e);
+        e.queued = true;
+        m_Queue.push_back(&e);
+    }
+}
+
+void Bodies::Link(Entry& e) {
+    // A node belongs to one entry at most: a node between a collider and its entry's object
+    // has no body and no collider of another entry above that collider.
+    auto watch = [&](Transform* t) {
+        if (t->Watcher() == &e) return;
+        t->SetWatcher(&e);
+        e.watched.emplace_back(t);
+    };
+    const SceneObject* root = e.object.Get();
+    watch(root->GetTransform());
+    for (const Member& m : e.members) {
+        Collider* c = m.collider.Get();
+        if (!c) continue;
+        c->m_Entry = &e;
+        for (Transform* x = c->GetTransform(); x && x->GetSceneObject() != root; x = x->Parent())
+            watch(x);
+    }
+}
+
+void Bodies::Unlink(Entry& e) {
+    for (const Ref<Transform>& ref : e.watched)
+        if (Transform* t = ref.Get(); t && t->Watcher() == &e) t->SetWatcher(nullptr);
+    e.watched.clear();
+    for (const Member& m : e.members)
+        if (Collider* c = m.collider.Get(); c && c->m_Entry == &e) c->m_Entry = nullptr;
 }
 
 void Bodies::RemovePart(Part& p) {
@@ -171,14 +238,19 @@ void Bodies::RemovePart(Part& p) {
     p.inWorld = false;
 }
 
-/// Takes the entry out of Bullet; a body keeps its velocities for when it comes back.
+/// Takes the entry out of Bullet and out of the scene's reach; a body keeps its velocities for
+/// when it comes back.
 void Bodies::Release(Entry& e) {
+    Unlink(e);
+    UnlinkChildren(e.solid);
+    UnlinkChildren(e.trigger);
     RemovePart(e.solid);
     RemovePart(e.trigger);
     if (Rigidbody* rb = e.body.Get(); rb && e.rigid) {
         rb->m_Velocity = FromBt(e.rigid->getLinearVelocity());
         rb->m_AngularVelocity = FromBt(e.rigid->getAngularVelocity());
         rb->m_Body = nullptr;
+        rb->m_Entry = nullptr;
     }
 }
 
@@ -205,7 +277,8 @@ void Bodies::Update(Entry& e) {
     Pose(e);
 }
 
-/// Moves the entry's Bullet objects to its node when the node was written since.
+/// Moves the entry's Bullet objects to its node when the node was written since. Reads the
+/// node's world pose either way, so that its watch hears the next move (Transform::SetWatcher).
 void Bodies::Pose(Entry& e) {
     SceneObject* o = e.object.Get();
     Transform* t = o->GetTransform();
@@ -233,38 +306,81 @@ void Bodies::Pose(Entry& e) {
             m_Dynamics.updateSingleAabb(p->object);
             p->object->setUserIndex2(m_Dynamics.syncTag);
         }
+    // Nothing else moves a static or kinematic entry's objects: the pose they start the next
+    // step from is this one (a walked body notes it again at the step's start).
+    if (e.rigid)
+        e.stepStart = e.rigid->getWorldTransform();
+    else if (e.solid.object)
+        e.stepStart = e.solid.object->getWorldTransform();
+    else if (e.trigger.object)
+        e.stepStart = e.trigger.object->getWorldTransform();
     e.lastPosition = position;
     e.lastRotation = rotation;
     e.posed = true;
-    e.reposed = true;
+    e.reposedFor = m_Step;
     e.stillSteps = 0;
 }
 
 void Bodies::SyncAll() {
     // Regroup only when registrations or the scene's structure (a re-parenting) changed.
     if (m_Dirty || m_World.StructureVersion() != m_SeenStructure) Regroup();
-    for (auto& e : m_Entries)
-        Update(*e);
+    if (m_Exhaustive)
+        for (auto& e : m_Entries)
+            Queue(*e);
+    if (m_Queue.empty()) return;
+    // In the entries' order, as Bullet must be told.
+    m_Syncing.swap(m_Queue);
+    std::sort(m_Syncing.begin(), m_Syncing.end(),
+              [](const Entry* a, const Entry* b) { return a->index < b->index; });
+    m_InSync = true;
+    for (size_t i = 0; i < m_Syncing.size(); ++i) {
+        Entry& e = *m_Syncing[i];
+        m_SyncIndex = e.index;
+        e.queued = false;
+        Update(e);
+        if (Rigidbody* rb = e.body.Get()) {
+            if (e.Dynamic()) {
+                Join(e);
+            } else {
+                // Pushes pending from while it was dynamic do not outlive its turn kinematic.
+                rb->m_PendingAcceleration = Vec3(0, 0, 0);
+                rb->m_PendingAngularAcceleration = Vec3(0, 0, 0);
+            }
+        }
+    }
+    m_InSync = false;
+    m_Syncing.clear();
 }
 
 void Bodies::Prepare(Rigidbody& b) {
     if (m_Dirty) Regroup();
-    for (auto& e : m_Entries)
-        if (e->rigid && e->body.Get() == &b) {
-            Update(*e);
-            return;
-        }
+    if (Entry* e = b.m_Entry) Update(*e);
 }
 
-// Stepping ---------------------------------------------------------------------------------------
+// The walk
+// -----------------------------------------------------------------------------------------
+
+void Bodies::Join(Entry& e) {
+    if (e.inWalk) return;
+    e.inWalk = true;
+    m_Walk.push_back(&e);
+    m_WalkSorted = false;
+}
+
+void Bodies::NoteFrozen(Entry& e) {
+    Vec3 linear = e.freeAxes;
+    if (linear != Vec3(1, 1, 1)) m_Frozen.push_back({&e, e.stepStart.getOrigin(), linear});
+}
 
 void Bodies::BeginStep(float dt) {
     m_Frozen.clear();
-    for (auto& e : m_Entries) {
+    for (Entry* e : m_Walk) {
         if (!e->Dynamic()) continue;
         Rigidbody* rb = e->body.Get();
         btRigidBody& b = *e->rigid;
-        Vec3 linear = rb->AxisMask(), angular = rb->SpinMask();
+        // The body's constraints as its last rebuild took them, which is at the latest this
+        // step's sync.
+        Vec3 linear = e->freeAxes, angular = e->freeSpin;
         Vec3 v = (FromBt(b.getLinearVelocity()) + rb->m_PendingAcceleration * dt * linear) /
                  (1 + rb->m_Drag * dt);
         Vec3 w =
@@ -272,21 +388,31 @@ void Bodies::BeginStep(float dt) {
             (1 + rb->m_AngularDrag * dt);
         b.setLinearVelocity(ToBt(v));
         b.setAngularVelocity(ToBt(w));
-        if (linear != Vec3(1, 1, 1))
-            m_Frozen.push_back({e.get(), b.getWorldTransform().getOrigin(), linear});
+        rb->m_PendingAcceleration = Vec3(0, 0, 0);
+        rb->m_PendingAngularAcceleration = Vec3(0, 0, 0);
+        e->stepStart = b.getWorldTransform();
+        NoteFrozen(*e);
     }
-    for (auto& e : m_Entries) {
-        if (Rigidbody* rb = e->body.Get()) {
-            rb->m_PendingAcceleration = Vec3(0, 0, 0);
-            rb->m_PendingAngularAcceleration = Vec3(0, 0, 0);
+}
+
+void Bodies::JoinWoken() {
+    // Bullet wakes a sleeping body only through an object it overlaps: one awake in its island,
+    // or a kinematic one it has a manifold with. Either is a pair of the broadphase.
+    btOverlappingPairCache* cache = m_Dynamics.getPairCache();
+    const int n = cache->getNumOverlappingPairs();
+    const btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+    for (int i = 0; i < n; ++i)
+        for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            auto* p = static_cast<Part*>(o->getUserPointer());
+            if (!p) continue;
+            Entry& e = *p->entry;
+            if (e.inWalk || !e.Dynamic() || e.rigid->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            // It rested where the step started, so its start is the pose it last noted.
+            Join(e);
+            NoteFrozen(e);
         }
-        if (e->rigid)
-            e->stepStart = e->rigid->getWorldTransform();
-        else if (e->solid.object)
-            e->stepStart = e->solid.object->getWorldTransform();
-        else if (e->trigger.object)
-            e->stepStart = e->trigger.object->getWorldTransform();
-    }
 }
 
 void Bodies::PutBackFrozen() {
@@ -302,29 +428,43 @@ void Bodies::PutBackFrozen() {
     }
 }
 
-void Bodies::WriteBack() {
-    // Parents before children: the order changes only with the entries or the scene's
-    // structure, both of which regroup.
-    if (m_WriteOrderStale) {
-        m_WriteOrder.clear();
+void Bodies::SortWalk() {
+    // Parents before children: the order changes only with the entries, the scene's structure
+    // or a body's kind, all of which regroup or rebuild.
+    if (m_RanksStale) {
+        m_Ranking.clear();
         for (auto& e : m_Entries)
-            if (e->Dynamic() && e->object) m_WriteOrder.emplace_back(Depth(*e->object), e.get());
-        std::stable_sort(m_WriteOrder.begin(), m_WriteOrder.end(),
+            if (e->Dynamic() && e->object) m_Ranking.emplace_back(Depth(*e->object), e.get());
+        std::stable_sort(m_Ranking.begin(), m_Ranking.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        m_WriteOrderStale = false;
+        for (size_t i = 0; i < m_Ranking.size(); ++i)
+            m_Ranking[i].second->writeRank = static_cast<int>(i);
+        m_RanksStale = false;
+        m_WalkSorted = false;
     }
-    for (auto& [depth, e] : m_WriteOrder) {
-        if (!e->object) continue;
+    if (!m_WalkSorted) {
+        std::sort(m_Walk.begin(), m_Walk.end(),
+                  [](const Entry* a, const Entry* b) { return a->writeRank < b->writeRank; });
+        m_WalkSorted = true;
+    }
+}
+
+void Bodies::WriteBack() {
+    SortWalk();
+    for (Entry* e : m_Walk) {
+        if (!e->Dynamic() || !e->object) continue;
         // A body that slept through the step, and whose node nobody wrote, holds what the
         // last write gave it.
-        if (e->asleep && !e->reposed && e->posed &&
+        if (e->asleep && !e->Reposed(m_Step) && e->posed &&
             e->rigid->getActivationState() == ISLAND_SLEEPING)
             continue;
         const btTransform& pose = e->rigid->getWorldTransform();
         Quat rotation = FromBt(pose.getRotation());
         Transform* t = e->object->GetTransform();
+        m_WritingBack = e;
         t->SetRotation(rotation);
         t->SetPosition(FromBt(pose.getOrigin()) - glm::normalize(rotation) * e->center);
+        m_WritingBack = nullptr;
         e->lastPosition = t->Position();
         e->lastRotation = t->Rotation();
         if (e->trigger.object) {
@@ -335,8 +475,16 @@ void Bodies::WriteBack() {
 }
 
 void Bodies::EndStep() {
-    for (auto& e : m_Entries)
-        e->reposed = false;
+    // Keeps the walk's order.
+    std::erase_if(m_Walk, [](Entry* e) {
+        const Rigidbody* rb = e->body.Get();
+        bool leaves = !e->Dynamic() || !rb ||
+                      (rb->m_PendingAcceleration == Vec3(0, 0, 0) &&
+                       rb->m_PendingAngularAcceleration == Vec3(0, 0, 0) && Rests(*e, e->freeAxes));
+        if (leaves) e->inWalk = false;
+        return leaves;
+    });
+    ++m_Step;
 }
 
 }  // namespace engine::physics_detail

@@ -22,23 +22,6 @@ namespace {
 // Give left along frozen axes, per unit of mass.
 constexpr float kFrozenGive = 1e-3f;
 
-void BuildPart(Part& p, const std::vector<ChildDesc>& children, const std::vector<Member>& members,
-               Vec3 center) {
-    p.compound.reset();
-    p.shapes.clear();
-    p.children.clear();
-    for (const ChildDesc& d : children) {
-        if (d.trigger != p.trigger) continue;
-        if (!p.compound) p.compound = std::make_unique<btCompoundShape>();
-        auto shape = MakeShape(d.shape);
-        p.compound->addChildShape(btTransform(ToBt(d.rotation), ToBt(d.position - center)),
-                                  shape.get());
-        p.shapes.push_back(std::move(shape));
-        for (const Member& m : members)
-            if (m.serial == d.serial) p.children.push_back(m);
-    }
-}
-
 /// Calls `f` with each revision that the description of `e` depends on, in member order, while
 /// it returns true; false when it stopped.
 template <class F>
@@ -61,6 +44,35 @@ bool ForEachRevision(const Entry& e, F&& f) {
 }
 
 }  // namespace
+
+void Bodies::UnlinkChildren(Part& p) {
+    for (const Member& m : p.children)
+        if (Collider* c = m.collider.Get(); c && c->m_Part == &p) c->m_Part = nullptr;
+}
+
+void Bodies::BuildPart(Part& p, const std::vector<ChildDesc>& children,
+                       const std::vector<Member>& members, Vec3 center) {
+    UnlinkChildren(p);
+    p.compound.reset();
+    p.shapes.clear();
+    p.children.clear();
+    for (const ChildDesc& d : children) {
+        if (d.trigger != p.trigger) continue;
+        if (!p.compound) p.compound = std::make_unique<btCompoundShape>();
+        auto shape = MakeShape(d.shape);
+        p.compound->addChildShape(btTransform(ToBt(d.rotation), ToBt(d.position - center)),
+                                  shape.get());
+        p.shapes.push_back(std::move(shape));
+        for (const Member& m : members)
+            if (m.serial == d.serial) {
+                if (Collider* c = m.collider.Get()) {
+                    c->m_Part = &p;
+                    c->m_Child = p.children.size();
+                }
+                p.children.push_back(m);
+            }
+    }
+}
 
 void Bodies::Describe(const Entry& e, std::vector<ChildDesc>& out) const {
     out.clear();
@@ -113,7 +125,7 @@ void Bodies::AddPart(Part& p, int group, int mask, int flags) {
 
 void Bodies::Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cfg) {
     bool first = !e.isBuilt;
-    m_WriteOrderStale = true;  // the body may have turned kinematic or dynamic
+    m_RanksStale = true;  // the body may have turned kinematic or dynamic
     RemovePart(e.solid);
     RemovePart(e.trigger);
 
@@ -152,10 +164,12 @@ void Bodies::Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cf
         // setMassProps marks a massless body static; a kinematic one must not be.
         b.setCollisionFlags(flags);
         b.updateInertiaTensor();
-        Vec3 free = rb.AxisMask();
+        e.freeAxes = rb.AxisMask();
+        e.freeSpin = rb.SpinMask();
+        Vec3 free = e.freeAxes;
         float sliver = std::min(1.0f, kFrozenGive * std::max(cfg.mass, 1e-6f));
         b.setLinearFactor(ToBt(glm::mix(Vec3(sliver), Vec3(1), free)));
-        b.setAngularFactor(ToBt(rb.SpinMask()));
+        b.setAngularFactor(ToBt(e.freeSpin));
         b.setFlags(BT_DISABLE_WORLD_GRAVITY);  // no gyroscopic term: frozen axes stay frozen
         b.setGravity(cfg.useGravity ? ToBt(m_Gravity) : btVector3(0, 0, 0));
         b.setDamping(0, 0);

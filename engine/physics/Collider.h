@@ -20,6 +20,12 @@
 namespace engine {
 
 class Rigidbody;
+namespace physics_detail {
+class Bodies;
+class Contacts;
+struct Entry;
+struct Part;
+}  // namespace physics_detail
 
 /// The resolved geometry of a collider, in world units.
 struct ColliderShape {
@@ -62,12 +68,21 @@ public:
     void OnDisabled() override;
 
 protected:
-    void Changed() { ++m_Revision; }
+    /// A field changed: the physics builds the collider again at the next step.
+    void Changed();
 
 private:
+    friend class physics_detail::Bodies;
+    friend class physics_detail::Contacts;
+
     bool m_IsTrigger = false;
     Vec3 m_Center{0, 0, 0};
     uint64_t m_Revision = 0;
+    // Where the physics world holds the collider, while it does: the entry it belongs to, and
+    // the part and child index it was built into.
+    physics_detail::Entry* m_Entry = nullptr;
+    physics_detail::Part* m_Part = nullptr;
+    size_t m_Child = 0;
 };
 
 class BoxCollider final : public Collider {

@@ -9,7 +9,9 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -20,6 +22,18 @@
 namespace engine::physics_detail {
 
 namespace {
+
+/// std::stable_sort's order, without the buffer it makes on every call, for the few elements a
+/// step has here.
+template <class It, class Less>
+void StableSort(It first, It last, Less less) {
+    if (last - first > 32) {
+        std::stable_sort(first, last, less);
+        return;
+    }
+    for (It i = first; i != last; ++i)
+        std::rotate(std::upper_bound(first, i, *i, less), i, std::next(i));
+}
 
 Vec3 VelocityAt(const Entry& e, Vec3 point) {
     if (!e.rigid) return Vec3(0, 0, 0);
@@ -32,11 +46,8 @@ Vec3 VelocityAt(const Entry& e, Vec3 point) {
 Contacts::Contacts(World& world, btCollisionDispatcher& dispatcher)
     : m_World(world), m_Dispatcher(dispatcher) {}
 
-std::map<Contacts::PairKey, Contacts::Candidate> Contacts::Gather(
-    const std::vector<std::unique_ptr<Entry>>& entries) {
-    std::map<PairKey, Candidate> found;
-    for (auto& e : entries)
-        e->touched = false;
+void Contacts::Gather(uint64_t next) {
+    m_Found.clear();
     int n = m_Dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = m_Dispatcher.getManifoldByIndexInternal(i);
@@ -44,7 +55,7 @@ std::map<Contacts::PairKey, Contacts::Candidate> Contacts::Gather(
         auto* p1 = static_cast<Part*>(m->getBody1()->getUserPointer());
         if (m->getNumContacts() > 0)
             for (Part* p : {p0, p1})
-                if (p) p->entry->touched = true;
+                if (p) p->entry->touchedBefore = next;
         if (!p0 || !p1 || p0->entry == p1->entry) continue;
         if (!p0->entry->rigid && !p1->entry->rigid) continue;
         for (int j = 0; j < m->getNumContacts(); ++j) {
@@ -56,46 +67,36 @@ std::map<Contacts::PairKey, Contacts::Candidate> Contacts::Gather(
             SideKey k0{p0->children[c0].serial, p0->entry->serial};
             SideKey k1{p1->children[c1].serial, p1->entry->serial};
             bool flip = k1 < k0;
-            PairKey key = flip ? PairKey{k1, k0} : PairKey{k0, k1};
-            auto [it, added] = found.try_emplace(key);
-            Candidate& c = it->second;
-            if (added) {
-                c.a = flip ? p1 : p0;
-                c.b = flip ? p0 : p1;
-                c.childA = static_cast<size_t>(flip ? c1 : c0);
-                c.childB = static_cast<size_t>(flip ? c0 : c1);
-                c.nearest = distance;
-            }
-            c.nearest = std::min(c.nearest, distance);
             Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from body 1 towards body 0
             Vec3 mid = (FromBt(pt.m_positionWorldOnA) + FromBt(pt.m_positionWorldOnB)) * 0.5f;
-            c.points.push_back({mid, flip ? -normal : normal, distance});
-            c.impulse += pt.getAppliedImpulse();
+            m_Found.push_back({flip ? PairKey{k1, k0} : PairKey{k0, k1},
+                               flip ? p1 : p0,
+                               flip ? p0 : p1,
+                               static_cast<size_t>(flip ? c1 : c0),
+                               static_cast<size_t>(flip ? c0 : c1),
+                               {mid, flip ? -normal : normal, distance},
+                               pt.getAppliedImpulse()});
         }
     }
-    return found;
+    // By pair, each pair's points in the order Bullet holds them.
+    StableSort(m_Found.begin(), m_Found.end(),
+               [](const Found& x, const Found& y) { return x.key < y.key; });
 }
 
-std::unordered_map<uint64_t, Contacts::Located> Contacts::Locate(
-    const std::vector<std::unique_ptr<Entry>>& entries) {
-    std::unordered_map<uint64_t, Located> out;
-    for (auto& e : entries)
-        for (Part* p : {&e->solid, &e->trigger})
-            if (p->inWorld)
-                for (size_t i = 0; i < p->children.size(); ++i)
-                    out[p->children[i].serial] = {p, i};
-    return out;
+bool Contacts::Locate(const SideKey& key, const Ref<Collider>& collider, Located& out) {
+    const Collider* c = collider.Get();
+    if (!c || !c->m_Part) return false;
+    Part* part = c->m_Part;
+    if (!part->inWorld || part->entry->serial != key.entry ||
+        part->children[c->m_Child].serial != key.collider)
+        return false;
+    out = {part, c->m_Child};
+    return true;
 }
 
 /// The distance between two colliders at the start of the last step, with its point (normal
-/// towards `a`); false when either is no longer where the key says.
-bool Contacts::Measure(const SideKey& ka, const SideKey& kb,
-                       const std::unordered_map<uint64_t, Located>& where, ContactPoint& out) {
-    auto ia = where.find(ka.collider), ib = where.find(kb.collider);
-    if (ia == where.end() || ib == where.end()) return false;
-    const Located& a = ia->second;
-    const Located& b = ib->second;
-    if (a.part->entry->serial != ka.entry || b.part->entry->serial != kb.entry) return false;
+/// towards `a`).
+bool Contacts::Measure(const Located& a, const Located& b, ContactPoint& out) {
     auto child = [](const Located& l, btTransform& pose) {
         const btCompoundShape& c = *l.part->compound;
         int i = static_cast<int>(l.child);
@@ -131,52 +132,76 @@ Contacts::Side Contacts::SideOf(const Part& p, size_t child) {
     return s;
 }
 
-void Contacts::Report(const std::vector<std::unique_ptr<Entry>>& entries) {
-    std::map<PairKey, Candidate> found = Gather(entries);
+bool Contacts::WasTouching(const PairKey& key) const {
+    auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                               [](const Pair& p, const PairKey& k) { return p.key < k; });
+    return it != m_Pairs.end() && it->key == key;
+}
+
+void Contacts::Touching(const PairKey& key, const Located& a, const Located& b,
+                        std::vector<ContactPoint>& points, float impulse,
+                        std::vector<Event>& events) {
+    PairState state{SideOf(*a.part, a.child), SideOf(*b.part, b.child),
+                    a.part->trigger || b.part->trigger};
+    Event r{WasTouching(key) ? Phase::Stay : Phase::Begin, key, state};
+    StableSort(points.begin(), points.end(), [](const ContactPoint& x, const ContactPoint& y) {
+        return x.separation < y.separation;
+    });
+    r.pointCount = static_cast<int>(std::min<size_t>(points.size(), Contact::kMaxPoints));
+    std::copy_n(points.begin(), r.pointCount, r.points.begin());
+    Vec3 at = r.points[0].point;
+    r.velocityA = VelocityAt(*a.part->entry, at);
+    r.velocityB = VelocityAt(*b.part->entry, at);
+    r.impulse = state.trigger ? 0 : impulse;
+    events.push_back(std::move(r));
+    m_Next.push_back({key, std::move(state)});
+}
+
+void Contacts::Report(uint64_t next) {
+    Gather(next);
     std::vector<Event> events;
-    std::map<PairKey, PairState> next;
-    auto touching = [&](const PairKey& key, Candidate& c) {
-        PairState state{SideOf(*c.a, c.childA), SideOf(*c.b, c.childB),
-                        c.a->trigger || c.b->trigger};
-        Event r{m_Pairs.contains(key) ? Phase::Stay : Phase::Begin, key, state};
-        std::stable_sort(c.points.begin(), c.points.end(),
-                         [](const ContactPoint& x, const ContactPoint& y) {
-                             return x.separation < y.separation;
-                         });
-        r.pointCount = static_cast<int>(std::min<size_t>(c.points.size(), Contact::kMaxPoints));
-        std::copy_n(c.points.begin(), r.pointCount, r.points.begin());
-        Vec3 at = r.points[0].point;
-        r.velocityA = VelocityAt(*c.a->entry, at);
-        r.velocityB = VelocityAt(*c.b->entry, at);
-        r.impulse = state.trigger ? 0 : c.impulse;
-        events.push_back(std::move(r));
-        next.emplace(key, std::move(state));
-    };
+    events.swap(m_Events);  // a hook that steps the world again reports with a buffer of its own
+    events.clear();
+    m_Next.clear();
     // Narrow-phase points decide begins, and stays that still overlap.
-    for (auto& [key, c] : found)
-        if (c.nearest <= PhysicsWorld::kTouchDistance) touching(key, c);
-    // A touching pair that no longer overlaps is measured: it may have drifted just apart.
-    std::unordered_map<uint64_t, Located> where;
-    for (auto& [key, state] : m_Pairs) {
-        if (next.contains(key)) continue;
-        if (where.empty()) where = Locate(entries);
-        ContactPoint p;
-        if (!Measure(key.a, key.b, where, p) || p.separation > PhysicsWorld::kKeepTouchingDistance)
-            continue;
-        Candidate c;
-        const Located& a = where.at(key.a.collider);
-        const Located& b = where.at(key.b.collider);
-        c.a = a.part;
-        c.childA = a.child;
-        c.b = b.part;
-        c.childB = b.child;
-        c.nearest = p.separation;
-        c.points.push_back(p);
-        touching(key, c);
+    for (size_t i = 0; i < m_Found.size();) {
+        const Found& first = m_Found[i];
+        size_t end = i;
+        float nearest = first.point.separation;
+        for (; end < m_Found.size() && m_Found[end].key == first.key; ++end)
+            nearest = std::min(nearest, m_Found[end].point.separation);
+        if (nearest <= PhysicsWorld::kTouchDistance) {
+            m_Points.clear();
+            float impulse = 0;
+            for (size_t k = i; k < end; ++k) {
+                m_Points.push_back(m_Found[k].point);
+                impulse += m_Found[k].impulse;
+            }
+            Touching(first.key, {first.a, first.childA}, {first.b, first.childB}, m_Points, impulse,
+                     events);
+        }
+        i = end;
     }
-    for (auto& [key, state] : m_Pairs)
-        if (!next.contains(key)) events.push_back({Phase::End, key, state});
-    m_Pairs = std::move(next);
+    // A touching pair that no longer overlaps is measured: it may have drifted just apart.
+    const size_t overlapping = m_Next.size();  // by key, as the points were
+    for (const Pair& p : m_Pairs) {
+        if (std::binary_search(m_Next.begin(),
+                               m_Next.begin() + static_cast<std::ptrdiff_t>(overlapping), p,
+                               [](const Pair& x, const Pair& y) { return x.key < y.key; }))
+            continue;
+        Located a, b;
+        ContactPoint point;
+        if (Locate(p.key.a, p.state.a.collider, a) && Locate(p.key.b, p.state.b.collider, b) &&
+            Measure(a, b, point) && point.separation <= PhysicsWorld::kKeepTouchingDistance) {
+            m_Points.assign(1, point);
+            Touching(p.key, a, b, m_Points, 0, events);
+        } else {
+            events.push_back({Phase::End, p.key, p.state});
+        }
+    }
+    std::sort(m_Next.begin(), m_Next.end(),
+              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    m_Pairs.swap(m_Next);
     // Keep the fixed order of pairs, begins and stays first.
     std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
         bool xe = x.phase == Phase::End, ye = y.phase == Phase::End;
@@ -186,6 +211,7 @@ void Contacts::Report(const std::vector<std::unique_ptr<Entry>>& entries) {
         Deliver(r, r.pair.a, r.pair.b, false);
         Deliver(r, r.pair.b, r.pair.a, true);
     }
+    m_Events.swap(events);
 }
 
 void Contacts::Deliver(const Event& r, const Side& self, const Side& other, bool flip) {
@@ -224,8 +250,8 @@ void Contacts::CallHooks(const Ref<SceneObject>& target, Phase phase, const Cont
     } keep{components, m_HookOrder};
     for (auto& c : o->Components())
         components.emplace_back(c->ExecutionOrder(), Ref<Component>(c.get()));
-    std::stable_sort(components.begin(), components.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    StableSort(components.begin(), components.end(),
+               [](const auto& a, const auto& b) { return a.first < b.first; });
     static constexpr const char* kContactHooks[] = {"OnContactBegin", "OnContactStay",
                                                     "OnContactEnd"};
     static constexpr const char* kTriggerHooks[] = {"OnTriggerBegin", "OnTriggerStay",

@@ -10,14 +10,13 @@
 //   from, and keeps touching within PhysicsWorld::kKeepTouchingDistance.
 // - What a report carries of a side (its object, body, tag) is what the side was at the pair's
 //   last touching step, so an end after a side is gone still names it.
+// - The work of a step follows the manifolds Bullet holds and the pairs that touched: the lists
+//   are kept sorted and their buffers reused, nothing is looked up by map.
 
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Contact.h"
@@ -38,8 +37,8 @@ public:
     Contacts(World& world, btCollisionDispatcher& dispatcher);
 
     /// Finds what touches after the step and reports it; marks the entries whose objects had a
-    /// contact point in the step (Entry::touched).
-    void Report(const std::vector<std::unique_ptr<Entry>>& entries);
+    /// contact point in the step as touched before step `next` (Entry::Touched).
+    void Report(uint64_t next);
 
     /// Pairs touching after the last step (contacts and triggers).
     size_t TouchingPairCount() const { return m_Pairs.size(); }
@@ -65,6 +64,10 @@ private:
         Side a, b;
         bool trigger = false;
     };
+    struct Pair {
+        PairKey key;
+        PairState state;
+    };
     enum class Phase { Begin, Stay, End };
     struct Event {
         Phase phase;
@@ -75,33 +78,40 @@ private:
         Vec3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
         float impulse = 0;
     };
-    // A pair with narrow-phase points in the step.
-    struct Candidate {
+    // A narrow-phase point of the step between two sides, oriented to the pair's key.
+    struct Found {
+        PairKey key;
         Part* a = nullptr;
         Part* b = nullptr;
         size_t childA = 0, childB = 0;
-        float nearest = 0;
-        std::vector<ContactPoint> points;  // normals towards side a
+        ContactPoint point;  // normal towards side a
         float impulse = 0;
     };
+    // Where a side's collider is now.
     struct Located {
         Part* part = nullptr;
         size_t child = 0;
     };
 
-    std::map<PairKey, Candidate> Gather(const std::vector<std::unique_ptr<Entry>>& entries);
-    static std::unordered_map<uint64_t, Located> Locate(
-        const std::vector<std::unique_ptr<Entry>>& entries);
-    static bool Measure(const SideKey& ka, const SideKey& kb,
-                        const std::unordered_map<uint64_t, Located>& where, ContactPoint& out);
+    void Gather(uint64_t next);
+    void Touching(const PairKey& key, const Located& a, const Located& b,
+                  std::vector<ContactPoint>& points, float impulse, std::vector<Event>& events);
+    static bool Locate(const SideKey& key, const Ref<Collider>& collider, Located& out);
+    static bool Measure(const Located& a, const Located& b, ContactPoint& out);
     static Side SideOf(const Part& p, size_t child);
+    bool WasTouching(const PairKey& key) const;
     void Deliver(const Event& r, const Side& self, const Side& other, bool flip);
     void CallHooks(const Ref<SceneObject>& target, Phase phase, const Contact& contact);
 
     World& m_World;
     btCollisionDispatcher& m_Dispatcher;
-    std::map<PairKey, PairState> m_Pairs;
-    std::vector<std::pair<int, Ref<Component>>> m_HookOrder;  // CallHooks' scratch
+    std::vector<Pair> m_Pairs;  // touching after the last step, by key
+    // Scratch, reused from step to step (a report that steps the world again takes its own).
+    std::vector<Found> m_Found;
+    std::vector<Pair> m_Next;
+    std::vector<ContactPoint> m_Points;
+    std::vector<Event> m_Events;
+    std::vector<std::pair<int, Ref<Component>>> m_HookOrder;
 };
 
 }  // namespace physics_detail

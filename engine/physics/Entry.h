@@ -9,6 +9,9 @@
 //   Bullet reports names the collider.
 // - Serials count up from 1 over the world's lifetime: the registration of each collider and the
 //   making of each entry. They name pairs and order them (Contacts.h).
+// - An entry watches the nodes its Bullet objects depend on (its object's, and those from each
+//   collider up to it) and its colliders and body point to it, so that a write to any of them
+//   queues it for the next sync (Bodies::Queue).
 
 #include <btBulletDynamicsCommon.h>
 
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Shapes.h"
 
@@ -28,6 +32,7 @@ class SceneObject;
 
 namespace physics_detail {
 
+class Bodies;
 struct Entry;
 
 struct Member {
@@ -66,7 +71,9 @@ struct Part {
 };
 
 /// A body, or the static colliders of one object.
-struct Entry {
+struct Entry final : NodeWatcher {
+    Bodies* bodies = nullptr;  // that holds it
+    size_t index = 0;          // in the entries' order
     uint64_t serial = 0;
     uint64_t owner = 0;  // instance id of the Rigidbody, or of the static object
     Ref<Rigidbody> body;
@@ -79,20 +86,28 @@ struct Entry {
     Vec3 seenScale{0, 0, 0};
     bool seenValid = false;
     Config config;
+    // The free position and rotation axes of `config` (1 free, 0 frozen).
+    Vec3 freeAxes{1, 1, 1}, freeSpin{1, 1, 1};
     bool isBuilt = false;
     Vec3 center{0, 0, 0};
     std::unique_ptr<btEmptyShape> empty;
     std::unique_ptr<btRigidBody> rigid;
     Part solid, trigger;
+    std::vector<Ref<Transform>> watched;
+    bool queued = false;  // to be brought up to date at the next sync
+    bool inWalk = false;  // a dynamic body stepped one by one (Bodies::Walk)
+    int writeRank = 0;    // in the order of writing poses back, parents first
     bool posed = false;
-    bool reposed = false;  // Pose moved the Bullet objects since the last step
+    // The step for which Pose last moved the Bullet objects, and the step whose start follows
+    // the last step in which one of the entry's objects had a contact point (Bodies::StepNumber):
+    // the entry was reposed for, and touched before, the step of that number.
+    uint64_t reposedFor = 0;
+    uint64_t touchedBefore = 0;
     btTransform stepStart = btTransform::getIdentity();  // pose at the start of the last step
     // Steps in a row that left a dynamic body exactly where it was, at rest (see Sleep.h).
     int stillSteps = 0;
-    // The last step left the body's pose exactly as it was (at rest or not), and none of its
-    // objects had a contact point in it (see Sleep.h).
+    // The last step left the body's pose exactly as it was (at rest or not; see Sleep.h).
     bool poseStill = false;
-    bool touched = false;
     bool asleep = false;
     bool coasting = false;  // asleep with a velocity too small to move it (see Sleep.h)
     btVector3 coastVelocity{0, 0, 0}, coastSpin{0, 0, 0};
@@ -104,6 +119,11 @@ struct Entry {
     Quat lastRotation{1, 0, 0, 0};
 
     bool Dynamic() const { return rigid && !config.kinematic; }
+    bool Reposed(uint64_t step) const { return reposedFor == step; }
+    bool Touched(uint64_t step) const { return touchedBefore == step; }
+
+    /// Queues the entry (Bodies.cpp).
+    void NodeMoved(Transform& node) override;
 };
 
 }  // namespace physics_detail

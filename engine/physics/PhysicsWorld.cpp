@@ -61,15 +61,16 @@ void PhysicsImpl::Step(float dt) {
     dynamics->NextSyncTag();
     bodies.SyncAll();
     bodies.BeginStep(dt);
-    const auto& entries = bodies.Entries();
-    physics_detail::Settle(entries, dt);
+    const auto& walk = bodies.Walk();
+    physics_detail::Settle(walk, dt, bodies.StepNumber());
     dynamics->stepSimulation(dt, 0, dt);
-    physics_detail::CarryCoasting(entries);
+    bodies.JoinWoken();
+    physics_detail::CarryCoasting(walk);
     bodies.PutBackFrozen();
-    physics_detail::NoteStill(entries);
+    physics_detail::NoteStill(walk);
     bodies.WriteBack();
     bodies.EndStep();
-    contacts.Report(entries);
+    contacts.Report(bodies.StepNumber());
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -100,6 +101,10 @@ void PhysicsWorld::SyncTransforms() {
 
 size_t PhysicsWorld::TouchingPairCount() const {
     return m_Impl->contacts.TouchingPairCount();
+}
+
+void PhysicsWorld::SetExhaustive(bool exhaustive) {
+    m_Impl->bodies.SetExhaustive(exhaustive);
 }
 
 void PhysicsWorld::Add(Collider& c) {

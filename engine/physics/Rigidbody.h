@@ -17,7 +17,8 @@
 // - The centre of mass is by default the volume-weighted centre of the body's solid colliders;
 //   SetCenterOfMass fixes it (a point of the object's frame, in world units). The inertia is the
 //   diagonal of the colliders' combined tensor about it (solid density, products ignored).
-// - Bodies never sleep.
+// - Bodies never fall asleep by a timer; a body that the next step would leave exactly where it
+//   is sleeps until something wakes it, which changes nothing of what it does (PhysicsWorld.h).
 // - Forces (ForceMode::Force, Acceleration) act over the next step; impulses and velocity changes
 //   at once. All of them are ignored by kinematic bodies.
 
@@ -33,7 +34,8 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 class Bodies;
-}
+struct Entry;
+}  // namespace physics_detail
 
 enum class ForceMode {
     Force,           // N, over the next step, mass-weighted
@@ -61,16 +63,16 @@ class Rigidbody final : public Component {
 
 public:
     bool IsKinematic() const { return m_IsKinematic; }
-    void SetIsKinematic(bool kinematic) { m_IsKinematic = kinematic; }
+    void SetIsKinematic(bool kinematic);
     float Mass() const { return m_Mass; }
     /// Values below 1e-6 are raised to it.
     void SetMass(float mass);
     bool UseGravity() const { return m_UseGravity; }
-    void SetUseGravity(bool use) { m_UseGravity = use; }
+    void SetUseGravity(bool use);
     int Constraints() const { return m_Constraints; }
     void SetConstraints(int bits);
-    void SetDrag(float drag) { m_Drag = drag < 0 ? 0 : drag; }
-    void SetAngularDrag(float drag) { m_AngularDrag = drag < 0 ? 0 : drag; }
+    void SetDrag(float drag);
+    void SetAngularDrag(float drag);
 
     /// The centre of mass in the object's frame (world units).
     Vec3 CenterOfMass() const;
@@ -114,6 +116,8 @@ private:
 
     /// The simulated body, brought up to date with the scene; nullptr when not simulated.
     btRigidBody* Live() const;
+    /// A field, a velocity or a push changed: the physics looks at the body at the next step.
+    void Stirred();
     Vec3 AxisMask() const;
     Vec3 SpinMask() const;
 
@@ -132,6 +136,7 @@ private:
 
     // Set by the physics world.
     btRigidBody* m_Body = nullptr;
+    physics_detail::Entry* m_Entry = nullptr;
     Vec3 m_ResolvedCenterOfMass{0, 0, 0};
     Vec3 m_PendingAcceleration{0, 0, 0};
     Vec3 m_PendingAngularAcceleration{0, 0, 0};  // radians per second squared

@@ -25,8 +25,8 @@ bool AtRest(const Entry& e) {
 /// Whether the body coasts through a step of `dt`. Bullet's solver adds zero impulses to a body
 /// without contact points, which turns a -0 velocity component into +0 (done here); its
 /// integration, asked with Bullet's own call, must give the pose the body has.
-bool Coasts(Entry& e, float dt) {
-    if (!e.poseStill || e.touched || e.reposed || !Unpulled(e)) return false;
+bool Coasts(Entry& e, float dt, uint64_t step) {
+    if (!e.poseStill || e.Touched(step) || e.Reposed(step) || !Unpulled(e)) return false;
     btRigidBody& b = *e.rigid;
     const btVector3 v = b.getLinearVelocity(), w = b.getAngularVelocity();
     // The integration depends on nothing but the pose, the velocities and the step: the same
@@ -63,11 +63,11 @@ bool Unmoved(const Entry& e, Vec3 mask) {
            SameBits(b.getLinearVelocity() * ToBt(mask), b.getLinearVelocity());
 }
 
-void Settle(const std::vector<std::unique_ptr<Entry>>& entries, float dt) {
-    for (auto& e : entries) {
+void Settle(const std::vector<Entry*>& walk, float dt, uint64_t step) {
+    for (Entry* e : walk) {
         if (!e->Dynamic()) continue;
-        bool sleep = e->stillSteps > 0 && !e->reposed && AtRest(*e);
-        e->coasting = !sleep && Coasts(*e, dt);
+        bool sleep = e->stillSteps > 0 && !e->Reposed(step) && AtRest(*e);
+        e->coasting = !sleep && Coasts(*e, dt, step);
         sleep = sleep || e->coasting;
         if (sleep == e->asleep &&
             e->rigid->getActivationState() == (sleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION))
@@ -77,9 +77,9 @@ void Settle(const std::vector<std::unique_ptr<Entry>>& entries, float dt) {
     }
 }
 
-void CarryCoasting(const std::vector<std::unique_ptr<Entry>>& entries) {
-    for (auto& e : entries)
-        if (e->coasting && e->rigid->getActivationState() == ISLAND_SLEEPING) {
+void CarryCoasting(const std::vector<Entry*>& walk) {
+    for (Entry* e : walk)
+        if (e->Dynamic() && e->coasting && e->rigid->getActivationState() == ISLAND_SLEEPING) {
             // Bullet zeroes the velocities of the bodies it leaves asleep.
             btRigidBody& b = *e->rigid;
             b.setLinearVelocity(e->coastVelocity);
@@ -90,12 +90,22 @@ void CarryCoasting(const std::vector<std::unique_ptr<Entry>>& entries) {
         }
 }
 
-void NoteStill(const std::vector<std::unique_ptr<Entry>>& entries) {
-    for (auto& e : entries)
+void NoteStill(const std::vector<Entry*>& walk) {
+    for (Entry* e : walk)
         if (e->Dynamic()) {
             e->poseStill = SameBits(e->rigid->getWorldTransform(), e->stepStart);
             e->stillSteps = e->poseStill && AtRest(*e) ? e->stillSteps + 1 : 0;
         }
+}
+
+bool Rests(const Entry& e, Vec3 freeAxes) {
+    const btRigidBody& b = *e.rigid;
+    // Bullet leaves a sleeping body's velocities +0, which the next step's drag keeps.
+    const btVector3 zero(0, 0, 0);
+    return e.asleep && !e.coasting && e.posed && e.stillSteps > 0 &&
+           b.getActivationState() == ISLAND_SLEEPING && SameBits(b.getLinearVelocity(), zero) &&
+           SameBits(b.getAngularVelocity(), zero) && Unpulled(e) &&
+           (freeAxes == Vec3(1, 1, 1) || Unmoved(e, freeAxes));
 }
 
 }  // namespace engine::physics_detail

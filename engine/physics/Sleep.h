@@ -38,13 +38,18 @@ inline bool SameBits(const btVector3& a, const btVector3& b) {
 /// would write them.
 bool Unmoved(const Entry& e, Vec3 mask);
 
-/// Before Bullet's step of `dt`: puts to sleep the dynamic bodies that rest or coast, wakes the
-/// others.
-void Settle(const std::vector<std::unique_ptr<Entry>>& entries, float dt);
+/// Before Bullet's step `step` of `dt`: puts to sleep the walked bodies that rest or coast, wakes
+/// the others.
+void Settle(const std::vector<Entry*>& walk, float dt, uint64_t step);
 /// After Bullet's step: a coasting body that nothing woke gets what Bullet's integration gives
 /// a body that it leaves where it is.
-void CarryCoasting(const std::vector<std::unique_ptr<Entry>>& entries);
-/// After the step is complete: notes which dynamic bodies it left where they were.
-void NoteStill(const std::vector<std::unique_ptr<Entry>>& entries);
+void CarryCoasting(const std::vector<Entry*>& walk);
+/// After the step is complete: notes which walked bodies it left where they were.
+void NoteStill(const std::vector<Entry*>& walk);
+/// At the end of a step: the next step, if nothing moves, pushes or touches the body (with free
+/// position axes `freeAxes`), would leave it exactly as it is, bit for bit, and do nothing to
+/// it: it rests asleep, with +0 velocities and nothing pulling, its frozen axes need no putting
+/// back, and it holds its written pose. Such a body need not be walked.
+bool Rests(const Entry& e, Vec3 freeAxes);
 
 }  // namespace engine::physics_detail
