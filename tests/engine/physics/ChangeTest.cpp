@@ -21,7 +21,6 @@ using engine::Transform;
 using phystest::Quat;
 using phystest::Recorder;
 using phystest::Vec3;
-namespace Constraints = engine::RigidbodyConstraints;
 
 struct Trace {
     std::vector<float> values;  // every body, every frame
@@ -61,16 +60,7 @@ Trace Play(bool exhaustive) {
         return b;
     };
     auto pin = [&](const std::string& name, Vec3 at) {
-        SceneObject* o = object(name, at);
-        auto* c = o->AddComponent<engine::CapsuleCollider>();
-        c->SetRadius(0.25f);
-        c->SetHeight(2);
-        auto* b = o->AddComponent<Rigidbody>();
-        b->SetUseGravity(false);
-        b->SetConstraints(Constraints::FreezePosition);
-        b->SetCenterOfMass({0, 0, 0});
-        bodies[name] = b;
-        return b;
+        return bodies[name] = phystest::MakeCoursePin(object(name, at));
     };
 
     pin("pin0", {0, 1, 0});
