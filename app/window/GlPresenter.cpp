@@ -62,6 +62,7 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     auto& pictures = services.Emplace<engine::DecodedPictures>();
     services.Set<engine::VideoPictures>(&pictures);
     if (window) {
+        host.World().GetLog().Info("GameWindow: " + w->Driver());
         // The window's desktop brings its sound device and controller, in before anything plays.
         services.Set<engine::AudioDevice>(&services.Emplace<engine::MixerDevice>());
         services.Set<engine::HapticsPackage>(&services.Emplace<engine::ControllerRumble>());

@@ -89,17 +89,16 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const std::string& ti
     SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(w->m_Window, &w->m_Width, &w->m_Height);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string name = renderer ? renderer : "unknown";
+    const std::string name = renderer ? renderer : "an unnamed renderer";
+    w->m_Driver = "OpenGL on '" + name + "'";
     if (name.find("llvmpipe") != std::string::npos)
-        world.GetLog().Info(
-            "GameWindow: OpenGL on '" + name + "' with " + threads + " rasteriser threads (" +
+        w->m_Driver +=
+            " with " + threads + " rasteriser threads (" +
             (setThreads
                  ? std::string("LP_NUM_THREADS as set")
                  : "picked for " + std::to_string(width) + " x " + std::to_string(height) + " on " +
                        std::to_string(UsableCores()) + " cores; LP_NUM_THREADS sets it") +
-            ")");
-    else
-        world.GetLog().Info("GameWindow: OpenGL on '" + name + "'");
+            ")";
     w->m_Renderer = GlRenderer::Create(world, w->m_Width, w->m_Height, error);
     if (!w->m_Renderer) return nullptr;
     return w;

@@ -313,7 +313,7 @@ void GlRenderer::SetViewport(int width, int height) {
 
 void GlRenderer::Draw() {
     glViewport(0, 0, m_Width, m_Height);
-    Camera* camera = Camera::FindMain(m_World);
+    Camera* camera = Camera::MainOf(m_Cameras.Active());
     Color bg = camera ? camera->Background : Color{0.1f, 0.1f, 0.12f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -470,11 +470,12 @@ void GlRenderer::FreeMesh(GpuMesh& gpu) {
 
 const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
     if (!b.mesh) {
-        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments}];
-        if (!gpu.vao)
-            Upload(gpu,
-                   *engine::Mesh::FromPrimitive(
-                       b.primitive, b.segments ? b.segments : kPrimitiveDetailSegments.back()));
+        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.cap}];
+        if (!gpu.vao) {
+            const int segments = b.segments ? b.segments : kPrimitiveDetailSegments.back();
+            Upload(gpu, *(b.cap ? engine::Mesh::FromSphereCap(segments)
+                                : engine::Mesh::FromPrimitive(b.primitive, segments)));
+        }
         return gpu;
     }
     FilterMesh& f = m_FilterMeshes[b.mesh->InstanceId()];

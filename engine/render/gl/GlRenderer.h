@@ -94,6 +94,7 @@ private:
 
     explicit GlRenderer(World& world)
         : m_World(world),
+          m_Cameras(world),
           m_MeshRenderers(world),
           m_Lines(world),
           m_Particles(world),
@@ -152,9 +153,10 @@ private:
     std::array<Program, kModes> m_Programs;
     std::array<unsigned, 3> m_VertexShaders{};  // interface, meshes, meshes lit for each face
     int m_Current = -1;
-    std::map<std::pair<PrimitiveMesh, int>, GpuMesh> m_Meshes;  // by mesh and segments
-    std::map<uint64_t, FilterMesh> m_FilterMeshes;              // by the mesh's instance id
+    std::map<std::tuple<PrimitiveMesh, int, bool>, GpuMesh> m_Meshes;  // by mesh, segments, cap
+    std::map<uint64_t, FilterMesh> m_FilterMeshes;                     // by the mesh's instance id
     // What is drawn every frame, found again only when the scene's structure changed.
+    ComponentList<Camera> m_Cameras;
     ComponentList<MeshRenderer> m_MeshRenderers;
     ComponentList<LineRenderer> m_Lines;
     ComponentList<ParticleSystem> m_Particles;
