@@ -35,9 +35,9 @@ std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive, int segments)
     return mesh;
 }
 
-std::unique_ptr<Mesh> Mesh::FromSphereCap(int segments) {
+std::unique_ptr<Mesh> Mesh::FromSphereCap(int segments, int rings) {
     auto mesh = std::make_unique<Mesh>();
-    mesh->ReadCorners(BuildSphereCap(segments));
+    mesh->ReadCorners(BuildSphereCap(segments, rings));
     mesh->Complete();
     return mesh;
 }

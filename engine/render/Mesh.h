@@ -34,7 +34,7 @@ public:
     static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive,
                                                int segments = kPrimitiveDetailSegments.back());
     /// The half sphere facing +z (PrimitiveMeshes.h, BuildSphereCap).
-    static std::unique_ptr<Mesh> FromSphereCap(int segments);
+    static std::unique_ptr<Mesh> FromSphereCap(int segments, int rings);
     /// A new mesh with the same arrays, not loaded from any file.
     std::unique_ptr<Mesh> Copy() const;
 

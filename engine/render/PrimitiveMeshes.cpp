@@ -110,9 +110,8 @@ int SphereCapRings(int segments) {
     return std::max(2, segments / 8);
 }
 
-std::vector<float> BuildSphereCap(int segments) {
+std::vector<float> BuildSphereCap(int segments, int rings) {
     std::vector<float> v;
-    const int rings = SphereCapRings(segments);
     auto at = [&](int ring, int s) {
         const float th = kTau / 4 * static_cast<float>(ring) / static_cast<float>(rings);
         const float ph = kTau * static_cast<float>(s) / static_cast<float>(segments);

@@ -554,11 +554,11 @@ void GlRenderer::FreeMesh(GpuMesh& gpu) {
 
 const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
     if (!b.mesh) {
-        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.cap}];
+        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.capRings}];
         if (!gpu.vao) {
             const int segments = b.segments ? b.segments : kPrimitiveDetailSegments.back();
-            Upload(gpu, *(b.cap ? engine::Mesh::FromSphereCap(segments)
-                                : engine::Mesh::FromPrimitive(b.primitive, segments)));
+            Upload(gpu, *(b.capRings ? engine::Mesh::FromSphereCap(segments, b.capRings)
+                                     : engine::Mesh::FromPrimitive(b.primitive, segments)));
         }
         return gpu;
     }

@@ -35,8 +35,8 @@ float RoundRadius(PrimitiveMesh p, const glm::mat4& model) {
 
 bool SameBatch(const DrawBatch& a, const DrawBatch& b) {
     return a.mesh == b.mesh && a.primitive == b.primitive && a.segments == b.segments &&
-           a.cap == b.cap && a.unlit == b.unlit && a.pattern == b.pattern && a.faces == b.faces &&
-           a.blended == b.blended;
+           a.capRings == b.capRings && a.unlit == b.unlit && a.pattern == b.pattern &&
+           a.faces == b.faces && a.blended == b.blended;
 }
 
 /// A turn of local space taking +z to `towards` (a unit vector).
@@ -141,7 +141,8 @@ void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::m
             if (r->Mesh == PrimitiveMesh::Sphere && plain)
                 if (auto turn = CapTurn(model, eye, parallel, pixels)) {
                     c.instance.model = model * *turn;
-                    c.key.cap = true;
+                    c.key.capRings =
+                        material && material->Unlit ? 1 : SphereCapRings(c.key.segments);
                 }
         }
         const bool closed = !c.key.mesh && r->Mesh != PrimitiveMesh::Quad;

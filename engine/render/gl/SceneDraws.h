@@ -17,8 +17,9 @@
 //   neighbours in that order.
 // - A plain sphere (no pattern) is drawn as its half that faces the eye (BuildSphereCap), turned
 //   so that its rim is the outline the eye sees: the same outline and light at a quarter or less
-//   of the triangles. Under a perspective view the true outline lies a little outside the rim;
-//   a sphere so near that the gap would reach a quarter of a pixel is drawn whole.
+//   of the triangles (an unlit one, which shows its outline alone, with a single ring). Under a
+//   perspective view the true outline lies a little outside the rim; a sphere so near that the
+//   gap would reach a quarter of a pixel is drawn whole.
 // - Back faces of closed primitives are culled. Faces wound outwards turn clockwise on the screen
 //   in the engine's left-handed view; a mirroring model matrix (negative determinant) turns them
 //   the other way. A mesh filter's mesh and the quad show both sides.
@@ -49,7 +50,7 @@ struct DrawBatch {
     const Mesh* mesh = nullptr;  // a mesh filter's mesh, or null for the primitive
     PrimitiveMesh primitive = PrimitiveMesh::Cube;
     int segments = 0;  // of a round primitive; 0 for the others
-    bool cap = false;  // a sphere drawn as its half facing the eye
+    int capRings = 0;  // a sphere drawn as its half facing the eye, with these rings; 0: whole
     bool unlit = false;
     MaterialPattern pattern = MaterialPattern::None;
     FrontFaces faces = FrontFaces::Both;

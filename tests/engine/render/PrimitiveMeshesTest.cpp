@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Meshes, MeshesTest,
 TEST(SphereCap, IsTheFrontHalfWithTheSpheresOutline) {
     for (int segments : engine::kPrimitiveDetailSegments) {
         SCOPED_TRACE("segments " + std::to_string(segments));
-        const std::vector<float> v = engine::BuildSphereCap(segments);
+        const std::vector<float> v =
+            engine::BuildSphereCap(segments, engine::SphereCapRings(segments));
         ASSERT_EQ(v.size() % 18, 0u);
         auto at = [&](size_t vertex, size_t offset) {
             return Vec3(v[vertex * 6 + offset], v[vertex * 6 + offset + 1],

@@ -180,8 +180,9 @@ TEST_F(SceneDrawsTest, BackgroundMeshesComeAfterTheOtherOpaqueOnes) {
 }
 
 // A plain sphere is drawn as its half facing the eye, turned so that its pole looks at the eye;
-// its centre stays. A patterned one (its pattern follows the surface) and one so near that its
-// outline lies outside the half's rim are drawn whole, and so are the other round meshes.
+// its centre stays; an unlit one, whose light shows nothing inside the outline, with one ring. A
+// patterned one (its pattern follows the surface) and one so near that its outline lies outside the
+// half's rim are drawn whole, and so are the other round meshes.
 TEST_F(SceneDrawsTest, PlainSpheresShowTheHalfThatFacesTheEye) {
     const Vec3 eye{0, 0, -30};
     Add("plain", PrimitiveMesh::Sphere, {5, 3, 0}, {2, 2, 2});
@@ -192,12 +193,18 @@ TEST_F(SceneDrawsTest, PlainSpheresShowTheHalfThatFacesTheEye) {
     waves->SetColor({1, 1, 1, 1});
     Add("near", PrimitiveMesh::Sphere, {0.5f, 0, -28.5f}, {2, 2, 2});
     Add("capsule", PrimitiveMesh::Capsule, {8, 0, 0});
+    MeshRenderer* cloud = Add("unlit", PrimitiveMesh::Sphere, {-8, 3, 0}, {2, 2, 2});
+    auto* flat = static_cast<Material*>(m_World.AddAsset(std::make_unique<Material>()));
+    flat->Unlit = true;
+    cloud->SetSharedMaterial(flat);
+    cloud->SetColor({1, 1, 1, 1});
     Build();
+    EXPECT_EQ(BatchOf(-8)->capRings, 1) << "an unlit sphere shows its outline alone";
     ASSERT_NE(BatchOf(5), nullptr);
-    EXPECT_TRUE(BatchOf(5)->cap);
-    EXPECT_FALSE(BatchOf(-5)->cap);
-    EXPECT_FALSE(BatchOf(0.5f)->cap);
-    EXPECT_FALSE(BatchOf(8)->cap);
+    EXPECT_GT(BatchOf(5)->capRings, 1);
+    EXPECT_EQ(BatchOf(-5)->capRings, 0);
+    EXPECT_EQ(BatchOf(0.5f)->capRings, 0);
+    EXPECT_EQ(BatchOf(8)->capRings, 0);
     EXPECT_NE(BatchOf(5), BatchOf(-5));
     for (const MeshInstance& i : m_Draws.Instances()) {
         if (i.model[3].x != 5) continue;
