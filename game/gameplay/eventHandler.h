@@ -143,6 +143,8 @@ private:
     bool m_IsFeverModePositionSettling = false;
     bool m_IsFeverModePositionSettled = false;
     bool m_FeverMode = false;
+    /// The fever sound has started for the run under way.
+    bool m_FeverRunAnnounced = false;
     /// Length of the bar: the disc gap minus 0.4.
     float m_Distance = 0;
     /// Degrees per second, copied from the configuration at each reset.
