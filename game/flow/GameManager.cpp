@@ -55,13 +55,20 @@ void GameManager::LevelLoaded() {
     // reload while the pair is playing (a debug key) puts it back at the start as well: left
     // settled, it would judge the new course by a capsule count its parts have not added yet,
     // and win it on the spot.
-    if (EventHandlerSC && !m_IsFirstStart) EventHandlerSC->ResetVariables();
+    const bool startsByItself = EventHandlerSC && !m_IsFirstStart;
+    if (startsByItself) EventHandlerSC->ResetVariables();
 
     CollectedFeverItemCount = 0;
     CapsuleCount = 0;
     IsFeverCollectModeStarted = false;
     ClearLevel();
     BuildLevel(level);
+
+    // A level that begins by itself is under way from here, as the first is from the welcome
+    // tap: the level-start listeners (the cross-promotion panel, which must never stay over a
+    // level in play) hear of it. The state and analytics are not touched; the controller
+    // reports the start to analytics itself.
+    if (startsByItself) RaiseOnLevelStarted();
 }
 
 void GameManager::ResetGame() {

@@ -181,8 +181,9 @@ TEST(DiscPair, AMissedTapLosesAndReplaysTheSameLevelInItsTheme) {
     rig.Frames(FramesOf(0.6) - 1);
     EXPECT_EQ(rig.journal.Take(), Lines{});
     rig.Frame();  // T + 1.6
-    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@4", "analytics.LevelLoaded@4",
-                                         "OnLevelLoaded@4", "analytics.LevelStarted@4"}));
+    EXPECT_EQ(rig.journal.Take(),
+              (Lines{"OnLevelReset@4", "analytics.LevelLoaded@4", "OnLevelLoaded@4",
+                     "OnLevelStarted@4", "analytics.LevelStarted@4"}));
     EXPECT_EQ(rig.storage->CurrentLevel(), 4);
     EXPECT_EQ(rig.game->ThemeIndex, 1) << "a lost level is replayed in its own theme";
     EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
@@ -241,8 +242,9 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
     rig.Frames(FramesOf(0.6) - 1);
     EXPECT_EQ(rig.journal.Take(), Lines{});
     rig.Frame();
-    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@2", "analytics.LevelLoaded@2",
-                                         "OnLevelLoaded@2", "analytics.LevelStarted@2"}));
+    EXPECT_EQ(rig.journal.Take(),
+              (Lines{"OnLevelReset@2", "analytics.LevelLoaded@2", "OnLevelLoaded@2",
+                     "OnLevelStarted@2", "analytics.LevelStarted@2"}));
     EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
     rig.Frame();
     EXPECT_EQ(rig.count->GetText(), "1");
