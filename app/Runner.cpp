@@ -89,10 +89,11 @@ public:
             [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
     }
     bool Done() const { return m_Next >= m_Shots.size(); }
-    /// Takes every shot due by the game time `now`; false when one could not be written.
-    bool TakeDue(double now, Presenter& presenter) {
+    /// Takes every shot due by the game time `now`; false when one could not be written. Times
+    /// compare as clock ticks, as --seconds does, so a shot at the stop time is the last frame's.
+    bool TakeDue(engine::Ticks now, Presenter& presenter) {
         bool ok = true;
-        for (; !Done() && now >= m_Shots[m_Next].seconds; ++m_Next)
+        for (; !Done() && now >= engine::TicksFromSeconds(m_Shots[m_Next].seconds); ++m_Next)
             if (!presenter.SaveScreenshot(m_Shots[m_Next].file)) {
                 std::fprintf(stderr, "discwalk: cannot write the screenshot '%s'\n",
                              m_Shots[m_Next].file.c_str());
@@ -238,7 +239,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         host.Step(frame);
         ++summary.frames;
         if (presenter) {
-            if (!shots.TakeDue(world.GetTime().UnscaledTime(), *presenter)) exitCode = 1;
+            if (!shots.TakeDue(world.GetTime().UnscaledTimeTicks(), *presenter)) exitCode = 1;
             presenter->Present();
         }
     }

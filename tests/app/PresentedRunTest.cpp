@@ -133,4 +133,22 @@ TEST(PresentedRun, AScreenshotNotTakenFailsTheRun) {
     EXPECT_THAT(r.err, testing::HasSubstr("late.png' at 30.000 s was not taken: the run ended at"));
 }
 
+// A picture due at the stop time is the last frame's: for stop times that are whole frames and
+// for those that fall between two (19.15 s ends in frame 1149, whose clock is a little past it).
+TEST(PresentedRun, AScreenshotAtTheStopTimeIsTaken) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "";
+    for (double stop : {1.0, 19.15}) {
+        SCOPED_TRACE(stop);
+        const auto shot = dir / ("at-" + std::to_string(stop) + ".png");
+        RunResult r = RunWith(dir, "stop", [&](RunOptions& o) {
+            o.seconds = stop;
+            o.screenshots = {{stop, shot.string()}};
+        });
+        if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(Pixels(shot).empty());
+    }
+}
+
 }  // namespace
