@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
@@ -116,35 +117,45 @@ protected:
     engine::Slider* m_Slider = nullptr;
 };
 
-// A scene that is ready at once: the bar stops low, stays for the whole delay, jumps to 1 at the
-// end of the wait, and StopProgress runs once however long the load sits at 0.9.
-TEST_F(LoaderTest, AFastLoadStillShowsTheBarForTheDelayThenJumpsToFull) {
+// A scene that is ready at once: the bar stops low, then fills in step with the whole delay and
+// is full when the wait ends; StopProgress runs once however long the load sits at 0.9.
+TEST_F(LoaderTest, AFastLoadFillsTheBarThroughTheDelay) {
     m_World.SetWaitForBackgroundLoads(true);
     Start(0.5f);
     int frames = 0;
     int firstAtCap = -1;
-    float barBeforeJump = -1;
+    float barAtCap = -1;
+    std::vector<float> held;  // the bar in each frame of the wait
     while (Step()) {
         ++frames;
         ASSERT_LT(frames, 200) << "never switched";
-        if (m_Loader->IsInitStop() && firstAtCap < 0) firstAtCap = frames;
-        // The loader's LoadScene and one StopProgress, never a second one.
+        if (m_Loader->IsInitStop() && firstAtCap < 0) {
+            firstAtCap = frames;
+            barAtCap = m_Slider->Value();
+        }
+        // The loader's LoadScene, one StopProgress and its fill, never a second one.
         if (m_Loader->IsInitStop()) {
-            EXPECT_LE(m_World.RunningRoutineCount(), 2u);
+            EXPECT_LE(m_World.RunningRoutineCount(), 3u);
         }
         if (m_Loader->IsSwitchAllowed()) {
             EXPECT_FLOAT_EQ(m_Slider->Value(), 1.0f);
-        } else {
-            barBeforeJump = m_Slider->Value();
+        } else if (m_Loader->IsInitStop()) {
+            held.push_back(m_Slider->Value());
         }
     }
     // Ready at the end of frame 1; the loader sees it in frame 2, so the bar rose twice.
     EXPECT_EQ(firstAtCap, 2);
-    EXPECT_NEAR(barBeforeJump, 0.02f, 1e-4f);
+    EXPECT_NEAR(barAtCap, 0.02f, 1e-4f);
     // 0.5 s of frames after the first look at 0.9, then the frame that allows the switch.
     const int waitFrames = frames - firstAtCap;
     EXPECT_GE(waitFrames * kFrame, 0.5 - 1e-6);
     EXPECT_LE(waitFrames, 32);
+    // Through the wait the bar rises every frame, half way at half time, nearly full at its end.
+    ASSERT_GE(held.size(), 29u);
+    for (size_t i = 1; i < held.size(); ++i)
+        EXPECT_GT(held[i], held[i - 1]) << "frame " << i << " of the wait";
+    EXPECT_NEAR(held[held.size() / 2], 0.51f, 0.04f);
+    EXPECT_GT(held.back(), 0.94f);
     ASSERT_NE(Arrived(), nullptr);
     EXPECT_EQ(m_World.FindObjectOfType<Loader>(true), nullptr) << "the loader goes with its scene";
     EXPECT_TRUE(m_Log->Lines().empty());
