@@ -15,6 +15,7 @@
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "app/run/FrameClock.h"
+#include "app/run/LoadFailureScreen.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -149,6 +150,8 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
 
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
+    auto lastError = std::make_shared<LastErrorLine>();
+    settings.sinks.push_back(lastError);
 
     GameHost host(settings);
     engine::World& world = host.World();
@@ -238,6 +241,16 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         if (bot) bot->BeforeFrame();
         host.Step(frame);
         ++summary.frames;
+        // A scene that fails to load after the start (the loading scene's background load) ends
+        // the run as a first scene that fails does; a window shows why until it is closed.
+        const std::vector<std::string> failed = world.TakeFailedSceneLoads();
+        for (const std::string& name : failed)
+            std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", name.c_str());
+        if (!failed.empty()) {
+            exitCode = 1;
+            if (!window) break;
+            ShowLoadFailure(world, failed.back(), lastError->Text());
+        }
         if (presenter) {
             if (!shots.TakeDue(world.GetTime().UnscaledTimeTicks(), *presenter)) exitCode = 1;
             presenter->Present();

@@ -436,6 +436,7 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& nam
     if (!m_Loader) {
         m_Log.Error("LoadScene: no content loader to load '" + name + "'");
         load->m_Done = load->m_Failed = true;
+        m_FailedLoads.push_back(name);
         return load;
     }
     ContentLoader* loader = m_Loader;
@@ -461,6 +462,7 @@ void World::PollSceneLoads() {
                 if (!load.m_Ready->scene) {
                     m_Log.Error(load.m_Ready->error);
                     load.m_Done = load.m_Failed = true;
+                    m_FailedLoads.push_back(load.m_Name);
                 } else {
                     load.m_Progress = 0.9f;
                 }
@@ -473,6 +475,7 @@ void World::PollSceneLoads() {
             m_Active = std::make_unique<Scene>(load.m_Name);
             MarkOrderDirty();
             load.m_Failed = !m_Loader->BuildScene(*this, load.m_Name, *load.m_Ready->scene);
+            if (load.m_Failed) m_FailedLoads.push_back(load.m_Name);
             load.m_Ready->scene.reset();
             load.m_Progress = 1.0f;
             load.m_Done = true;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -220,6 +221,10 @@ public:
     /// load is ready at the end of the frame it was started in (or the next, when started after
     /// that point). For runs on a fixed clock, whose frames must not depend on thread timing.
     void SetWaitForBackgroundLoads(bool wait) { m_WaitForLoads = wait; }
+    /// The names of the background loads that failed (unreadable, or not built) since the last
+    /// call, oldest first. Whoever runs the world ends the run on one as on a first scene that
+    /// cannot be loaded; a failed build may have left the active scene empty or half built.
+    std::vector<std::string> TakeFailedSceneLoads() { return std::exchange(m_FailedLoads, {}); }
 
     // Frame loop -----------------------------------------------------------------------------
 
@@ -321,6 +326,7 @@ private:
     std::optional<std::string> m_PendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     bool m_WaitForLoads = false;
+    std::vector<std::string> m_FailedLoads;
     std::vector<Ordered> m_Order;
     // RebuildOrder's scratch, kept from one rebuild to the next.
     struct Gathered {

@@ -151,4 +151,36 @@ TEST(PresentedRun, AScreenshotAtTheStopTimeIsTaken) {
     }
 }
 
+// In a window, a game scene that cannot be loaded behind the loading scene leaves neither a
+// frozen bar nor an empty frame: the window shows the message (dark ground, light lines) until
+// it is closed, and the run's exit code is 1.
+TEST(PresentedRun, AWindowShowsWhyTheGameCouldNotStart) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "";
+    const auto content =
+        app_test::DamagedContent(dir, "content", "scenes/Loading.json", "\"SceneName\": \"Game\"",
+                                 "\"SceneName\": \"Gamee\"");
+    RunResult r = RunWith(dir, "failed-load", [&](RunOptions& o) {
+        o.headless = false;
+        o.scene = "Loading";
+        o.contentDir = content.string();
+        o.seconds = 1;
+        o.screenshots = {{0.5, (dir / "message.png").string()}};
+    });
+    if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, testing::HasSubstr("discwalk: the scene 'Gamee' could not be loaded"));
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = Pixels(dir / "message.png", &w, &h);
+    ASSERT_FALSE(px.empty()) << "the window kept drawing";
+    size_t ground = 0, light = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        if (px[i] == 27 && px[i + 1] == 31 && px[i + 2] == 59) ++ground;
+        if (px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200) ++light;
+    }
+    const size_t all = size_t(w) * size_t(h);
+    EXPECT_GT(ground, all * 8 / 10) << "the message's ground fills the window";
+    EXPECT_GT(light, all / 200) << "its lines are drawn";
+}
+
 }  // namespace

@@ -207,7 +207,8 @@ TEST_F(LoaderTest, WithoutDelayTheSwitchFollowsTheFrameThatSawTheCap) {
     EXPECT_EQ(Arrived()->startedFrame, sawCap + 1);
 }
 
-// A target that cannot be read: one error line, the loading scene stays.
+// A target that cannot be read: one error line, the loading scene stays, and the world reports
+// the failed load.
 TEST_F(LoaderTest, AMissingTargetLogsAndStaysOnTheLoadingScene) {
     m_World.SetWaitForBackgroundLoads(true);
     WriteFile("scenes/Loading.json", LoadingScene(0));
@@ -218,6 +219,9 @@ TEST_F(LoaderTest, AMissingTargetLogsAndStaysOnTheLoadingScene) {
     ASSERT_EQ(m_Log->Lines().size(), 1u);
     EXPECT_NE(m_Log->Lines()[0].text.find("scenes/Target.json"), std::string::npos);
     EXPECT_EQ(m_Log->Lines()[0].level, engine::LogLevel::Error);
+    // The world tells whoever runs it, once.
+    EXPECT_EQ(m_World.TakeFailedSceneLoads(), std::vector<std::string>{"Target"});
+    EXPECT_TRUE(m_World.TakeFailedSceneLoads().empty());
 }
 
 }  // namespace
