@@ -16,6 +16,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
@@ -168,6 +170,31 @@ TEST_F(PlayTest, TheCrateOnCourseTenBurstsWhenTheDiscsComeByAndTheCourseIsStillW
             << "piece " << i << " is still at rest";
     }
     EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
+}
+
+// The completed screen throws its confetti over itself: from the frame it opens, the screen's
+// particle system (inside the menus' canvas, so drawn with it and over its backdrop) has particles
+// in every frame until the screen hides it, in more than one colour.
+TEST_F(PlayTest, TheCompletedScreenThrowsConfettiOverItself) {
+    Start(1);
+    AutoPlay bot(*rig.host);
+    engine::ParticleSystem* confetti = nullptr;
+    for (auto* ps : rig.host->World().FindObjectsOfType<engine::ParticleSystem>(true))
+        if (ps->GetSceneObject()->GetComponentInParent<engine::Canvas>()) confetti = ps;
+    ASSERT_NE(confetti, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return confetti->GetSceneObject()->ActiveInHierarchy(); }, &bot));
+    int frames = 0;
+    std::set<uint32_t> colours;
+    while (confetti->GetSceneObject()->ActiveInHierarchy() && frames < 600) {
+        ++frames;
+        EXPECT_FALSE(confetti->Particles().empty()) << "frame " << frames;
+        for (const engine::Particle& p : confetti->Particles())
+            colours.insert(uint32_t(p.color.r * 255) << 16 | uint32_t(p.color.g * 255) << 8 |
+                           uint32_t(p.color.b * 255));
+        rig.host->Step(kFrame);
+    }
+    EXPECT_GE(frames, 50) << "shown for the screen's hold (0.8 s) and a little more";
+    EXPECT_GE(colours.size(), 4u);
 }
 
 }  // namespace
