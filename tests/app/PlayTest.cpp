@@ -9,6 +9,7 @@
 #include <string>
 
 #include "_ZantrelSDK_Slim/effects/ExplodingObjectBase.h"
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "app/AutoPlay.h"
 #include "app/LevelTally.h"
@@ -18,6 +19,8 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
@@ -195,6 +198,64 @@ TEST_F(PlayTest, TheCompletedScreenThrowsConfettiOverItself) {
     }
     EXPECT_GE(frames, 50) << "shown for the screen's hold (0.8 s) and a little more";
     EXPECT_GE(colours.size(), 4u);
+}
+
+// The rate-us popup on completing level 6 comes up over the completed screen: none of its answers
+// lies under the spots the game asks the player to tap (the play's tap at the screen centre, the
+// welcome screen's prompt), so a stray tap there answers nothing; the completed screen's message
+// is hidden behind the panel; and Later still answers it.
+TEST_F(PlayTest, TheRateUsAnswersKeepClearOfTheTapSpots) {
+    Start(5);
+    engine::World& world = rig.host->World();
+    auto* popup = world.FindObjectOfType<ZantrelSDKSlim::RateUsPopUp>(true);
+    ASSERT_NE(popup, nullptr);
+    AutoPlay bot(*rig.host);
+    // The bot plays up to the frame the popup comes up (it would answer it on the next).
+    ASSERT_TRUE(RunUntil([&] { return popup->IsShown(); }, &bot));
+
+    engine::Input& input = rig.host->Input();
+    const engine::Vec2 screen = input.ScreenSize();
+    auto rectOf = [&](engine::SceneObject* o) {
+        return o->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    };
+    engine::SceneObject* prompt = nullptr;
+    engine::SceneObject* message = nullptr;
+    for (auto* r : world.FindObjectsOfType<engine::UiRect>(true)) {
+        const std::string path =
+            r->GetSceneObject()->GetTransform()->Parent()
+                ? r->GetSceneObject()->GetTransform()->Parent()->GetSceneObject()->Name() + "/" +
+                      r->GetSceneObject()->Name()
+                : r->GetSceneObject()->Name();
+        if (path == "Screen_Welcome/Prompt") prompt = r->GetSceneObject();
+        if (path == "Screen_LevelCompleted/Message") message = r->GetSceneObject();
+    }
+    ASSERT_TRUE(prompt && message);
+    const engine::Vec2 spots[] = {screen * 0.5f, rectOf(prompt).Center()};
+    for (const engine::Ref<engine::Button>& answer :
+         {popup->ButtonYes, popup->ButtonNo, popup->ButtonLater}) {
+        const engine::Rect r = rectOf(answer->GetSceneObject());
+        for (engine::Vec2 spot : spots)
+            EXPECT_FALSE(r.Contains(spot)) << answer->GetSceneObject()->Name();
+    }
+    const engine::Rect panel =
+        rectOf(popup->ButtonYes->GetSceneObject()->GetTransform()->Parent()->GetSceneObject());
+    const engine::Rect text = rectOf(message);
+    EXPECT_TRUE(panel.Contains({text.x, text.y}) && panel.Contains({text.XMax(), text.YMax()}))
+        << "the completed screen's message sticks out of the panel";
+
+    // A tap on either spot, and the frames after it: the popup stays up, nothing is answered.
+    for (engine::Vec2 spot : spots) {
+        input.Tap(spot);
+        for (int i = 0; i < 10; ++i)
+            rig.host->Step(kFrame);
+        EXPECT_TRUE(popup->IsShown());
+    }
+    EXPECT_FALSE(rig.log->Contains("RateUsPopUp: Player clicked"));
+    input.Tap(rectOf(popup->ButtonLater->GetSceneObject()).Center());
+    rig.host->Step(kFrame);
+    rig.host->Step(kFrame);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_TRUE(rig.log->Contains("RateUsPopUp: Player clicked on Later"));
 }
 
 }  // namespace
