@@ -28,6 +28,7 @@
 #include "game/screens/HUDManager.h"
 #include "game/screens/InputManager.h"
 #include "game/screens/MuteToggleButton.h"
+#include "game/screens/PlayHint.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
@@ -64,6 +65,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<Screen_Welcome>();
     types.RegisterComponent<ThemeColor>();
     types.RegisterComponent<MuteToggleButton>();
+    types.RegisterComponent<PlayHint>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();

@@ -113,6 +113,7 @@ void eventHandler::SwitchDestination() {
     if (FirstRotating) {
         if (m_FirstDiscHandlerSC && m_FirstDiscHandlerSC->IsInside) {
             FirstRotating = false;
+            ++m_SwapCount;
             GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;
@@ -121,6 +122,7 @@ void eventHandler::SwitchDestination() {
     } else {
         if (m_SecondDiscHandlerSC && m_SecondDiscHandlerSC->IsInside) {
             FirstRotating = true;
+            ++m_SwapCount;
             GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;

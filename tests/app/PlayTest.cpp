@@ -27,6 +27,7 @@
 #include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
+#include "game/screens/PlayHint.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -256,6 +257,42 @@ TEST_F(PlayTest, TheRateUsAnswersKeepClearOfTheTapSpots) {
     rig.host->Step(kFrame);
     EXPECT_FALSE(popup->IsShown());
     EXPECT_TRUE(rig.log->Contains("RateUsPopUp: Player clicked on Later"));
+}
+
+// The rule's hint of a first launch: up from the welcome tap, gone from the frame of the second
+// swap and for the rest of the launch (the next level included); a second launch never shows it.
+TEST_F(PlayTest, TheFirstLaunchHintGoesAfterTwoSwaps) {
+    for (int launchesBefore : {0, 1}) {
+        SCOPED_TRACE("launches before: " + std::to_string(launchesBefore));
+        app_test::HostRig launch;
+        if (launchesBefore) launch.host->Prefs().SetInt("GameLaunchCount", launchesBefore);
+        ASSERT_TRUE(launch.host->LoadScene("Game"));
+        auto* hint = launch.host->World().FindObjectOfType<PlayHint>();
+        ASSERT_NE(hint, nullptr);
+        auto* pairHere = hint->m_Pair.Get();
+        auto* gameHere = launch.host->World().FindObjectOfType<GameManager>();
+        AutoPlay bot(*launch.host);
+        LevelTally levels;
+        int shownBeforeTap = 0, shownBeforeSecondSwap = 0, shownAfter = 0, framesBeforeSecond = 0;
+        for (int i = 0; i < 60 * 60 && levels.Ended() < 2; ++i) {
+            bot.BeforeFrame();
+            launch.host->Step(kFrame);
+            const bool shown = hint->m_Hint->ActiveInHierarchy();
+            if (gameHere->m_IsFirstStart) {
+                shownBeforeTap += shown;
+            } else if (pairHere->SwapCount() < PlayHint::k_SwapsToLearn) {
+                ++framesBeforeSecond;
+                shownBeforeSecondSwap += shown;
+            } else {
+                shownAfter += shown;
+            }
+        }
+        ASSERT_EQ(levels.Won(), 2);
+        EXPECT_EQ(shownBeforeTap, 0);
+        EXPECT_GT(framesBeforeSecond, 60);
+        EXPECT_EQ(shownBeforeSecondSwap, launchesBefore ? 0 : framesBeforeSecond);
+        EXPECT_EQ(shownAfter, 0);
+    }
 }
 
 }  // namespace
