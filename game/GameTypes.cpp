@@ -19,6 +19,7 @@
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/SimpleRotatorV2.h"
+#include "game/gameplay/WingFlap.h"
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
@@ -59,6 +60,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<PigeonMovement>();
     types.RegisterComponent<TreeSwinger>();
     types.RegisterComponent<SimpleRotatorV2>();
+    types.RegisterComponent<WingFlap>();
     types.RegisterComponent<ProximityExplosion>();
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
