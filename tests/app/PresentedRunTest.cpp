@@ -11,8 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "_ZantrelSDK_Slim/ads/AdConfiguration.h"
+#include "_ZantrelSDK_Slim/ads/CrossPromoVid.h"
 #include "app/Runner.h"
 #include "app/window/GlPresenter.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiRect.h"
+#include "engine/video/VideoPlayer.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -181,6 +188,53 @@ TEST(PresentedRun, AWindowShowsWhyTheGameCouldNotStart) {
     const size_t all = size_t(w) * size_t(h);
     EXPECT_GT(ground, all * 8 / 10) << "the message's ground fills the window";
     EXPECT_GT(light, all / 200) << "its lines are drawn";
+}
+
+// Each of the promotion panel's texts, drawn as a second launch's welcome screen shows it, stays
+// inside its place on the card: clear of the video on its left and of the card's right edge.
+TEST(PresentedRun, EveryPromotionTextFitsItsPanel) {
+    app_test::HostRig rig;
+    rig.host->Prefs().SetInt("GameLaunchCount", 1);
+    RunOptions options;
+    options.windowWidth = 540;
+    options.windowHeight = 960;
+    rig.host->Input().SetScreenSize(540, 960);
+    std::string error;
+    std::unique_ptr<Presenter> presenter = OpenGlPresenter(*rig.host, options, false, error);
+    if (!presenter) GTEST_SKIP() << "no offscreen GL here: " << error;
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    for (int i = 0; i < 200; ++i)
+        rig.host->Step(engine::TicksFromSeconds(1.0 / 60));
+    auto* promo = rig.host->World().FindObjectOfType<ZantrelSDKSlim::CrossPromoVid>();
+    ASSERT_NE(promo, nullptr) << "the panel is up on a second launch";
+    ASSERT_FALSE(promo->m_PromoTexts.empty());
+    const engine::Vec2 screen(540, 960);
+    const engine::Rect text =
+        promo->m_Promotext->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    const engine::Rect video =
+        promo->m_VideoPlayer->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    app_test::TempDir dir;
+    for (const std::string& line : promo->m_PromoTexts) {
+        SCOPED_TRACE(line);
+        promo->m_Promotext->SetText(line);
+        ASSERT_TRUE(presenter->SaveScreenshot(dir / "panel.png"));
+        int w = 0, h = 0;
+        const std::vector<unsigned char> px = Pixels(dir / "panel.png", &w, &h);
+        ASSERT_EQ(w, 540);
+        int light = 0, outside = 0;
+        // The text's rows (picture rows run downwards from the top).
+        for (int y = int(960 - text.YMax()); y < int(960 - text.y); ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                if (p[0] < 230 || p[1] < 230 || p[2] < 230) continue;           // the white glyphs
+                if (float(x) >= video.x && float(x) <= video.XMax()) continue;  // the video
+                ++light;
+                if (float(x) < text.x || float(x) > text.XMax()) ++outside;
+            }
+        EXPECT_GT(light, 50) << "the text is drawn";
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(text.x, video.XMax()) << "the text's place is beside the video";
+    }
 }
 
 }  // namespace
