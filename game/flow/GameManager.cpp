@@ -7,6 +7,7 @@
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GameConfig.h"
 
 namespace ZantrelSDKSlim {
@@ -172,6 +173,8 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
     if (!m_CurrentLevel)
         GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
                                   " could not be built; it cannot be won");
+    else if (auto* camera = GetWorld().FindObjectOfType<CameraFollow>())
+        camera->FrameCourse(*m_CurrentLevel);
     // The level after this one is read on a worker thread while this one is played, so that the
     // switch to it does not pay for reading its file (looked up quietly: a missing entry is
     // reported when it is built).

@@ -22,6 +22,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/ProximityExplosion.h"
@@ -292,6 +293,31 @@ TEST_F(PlayTest, TheFirstLaunchHintGoesAfterTwoSwaps) {
         EXPECT_GT(framesBeforeSecond, 60);
         EXPECT_EQ(shownBeforeSecondSwap, launchesBefore ? 0 : framesBeforeSecond);
         EXPECT_EQ(shownAfter, 0);
+    }
+}
+
+// Each course is framed by the middle of its capsules along z: one that runs away from the camera
+// is looked at ahead of the pair, one that runs towards it behind; in the frames after the level
+// is built the camera heads for the pivot plus the preset's offset plus that shift.
+TEST_F(PlayTest, EachCourseIsFramedByTheMiddleOfItsCapsules) {
+    struct Course {
+        int level;
+        float shift;
+    };
+    for (Course c : {Course{1, 1.65f}, Course{5, -2.0785f}, Course{14, -0.85f}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        app_test::HostRig here;
+        here.host->Prefs().SetInt("HighScoreLevel", c.level);
+        ASSERT_TRUE(here.host->LoadScene("Game"));
+        auto* camera = here.host->World().FindObjectOfType<CameraFollow>();
+        ASSERT_NE(camera, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            here.host->Step(kFrame);
+            EXPECT_NEAR(camera->CourseShift(), c.shift, 0.005f) << "frame " << i;
+            const engine::Vec3 expected =
+                camera->Target() + camera->Offset() + engine::Vec3{0, 0, camera->CourseShift()};
+            EXPECT_NEAR(glm::length(camera->DesiredPos() - expected), 0, 1e-4f) << "frame " << i;
+        }
     }
 }
 
