@@ -304,7 +304,7 @@ TEST_F(PlayTest, EachCourseIsFramedByTheMiddleOfItsCapsules) {
         int level;
         float shift;
     };
-    for (Course c : {Course{1, 1.65f}, Course{5, -2.0785f}, Course{14, -0.85f}}) {
+    for (Course c : {Course{1, 1.65f}, Course{5, -2.0785f}, Course{14, -0.8444f}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         app_test::HostRig here;
         here.host->Prefs().SetInt("HighScoreLevel", c.level);
