@@ -124,7 +124,7 @@ bool Play(const Look& look, const std::filesystem::path& scratch, std::vector<Pi
     settings.contentDir = DW_CONTENT_DIR;
     settings.dataDir = data;
     GameHost host(settings);
-    host.World().SetWaitForBackgroundLoads(true);
+    host.World().SetWaitForDeliveries(true);
     host.Input().SetScreenSize(kScreenWidth, kScreenHeight);
     // A returning player: no splash hint, the level resumed where it was left.
     host.Prefs().SetInt("GameLaunchCount", 1);
