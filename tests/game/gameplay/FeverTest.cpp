@@ -33,8 +33,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     spawner->OnContactBegin(engine::Contact{});
     EXPECT_TRUE(spawner->m_IsSpawned);
     EXPECT_TRUE(rig.game->IsFeverCollectModeStarted);
-    ASSERT_EQ(rig.game->FeverItemList.size(), size_t(FeverItemSpawner::k_ItemCount))
-        << "a later contact spawns nothing";
+    ASSERT_EQ(rig.game->FeverItemList.size(), 3u) << "a later contact spawns nothing";
     for (const auto& item : rig.game->FeverItemList) {
         EXPECT_EQ(item->Tag(), "FeverItem");
         EXPECT_NEAR(glm::length(item->GetTransform()->Position() - origin), 0, kEps);
@@ -48,7 +47,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     rig.Frames(FramesOf(1.0));
     for (const auto& item : rig.game->FeverItemList) {
         const engine::Vec3 p = item->GetTransform()->Position();
-        EXPECT_NEAR(p.y, FeverItemSpawner::k_LandingHeight, kEps);
+        EXPECT_NEAR(p.y, 0.4f, kEps);
         EXPECT_GE(p.x, spawner->m_XstartPos);
         EXPECT_LE(p.x, spawner->m_XendPos);
         EXPECT_GE(p.z, spawner->m_ZstartPos);
@@ -95,7 +94,7 @@ TEST(FeverSpawner, TheSwingThroughItReleasesTheItems) {
     PlayWorld rig;
     rig.StartPlaying(5);
     EXPECT_GT(rig.FramesUntil([&] { return rig.game->IsFeverCollectModeStarted; }, 120), 0);
-    EXPECT_EQ(rig.game->FeverItemList.size(), size_t(FeverItemSpawner::k_ItemCount));
+    EXPECT_EQ(rig.game->FeverItemList.size(), 3u);
 }
 
 // A disc that touches an item collects it once; the item flies off towards (5, 5, 5) and is
@@ -166,12 +165,18 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     EXPECT_FALSE(rig.pair->IsGameOver) << "taps are ignored while the gap changes";
     EXPECT_EQ(rig.pair->FirstRotating, rotating);
 
-    const int widening = rig.FramesUntil([&] { return !rig.pair->IsFeverModePositionSettling(); });
-    ASSERT_GT(widening, 0);
-    EXPECT_NEAR(widening, FramesOf((eventHandler::k_FeverGap - 1.0f) / eventHandler::k_GapSpeed),
-                2);
-    EXPECT_GE(rig.Gap(), eventHandler::k_FeverGap);
-    EXPECT_LT(rig.Gap(), eventHandler::k_FeverGap + 0.05f);
+    // The swinging disc backs away at 1.5 units per second; the view widens at 15 degrees per
+    // second.
+    float gap = rig.Gap(), view = rig.camera->FieldOfView();
+    rig.Frame();
+    EXPECT_NEAR(rig.Gap() - gap, 1.5f / 60, 1e-4f);
+    EXPECT_NEAR(rig.camera->FieldOfView() - view, 15.0f / 60, 1e-4f);
+    const int widening =
+        1 + rig.FramesUntil([&] { return !rig.pair->IsFeverModePositionSettling(); });
+    ASSERT_GT(widening, 1);
+    EXPECT_NEAR(widening, FramesOf((1.6 - 1.0) / 1.5), 1) << "at 1.5 units per second";
+    EXPECT_GE(rig.Gap(), 1.6f);
+    EXPECT_LT(rig.Gap(), 1.65f);
     EXPECT_NEAR(rig.camera->FieldOfView(), 60 + 15 * (widening + 1) / 60.0f, 0.3f);
     EXPECT_TRUE(rig.feverText->GetSceneObject()->ActiveSelf()) << "the banner shows the run";
     EXPECT_NEAR(rig.pair->Distance(), rig.Gap() - 0.4f, 0.05f) << "the bar follows the gap";
@@ -192,10 +197,14 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     rig.pair->SwitchDestination();
     EXPECT_FALSE(rig.pair->IsGameOver);
     const float widest = rig.camera->FieldOfView();
+    gap = rig.Gap();
+    rig.Frame();
+    EXPECT_NEAR(gap - rig.Gap(), 1.5f / 60, 1e-4f) << "it closes in at the same speed";
+    EXPECT_NEAR(widest - rig.camera->FieldOfView(), 15.0f / 60, 1e-4f);
     ASSERT_GT(rig.FramesUntil([&] { return !rig.pair->FeverMode(); }), 0);
     EXPECT_FALSE(rig.pair->IsFeverModePositionSettling());
-    EXPECT_LE(rig.Gap(), eventHandler::k_RestGap);
-    EXPECT_GT(rig.Gap(), eventHandler::k_RestGap - 0.05f);
+    EXPECT_LE(rig.Gap(), 1.2f);
+    EXPECT_GT(rig.Gap(), 1.15f);
     EXPECT_LT(rig.camera->FieldOfView(), widest);
     EXPECT_FALSE(rig.feverPanel->ActiveSelf());
     EXPECT_FALSE(rig.feverText->GetSceneObject()->ActiveSelf());
@@ -208,7 +217,7 @@ TEST(FeverRun, AWideGapSkipsTheWidening) {
     rig.second->SetPosition(rig.first->Position() + engine::Vec3{1.7f, 0, 0});
     rig.game->IsFeverCollectModeStarted = true;
     rig.game->CollectedFeverItemCount = 3;
-    for (int i = 0; i < eventHandler::k_FeverItemCount; ++i) {
+    for (int button = 0; button < 3; ++button) {
         EXPECT_FALSE(rig.feverText->GetSceneObject()->ActiveSelf());
         rig.Frame();
         EXPECT_FALSE(rig.pair->IsFeverModePositionSettling());
