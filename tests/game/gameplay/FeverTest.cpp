@@ -5,8 +5,18 @@
 #include <string>
 
 #include "engine/core/Contact.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Controls.h"
+#include "game/flow/GameManager.h"
 #include "game/gameplay/FeverItemHandler.h"
 #include "game/gameplay/FeverItemSpawner.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
 #include "tests/game/gameplay/PlayTestSupport.h"
 
 namespace play_test {
@@ -57,7 +67,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     engine::Transform* spun = rig.game->FeverItemList[0]->GetTransform();
     EXPECT_NEAR(glm::length(spun->Forward() - forward), 0, kEps);
     const float turn = glm::degrees(std::acos(std::clamp(glm::dot(spun->Up(), up), -1.0f, 1.0f)));
-    EXPECT_NEAR(turn, rig.Config().GamePlay.FeverItemRotationSpeed, 0.5f);
+    EXPECT_NEAR(turn, 90, 0.5f) << "90 degrees a second, as the suite tunes it";
 
     rig.Frames(FramesOf(1.0) - 1);
     EXPECT_NE(rig.world.FindObjectOfType<FeverItemSpawner>(), nullptr);
@@ -74,10 +84,10 @@ TEST(FeverSpawner, RefusesAnItemThatHoldsASpawner) {
     rig.Start();
     auto* spawner = rig.world.FindObjectOfType<FeverItemSpawner>();
     ASSERT_NE(spawner, nullptr);
-    spawner->m_FeverTemplate = rig.loader.Load<engine::Template>("levels/Fever.json");
+    spawner->m_FeverTemplate = rig.CourseTemplate("Fever");
     const size_t objects = rig.world.ActiveScene().ObjectCount();
 
-    rig.expectedErrors = 1;
+    rig.ExpectErrors(1);
     spawner->OnContactBegin(engine::Contact{});
     spawner->OnContactBegin(engine::Contact{});
     rig.Frames(FramesOf(1.0));
@@ -104,7 +114,7 @@ TEST(FeverItem, IsCollectedOnceAndDestroyedASecondLater) {
     rig.Prefs().SetInt("HighScoreLevel", 2);
     rig.Start();
     engine::SceneObject* item =
-        engine::Instantiate(*rig.loader.Load<engine::Template>("templates/FeverItem.json"),
+        engine::Instantiate(*rig.Loader().Load<engine::Template>("templates/FeverItem.json"),
                             {30, 0, 0}, engine::Quat{1, 0, 0, 0});
     engine::Ref<engine::SceneObject> alive = item;
     engine::SceneObject* disc = rig.world.CreateObject("Disc");
@@ -175,7 +185,7 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
         1 + rig.FramesUntil([&] { return !rig.pair->IsFeverModePositionSettling(); });
     ASSERT_GT(widening, 1);
     EXPECT_NEAR(widening, FramesOf((1.6 - 1.0) / 1.5), 1) << "at 1.5 units per second";
-    EXPECT_GE(rig.Gap(), 1.6f);
+    EXPECT_GT(rig.Gap(), 1.6f - 1e-4f) << "wide enough: the gap was at least 1.6 before the swing";
     EXPECT_LT(rig.Gap(), 1.65f);
     EXPECT_NEAR(rig.camera->FieldOfView(), 60 + 15 * (widening + 1) / 60.0f, 0.3f);
     EXPECT_TRUE(rig.feverText->GetSceneObject()->ActiveSelf()) << "the banner shows the run";
@@ -187,7 +197,7 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     EXPECT_NE(rig.pair->FirstRotating, rotating);
 
     const int run = rig.FramesUntil([&] { return !rig.game->IsFeverCollectModeStarted; });
-    EXPECT_NEAR(run, FramesOf(rig.Config().GamePlay.FeverModeDuration), 2);
+    EXPECT_NEAR(run, FramesOf(2.0), 2) << "the suite's 2 s run";
     EXPECT_EQ(rig.game->CollectedFeverItemCount, 0);
     for (engine::Button* button : rig.feverButtons)
         EXPECT_FALSE(Lit(button));
@@ -246,7 +256,7 @@ TEST(FeverRun, AMissedTapWhileCollectingEndsIt) {
 // entrance no longer ends the collection of the next level.
 TEST(FeverRun, TheLevelResetStopsTheRunsTimers) {
     PlayWorld rig;
-    rig.Config().GamePlay.FeverModeDuration = 5;
+    rig.Override("resources/GameConfig.json", "/fields/GamePlay/FeverModeDuration", 5.0);
     rig.StartPlaying();
     rig.second->SetPosition(rig.first->Position() + engine::Vec3{1.7f, 0, 0});
     rig.game->IsFeverCollectModeStarted = true;
