@@ -17,11 +17,11 @@
 #include "game/GameTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/eventHandler.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 namespace flow_test {
 
-using lifecycle_test::Lines;
+using Lines = std::vector<std::string>;
 using ZantrelSDKSlim::GameManager;
 
 /// Counts the entrances it is asked for.
@@ -34,13 +34,13 @@ public:
 };
 
 /// A started game scene at a chosen stored level and scene theme.
-class GameFlowWorld : public lifecycle_test::LifecycleWorld<GameManager> {
+class GameFlowWorld : public test_support::KitWorld<GameManager> {
 public:
     static constexpr int kImages = 2;
 
     GameFlowWorld() : m_Loader(world, DW_FLOW_CONTENT_DIR) {
         RegisterGameTypes(world.Types());
-        pair = lifecycle_test::Place<RecordingPair>(world.CreateObject("DiscPair"));
+        pair = TestWorld::Place<RecordingPair>(world.CreateObject("DiscPair"));
         game->EventHandlerSC = pair;
         for (int i = 0; i < GameManager::k_ThemeCount; ++i) {
             environments.push_back(world.CreateObject("Environment_" + std::to_string(i)));
@@ -107,13 +107,13 @@ private:
         engine::SceneObject* object = world.CreateObject(name);
         m_Ids[name] = object;
         list.push_back({{"ref", name}});
-        return lifecycle_test::Place<T>(object);
+        return TestWorld::Place<T>(object);
     }
     engine::Text* Label(const std::string& name, nlohmann::json& fields) {
         engine::SceneObject* object = world.CreateObject(name);
         m_Ids[name] = object;
         fields["m_" + name] = {{"ref", name}};
-        return lifecycle_test::Place<engine::Text>(object);
+        return TestWorld::Place<engine::Text>(object);
     }
 
     engine::ObjectIds m_Ids;

@@ -120,7 +120,7 @@ TEST(GameSession, TheThemeColoursTheDiscsImagesAndLabels) {
 TEST(GameSession, CompletionIsReportedForTheLevelPlayedThenAdvancesTheStoredLevel) {
     GameFlowWorld rig;
     rig.StoreHighScoreLevel(3);
-    lifecycle_test::EventRecorder events(rig.journal);
+    test_support::EventRecorder events(rig.journal);
     rig.Start();
     rig.game->LevelStarted();
     rig.journal.Take();

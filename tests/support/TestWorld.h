@@ -42,6 +42,7 @@
 
 namespace engine {
 class Input;
+class Template;
 class PrefStore;
 class SceneLoader;
 class UiEventSystem;
@@ -105,6 +106,9 @@ public:
         if (!found) Missing(path, T::kTypeName);
         return found;
     }
+    /// A template of the root object `root` (scene-file JSON), added to the world's assets under
+    /// `path` when one is given, so that references to that path find it.
+    engine::Template* AddTemplate(const nlohmann::json& root, const std::string& path = {});
     /// Creation hooks of every object of the active scene, in execution order, as a scene load.
     void Awaken();
     /// Awaken, then the first frame (the start hooks).
@@ -151,7 +155,14 @@ public:
     void ExpectErrors(int count) { m_ExpectedErrors = count; }
 
 private:
-    struct Edit;
+    /// One override of one file; `misses` counts the reads of the file it found nothing to
+    /// change in.
+    struct Edit {
+        std::string path;
+        std::function<bool(nlohmann::json&)> apply;
+        std::string what;
+        int misses = 0;
+    };
     static void Missing(std::string_view path, std::string_view type);
     void AddEdit(std::string path, std::function<bool(nlohmann::json&)> apply, std::string what);
     void ApplyEdits(const std::string& path, nlohmann::json& doc);

@@ -36,13 +36,7 @@ void PlayWorld::PlayCourse(int level, const std::string& name) {
 engine::Template* PlayWorld::CourseTemplate(const std::string& name) {
     const std::string path = "levels/" + name + ".json";
     if (auto* known = dynamic_cast<engine::Template*>(world.FindAssetByPath(path))) return known;
-    const nlohmann::json doc = CourseFile(name);
-    auto course = std::make_unique<engine::Template>();
-    course->SetPath(path);
-    course->SetName(name);
-    course->SetRootName(doc["objects"][0].value("name", name));
-    course->SetRoot(std::make_shared<const nlohmann::json>(doc["objects"][0]));
-    return static_cast<engine::Template*>(world.AddAsset(std::move(course)));
+    return AddTemplate(CourseFile(name)["objects"][0], path);
 }
 
 float TurnSeenFromAbove(engine::Vec3 pivot, engine::Vec3 a, engine::Vec3 b) {

@@ -33,12 +33,12 @@
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
 #include "game/screens/Screen_Welcome.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 namespace screens_test {
 
 using Lines = std::vector<std::string>;
-using lifecycle_test::Place;
+using test_support::TestWorld;
 
 /// The first frame at 60 fps whose time has reached `seconds` after the frame it is counted
 /// from.
@@ -46,7 +46,7 @@ inline int FramesFor(double seconds) {
     return static_cast<int>(std::ceil(seconds * 60 - 1e-6));
 }
 
-class ScreensRig : public lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager> {
+class ScreensRig : public test_support::KitWorld<ZantrelSDKSlim::GameManager> {
 public:
     /// Where the welcome screen's button and the restart buttons sit, in screen pixels.
     static constexpr engine::Vec2 kTapToStart{300, 200};
@@ -59,28 +59,29 @@ public:
         config->GamePlay.ScreenTransitionDuration = transitionSeconds;
         world.AddAsset(std::move(config));
 
-        menus = Place<ZantrelSDKSlim::MenuManager>(world.CreateObject("MenuManager"));
+        menus = TestWorld::Place<ZantrelSDKSlim::MenuManager>(world.CreateObject("MenuManager"));
         canvasObject = world.CreateObject("Canvas");
-        Place<engine::Canvas>(canvasObject);
-        registry = Place<ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs>(canvasObject);
+        TestWorld::Place<engine::Canvas>(canvasObject);
+        registry = TestWorld::Place<ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs>(canvasObject);
 
         engine::SceneObject* w = ScreenObject("WelcomeScreen");
-        welcome = Place<Screen_Welcome>(w);
+        welcome = TestWorld::Place<Screen_Welcome>(w);
         tapToStart = MakeButton("TapToStart", w, kTapToStart);
         Fill(*welcome, {{"TapToStart", Ref("TapToStart")}});
 
-        completed = Place<Screen_LevelCompleted>(TransitionParts("Completed", true));
+        completed = TestWorld::Place<Screen_LevelCompleted>(TransitionParts("Completed", true));
         Fill(*completed, TransitionFields("Completed", true));
-        failed = Place<Screen_LevelFailed>(TransitionParts("Failed", false));
+        failed = TestWorld::Place<Screen_LevelFailed>(TransitionParts("Failed", false));
         nlohmann::json failedFields = TransitionFields("Failed", false);
         failedFields["TapToContinue"] = nullptr;
         Fill(*failed, failedFields);
 
         nextLevelButton = MakeButton("NextLevelButton", canvasObject, kNextLevel);
-        nextLevel = Place<NextLevelButtonHandler>(world.CreateObject("NextLevelHandler"));
+        nextLevel =
+            TestWorld::Place<NextLevelButtonHandler>(world.CreateObject("NextLevelHandler"));
         Fill(*nextLevel, {{"ButtonB", Ref("NextLevelButton")}});
         retryButton = MakeButton("RetryButton", canvasObject, kRetry);
-        retry = Place<FailedButtonHandler>(world.CreateObject("RetryHandler"));
+        retry = TestWorld::Place<FailedButtonHandler>(world.CreateObject("RetryHandler"));
         Fill(*retry, {{"ButtonB", Ref("RetryButton")}});
     }
 
@@ -133,7 +134,7 @@ private:
         return o;
     }
     engine::UiRect* Rect(engine::SceneObject* o, engine::Vec2 at, engine::Vec2 size) {
-        auto* r = Place<engine::UiRect>(o);
+        auto* r = TestWorld::Place<engine::UiRect>(o);
         r->SetAnchors({0, 0}, {0, 0});
         r->SetPivot({0.5f, 0.5f});
         r->SetAnchoredPosition(at);
@@ -144,8 +145,8 @@ private:
                                engine::Vec2 at) {
         engine::SceneObject* o = Make(id, parent);
         Rect(o, at, {200, 100});
-        Place<engine::Image>(o);
-        return Place<engine::Button>(o);
+        TestWorld::Place<engine::Image>(o);
+        return TestWorld::Place<engine::Button>(o);
     }
     /// "<prefix>Screen" with its panels, images (transparent), message (hidden) and, for the
     /// completed screen, the confetti (hidden).
@@ -156,7 +157,7 @@ private:
         for (const char* image : {"Image", "Image2"}) {
             engine::SceneObject* o = Make(prefix + image, screen);
             Rect(o, {540, 960}, {1080, 1920});
-            Place<engine::Image>(o)->SetAlpha(0);
+            TestWorld::Place<engine::Image>(o)->SetAlpha(0);
         }
         engine::SceneObject* text = Make(prefix + "Text", screen);
         Rect(text, {540, 1200}, {600, 100});

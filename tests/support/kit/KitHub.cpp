@@ -11,26 +11,6 @@ namespace test_support {
 
 namespace {
 
-using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
-
-struct NamedEvent {
-    const char* name;
-    ZantrelSDKSlim::EventAccess<> (*access)();
-};
-
-const NamedEvent kLifecycleEvents[] = {
-    {"OnGameReset", &GameManagerBase::OnGameReset},
-    {"OnGamePause", &GameManagerBase::OnGamePause},
-    {"OnGameUnPause", &GameManagerBase::OnGameUnPause},
-    {"OnLevelReset", &GameManagerBase::OnLevelReset},
-    {"OnLevelContinue", &GameManagerBase::OnLevelContinue},
-    {"OnLevelStarted", &GameManagerBase::OnLevelStarted},
-    {"OnLevelCompleted", &GameManagerBase::OnLevelCompleted},
-    {"OnLevelLoaded", &GameManagerBase::OnLevelLoaded},
-    {"OnLevelFailed", &GameManagerBase::OnLevelFailed},
-    {"OnLevelFailedNoContinue", &GameManagerBase::OnLevelFailedNoContinue},
-};
-
 /// Points the hub's reference of the manager's kind at it.
 template <class T>
 bool LinkAs(engine::Ref<T>& field, engine::Component& manager) {
@@ -63,15 +43,32 @@ void KitHub::Link(engine::Component& manager) {
         LinkAs(hub->HapticManager, manager) || LinkAs(hub->SplashScreen, manager);
 }
 
+const std::vector<LifecycleEvent>& LifecycleEvents() {
+    using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
+    static const std::vector<LifecycleEvent> all = {
+        {"OnGameReset", &GameManagerBase::OnGameReset},
+        {"OnGamePause", &GameManagerBase::OnGamePause},
+        {"OnGameUnPause", &GameManagerBase::OnGameUnPause},
+        {"OnLevelReset", &GameManagerBase::OnLevelReset},
+        {"OnLevelContinue", &GameManagerBase::OnLevelContinue},
+        {"OnLevelStarted", &GameManagerBase::OnLevelStarted},
+        {"OnLevelCompleted", &GameManagerBase::OnLevelCompleted},
+        {"OnLevelLoaded", &GameManagerBase::OnLevelLoaded},
+        {"OnLevelFailed", &GameManagerBase::OnLevelFailed},
+        {"OnLevelFailedNoContinue", &GameManagerBase::OnLevelFailedNoContinue},
+    };
+    return all;
+}
+
 EventRecorder::EventRecorder(Journal& journal) {
-    for (const NamedEvent& e : kLifecycleEvents)
+    for (const LifecycleEvent& e : LifecycleEvents())
         m_Tokens.push_back(
             e.access().AddCallback([&journal, name = std::string(e.name)] { journal.Add(name); }));
 }
 
 EventRecorder::~EventRecorder() {
     for (size_t i = 0; i < m_Tokens.size(); ++i)
-        kLifecycleEvents[i].access().Remove(m_Tokens[i]);
+        LifecycleEvents()[i].access().Remove(m_Tokens[i]);
 }
 
 }  // namespace test_support

@@ -15,13 +15,13 @@
 
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
+#include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
+#include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/Event.h"
+#include "engine/prefs/PrefStore.h"
 #include "tests/support/TestWorld.h"
-
-namespace ZantrelSDKSlim {
-class RemoteSettingsManager;
-class StorageManager;
-}  // namespace ZantrelSDKSlim
 
 namespace test_support {
 
@@ -63,6 +63,13 @@ public:
     void LevelFailed() override { journal->Add("analytics.LevelFailed"); }
     void LevelContinued() override { journal->Add("analytics.LevelContinued"); }
 };
+
+/// The ten lifecycle events of the game manager, by name.
+struct LifecycleEvent {
+    const char* name;
+    ZantrelSDKSlim::EventAccess<> (*access)();
+};
+const std::vector<LifecycleEvent>& LifecycleEvents();
 
 /// Journals all ten lifecycle events by name for its lifetime, as a listener that is active.
 class EventRecorder {
