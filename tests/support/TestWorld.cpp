@@ -11,13 +11,14 @@ int FramesOf(double seconds) {
 }
 
 TestWorld::TestWorld(TestWorldOptions options)
-    : m_FrameSeconds(options.frameSeconds),
+    : m_DataDir(options.dataDir.empty() ? m_Data.Path() : options.dataDir),
+      m_FrameSeconds(options.frameSeconds),
       m_ContentDir(options.contentDir.empty() ? std::filesystem::path(DW_CONTENT_DIR)
                                               : options.contentDir),
       m_World(std::make_unique<engine::World>()),
       world(*m_World) {
     world.GetLog().AddSink(log);
-    world.App().SetPersistentDataPath(m_Data.Path());
+    world.App().SetPersistentDataPath(m_DataDir);
     world.App().SetContentPath(m_ContentDir);
     world.App().SetHeadless(true);
     world.GetRandom().SetSeed(options.seed);
@@ -94,11 +95,15 @@ void TestWorld::Start() {
     Frame();
 }
 
-std::vector<std::string> TestWorld::Texts() const {
+std::vector<std::string> Texts(const engine::CaptureSink& sink) {
     std::vector<std::string> out;
-    for (const auto& line : log->Lines())
+    for (const auto& line : sink.Lines())
         out.push_back(line.text);
     return out;
+}
+
+std::vector<std::string> TestWorld::Texts() const {
+    return test_support::Texts(*log);
 }
 
 std::vector<std::string> TestWorld::Errors() const {

@@ -5,8 +5,9 @@
 // - Frames are fixed: 1/60 s unless the options say otherwise (a frame of 0.02 s runs exactly one
 //   physics step). Frame, Frames, FramesUntil and RunUntil step the world's own clock; nothing
 //   reads the wall clock.
-// - The data folder is the test's own, removed afterwards; it is the world's persistent data
-//   path, and the preference store lives in it.
+// - The data folder is the world's own, removed afterwards, unless the options name one (a second
+//   launch on the data of a first); it is the world's persistent data path, and the preference
+//   store lives in it.
 // - The world's log is captured from its first line (`log`, Texts, Errors, LinesStartingWith).
 //   ExpectErrors(n) makes the end of the test check that exactly n error lines were written.
 //   The journal outlives the world, so hooks may write to it to the end.
@@ -54,12 +55,17 @@ class RecordingServices;
 
 inline constexpr double kFrame60 = 1.0 / 60.0;
 
+/// The texts of a captured log's lines, in order.
+std::vector<std::string> Texts(const engine::CaptureSink& sink);
+
 /// Frames at 60 per second that make `seconds`, rounded: a wait of s seconds begun between
 /// frames ends in the FramesOf(s)-th frame.
 int FramesOf(double seconds);
 
 struct TestWorldOptions {
     double frameSeconds = kFrame60;
+    /// The data folder, for a test that launches twice on one; the world's own when empty.
+    std::filesystem::path dataDir;
     /// The content folder the loader reads; the shipped content when empty.
     std::filesystem::path contentDir;
     /// The world's random seed (the game's --seed).
@@ -134,7 +140,7 @@ public:
 
     // Services ---------------------------------------------------------------------------------
 
-    const std::filesystem::path& DataDir() const { return m_Data.Path(); }
+    const std::filesystem::path& DataDir() const { return m_DataDir; }
     engine::PrefStore& Prefs();
     engine::Input& Input();
     engine::UiEventSystem& Ui();
@@ -168,6 +174,7 @@ private:
     void ApplyEdits(const std::string& path, nlohmann::json& doc);
 
     TempDir m_Data{"dw-test-world"};
+    std::filesystem::path m_DataDir;
     std::vector<std::unique_ptr<Edit>> m_Edits;
     std::map<std::string, engine::SceneObject*> m_Named;
     std::optional<int> m_ExpectedErrors;

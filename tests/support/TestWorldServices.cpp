@@ -10,7 +10,7 @@ namespace test_support {
 
 engine::PrefStore& TestWorld::Prefs() {
     if (auto* prefs = world.Services().Get<engine::PrefStore>()) return *prefs;
-    return world.Services().Emplace<engine::PrefStore>(m_Data.Path(), world.GetLog());
+    return world.Services().Emplace<engine::PrefStore>(DataDir(), world.GetLog());
 }
 
 engine::Input& TestWorld::Input() {
