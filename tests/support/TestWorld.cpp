@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tests/support/TempDir.h"
+
 namespace test_support {
 
 int FramesOf(double seconds) {
@@ -11,7 +13,8 @@ int FramesOf(double seconds) {
 }
 
 TestWorld::TestWorld(TestWorldOptions options)
-    : m_DataDir(options.dataDir.empty() ? m_Data.Path() : options.dataDir),
+    : m_Data(std::make_unique<TempDir>("dw-test-world")),
+      m_DataDir(options.dataDir.empty() ? m_Data->Path() : options.dataDir),
       m_FrameSeconds(options.frameSeconds),
       m_ContentDir(options.contentDir.empty() ? std::filesystem::path(DW_CONTENT_DIR)
                                               : options.contentDir),

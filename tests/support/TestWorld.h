@@ -39,7 +39,6 @@
 #include "engine/core/World.h"
 #include "engine/input/Keys.h"
 #include "tests/support/Journal.h"
-#include "tests/support/TempDir.h"
 
 namespace engine {
 class Input;
@@ -52,6 +51,7 @@ class UiEventSystem;
 namespace test_support {
 
 class RecordingServices;
+class TempDir;
 
 inline constexpr double kFrame60 = 1.0 / 60.0;
 
@@ -173,7 +173,7 @@ private:
     void AddEdit(std::string path, std::function<bool(nlohmann::json&)> apply, std::string what);
     void ApplyEdits(const std::string& path, nlohmann::json& doc);
 
-    TempDir m_Data{"dw-test-world"};
+    std::unique_ptr<TempDir> m_Data;
     std::filesystem::path m_DataDir;
     std::vector<std::unique_ptr<Edit>> m_Edits;
     std::map<std::string, engine::SceneObject*> m_Named;
