@@ -126,8 +126,8 @@ void GameWorld::Start() {
 void GameWorld::TapToStart() {
     const engine::Vec2 middle = Input().ScreenSize() / 2.0f;
     auto* button = Find<engine::Button>("Menus/WelcomeReveal/Screen_Welcome/TapToStart");
-    const int waited = FramesUntil([&] { return button && Ui().TargetAt(middle) == button; },
-                                   FramesOf(10));
+    const int waited =
+        FramesUntil([&] { return button && Ui().TargetAt(middle) == button; }, FramesOf(10));
     ASSERT_GT(waited, 0) << "the welcome screen never took a tap";
     Tap(middle);
     Frame();
