@@ -23,6 +23,8 @@
 //   its hooks (as a scene load does), Fill sets fields as a scene file would, Awaken runs the
 //   creation hooks of every object in execution order, Start is Awaken and the first frame.
 // - Input injected between frames (Tap, TapKey, ...) belongs to the next frame (engine::Input).
+// - At its end the world runs the quit hooks, as at the end of a run (the kit forgets its
+//   process-wide kept objects there), then goes with everything it owns.
 
 #include <cstdint>
 #include <filesystem>
