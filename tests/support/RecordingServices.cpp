@@ -1,35 +1,33 @@
 #include "tests/support/RecordingServices.h"
 
+#include "engine/core/Deliveries.h"
 #include "engine/core/World.h"
 
 namespace test_support {
 
 ManualRemoteConfig::RequestId ManualRemoteConfig::WhenReady(Ready ready) {
-    m_Ready.push_back({++m_Next, std::move(ready)});
-    return m_Next;
+    return m_Deliveries.Expect(
+        {"remote-config-ready", "test", [this](engine::Deliveries::Deadline) { return m_IsReady; },
+         std::chrono::milliseconds(0), [ready = std::move(ready)](bool) { ready(); }});
 }
 
 ManualRemoteConfig::RequestId ManualRemoteConfig::Fetch(Done done) {
     ++fetches;
-    m_Fetches.push_back({++m_Next, std::move(done)});
-    return m_Next;
+    return m_Deliveries.Expect(
+        {"remote-config", "test",
+         [this](engine::Deliveries::Deadline) { return m_Result.has_value(); },
+         std::chrono::milliseconds(0),
+         [this, done = std::move(done)](bool onTime) {
+             done(onTime ? *m_Result : engine::services::RemoteConfigResult{false, "late", {}, {}});
+         }});
 }
 
 void ManualRemoteConfig::Cancel(RequestId id) {
-    std::erase_if(m_Ready, [id](const auto& r) { return r.first == id; });
-    std::erase_if(m_Fetches, [id](const auto& r) { return r.first == id; });
+    m_Deliveries.Cancel(id);
 }
 
-void ManualRemoteConfig::Poll() {
-    if (m_IsReady)
-        for (auto& r : std::exchange(m_Ready, {}))
-            r.second();
-    if (m_Result)
-        for (auto& f : std::exchange(m_Fetches, {}))
-            f.second(*m_Result);
-}
-
-RecordingServices::RecordingServices(engine::World& world) : m_World(world) {
+RecordingServices::RecordingServices(engine::World& world)
+    : remoteConfig(world.Deliveries()), m_World(world) {
     device.UniqueIdentifier = kDeviceId;
     engine::ServiceRegistry& services = world.Services();
     services.Set<engine::services::FacebookClient>(&facebook);

@@ -17,34 +17,35 @@
 #include "engine/services/ServiceCall.h"
 
 namespace engine {
+class Deliveries;
 class World;
-}
+}  // namespace engine
 
 namespace test_support {
 
 inline constexpr const char* kDeviceId = "00112233445566778899aabbccddeeff";
 
-/// Ready and fetch results only when the test says so.
+/// Ready and fetch results only when the test says so, handed over as the desktop client's are
+/// (through the world's deliveries).
 class ManualRemoteConfig final : public engine::services::RemoteConfigClient {
 public:
+    explicit ManualRemoteConfig(engine::Deliveries& deliveries) : m_Deliveries(deliveries) {}
     RequestId WhenReady(Ready ready) override;
     RequestId Fetch(Done done) override;
     void Cancel(RequestId id) override;
-    void Poll() override;
     std::string Source() const override { return "test"; }
 
-    /// The next Poll signals ready.
+    /// The next hand-over signals ready.
     void BecomeReady() { m_IsReady = true; }
-    /// The next Poll completes the fetches out (and later ones, at the Poll after they start).
+    /// The next hand-over completes the fetches out (and later ones, at the hand-over after
+    /// they start).
     void Answer(engine::services::RemoteConfigResult result) { m_Result = std::move(result); }
     int fetches = 0;
 
 private:
-    RequestId m_Next = 0;
+    engine::Deliveries& m_Deliveries;
     bool m_IsReady = false;
     std::optional<engine::services::RemoteConfigResult> m_Result;
-    std::vector<std::pair<RequestId, Ready>> m_Ready;
-    std::vector<std::pair<RequestId, Done>> m_Fetches;
 };
 
 class RecordingServices {

@@ -64,10 +64,11 @@ GameWorld::GameWorld(TestWorldOptions options) : TestWorld(std::move(options)) {
     Loader();
     Input();
     Ui();
-    Recording();
+    // The remote values answer at once, with nothing that changes the shipped defaults.
+    Recording().remoteConfig.Answer({true, {}, nlohmann::json::object(), {}});
     engine::PhysicsOf(world);
     engine::tween::Tweens(world);
-    world.SetWaitForBackgroundLoads(true);
+    world.SetWaitForDeliveries(true);
     StampWithStoredLevel(journal);
     OverrideType(kScene, "analytics", "ZantrelSDKSlim.AnalyticsManager", "Test.RecordingAnalytics");
     OverrideType(kScene, "menus", "ZantrelSDKSlim.MenuManager", "Test.RecordingMenuManager");

@@ -1,7 +1,8 @@
 #pragma once
 // GameWorld: the shipped game scene ("Game") in a TestWorld, set up as the game runs it: every
 // type its content uses, the store in the data folder, input, the pointer dispatch, physics,
-// tweens, recording service clients, background loads waited for at the frame they are due.
+// tweens, recording service clients (the remote values answered at once, empty),
+// deliveries (background loads, remote answers) waited for at the frame they are due.
 // Overrides (TestWorld::OverrideField, ReplaceFile, ...) go before Load; the shipped tuning
 // (resources/GameConfig.json) is overridden as any other file.
 //
