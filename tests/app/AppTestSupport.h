@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the app suites: a private data folder per test and a host over the shipped content.
+// Shared by the app suites: a host over the shipped content in a private data folder.
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,12 +22,7 @@
 
 namespace app_test {
 
-/// A private folder, with a join for the files of a test.
-class TempDir : public test_support::TempDir {
-public:
-    TempDir() : test_support::TempDir("dw-app") {}
-    std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
-};
+using test_support::TempDir;
 
 /// A host on the shipped content in its own data folder, its log captured.
 struct HostRig {

@@ -21,15 +21,11 @@
 #include "engine/ui/UiRect.h"
 #include "engine/video/VideoPlayer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 /// The decoded pixels of a PNG, or empty.
 std::vector<unsigned char> Pixels(const std::filesystem::path& p, int* w = nullptr,

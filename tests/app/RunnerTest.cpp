@@ -22,21 +22,14 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/Controls.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
+using test_support::ReadFile;
+using test_support::WriteFile;
+
 using ::testing::HasSubstr;
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 /// A headless run that starts in the game scene, so that script times count from the level.
 RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "data") {

@@ -2,14 +2,11 @@
 // Shared by the GL suites: one frame of a world, drawn by its window's renderer and read back.
 
 #include <stb/stb_image.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/gl/GameWindow.h"
+#include "tests/support/TempDir.h"
 
 namespace render_gl_test {
 
@@ -18,15 +15,14 @@ namespace render_gl_test {
 inline std::vector<unsigned char> Shoot(engine::World& world, engine::GameWindow& window,
                                         int channels) {
     world.StepSeconds(1.0 / 60);
-    auto path = std::filesystem::temp_directory_path() /
-                ("dw_render_gl_" + std::to_string(::getpid()) + ".png");
+    const test_support::TempDir folder("dw-render-gl-shot");
+    const auto path = folder / "shot.png";
     std::vector<unsigned char> pixels;
     if (!window.Renderer().SaveScreenshot(path)) return pixels;
     int w = 0, h = 0, n = 0;
     unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, channels);
     if (img) pixels.assign(img, img + size_t(w) * size_t(h) * size_t(channels));
     stbi_image_free(img);
-    std::filesystem::remove(path);
     return pixels;
 }
 

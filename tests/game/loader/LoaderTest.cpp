@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/loader/Loader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -78,7 +78,6 @@ protected:
         engine::RegisterUiTypes(m_World.Types());
         m_World.Types().RegisterComponent<Loader>();
         m_World.Types().RegisterComponent<Arrival>();
-        m_World.GetLog().AddSink(m_Log);
         WriteFile(
             "scenes/Target.json",
             R"({"objects": [{"name": "Arrived", "components": [{"type": "Test.Arrival"}]}]})");
@@ -90,10 +89,7 @@ protected:
         m_World.StepSeconds(kFrame);
     }
 
-    void WriteFile(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((m_Content.Path() / rel).parent_path());
-        std::ofstream(m_Content.Path() / rel) << text;
-    }
+    void WriteFile(const std::string& rel, const std::string& text) { m_Content.Write(rel, text); }
     void Start(float delay) {
         WriteFile("scenes/Loading.json", LoadingScene(delay));
         ASSERT_TRUE(m_World.LoadSceneNow("Loading"));
@@ -108,11 +104,12 @@ protected:
     }
     Arrival* Arrived() { return m_World.FindObjectOfType<Arrival>(); }
 
-    engine::World m_World;
     test_support::TempDir m_Content{"dw-loader"};
-    engine::SceneLoader m_Scenes{m_World, m_Content.Path()};
+    test_support::TestWorld rig{{.contentDir = m_Content.Path()}};
+    engine::World& m_World = rig.world;
+    std::shared_ptr<engine::CaptureSink>& m_Log = rig.log;
+    engine::SceneLoader& m_Scenes = rig.Loader();
     GatedContent m_Gated{m_Scenes};
-    std::shared_ptr<engine::CaptureSink> m_Log = std::make_shared<engine::CaptureSink>();
     Loader* m_Loader = nullptr;
     engine::Slider* m_Slider = nullptr;
 };
