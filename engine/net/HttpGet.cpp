@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/net/HttpPost.h"
 #include "engine/platform/SharedLibrary.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ struct Curl {
     decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
     decltype(&::curl_easy_strerror) easy_strerror = nullptr;
     decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
     std::string error;  // why the table is empty
 };
 
@@ -38,7 +41,9 @@ const Curl& LoadCurl() {
               lib->Load(c.easy_perform, "curl_easy_perform", c.error) &&
               lib->Load(c.easy_getinfo, "curl_easy_getinfo", c.error) &&
               lib->Load(c.easy_strerror, "curl_easy_strerror", c.error) &&
-              lib->Load(c.easy_cleanup, "curl_easy_cleanup", c.error))) {
+              lib->Load(c.easy_cleanup, "curl_easy_cleanup", c.error) &&
+              lib->Load(c.slist_append, "curl_slist_append", c.error) &&
+              lib->Load(c.slist_free_all, "curl_slist_free_all", c.error))) {
             c.easy_init = nullptr;
             return c;
         }
@@ -133,6 +138,69 @@ void HttpGet::Run() {
     if (!r.ok) r.body.clear();
     m_Response = std::move(r);
     m_Done.store(true, std::memory_order_release);
+}
+
+HttpResponse HttpPost(const HttpPostRequest& request, const HttpGetOptions& options,
+                      const std::atomic<bool>* cancel) {
+    HttpResponse r;
+    const std::atomic<bool> never{false};
+    const Curl& lib = LoadCurl();
+    CURL* curl = nullptr;
+    if (!HttpGet::IsHttpUrl(request.url)) {
+        // The URL may carry a key in its path: named by its scheme only.
+        r.error = "not an http(s) URL";
+        return r;
+    }
+    if (!lib.easy_init) {
+        r.error = lib.error;
+        return r;
+    }
+    if (!(curl = lib.easy_init())) {
+        r.error = "cannot start a transfer";
+        return r;
+    }
+    curl_slist* headers = nullptr;
+    const std::string contentType = "Content-Type: " + request.contentType;
+    headers = lib.slist_append(headers, contentType.c_str());
+    // A server that waits for "100 Continue" would add a round trip to every batch.
+    headers = lib.slist_append(headers, "Expect:");
+    for (const std::string& h : request.headers)
+        headers = lib.slist_append(headers, h.c_str());
+
+    Transfer t{&r.body, options.maxBodyBytes, false, cancel ? cancel : &never};
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easy_setopt(curl, CURLOPT_POST, 1L);
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                    static_cast<curl_off_t>(request.body.size()));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = lib.easy_perform(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        r.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+    else if (code == CURLE_ABORTED_BY_CALLBACK)
+        r.error = "cancelled";
+    else if (code != CURLE_OK)
+        r.error = lib.easy_strerror(code);
+    else if (r.status < 200 || r.status > 299)
+        r.error = "HTTP " + std::to_string(r.status);
+    else
+        r.ok = true;
+    lib.easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    if (!r.ok) r.body.clear();
+    return r;
 }
 
 }  // namespace engine
