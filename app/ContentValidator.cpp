@@ -22,6 +22,8 @@
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "_ZantrelSDK_Slim/menus/MenuScreenBase.h"
+#include "_ZantrelSDK_Slim/settings/DeliverySettings.h"
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/AutoPlay.h"
 #include "app/GameHost.h"
 #include "app/LevelTally.h"
@@ -343,6 +345,7 @@ public:
     std::vector<std::string> Run() {
         LoadEverything();
         CheckConfiguration();
+        CheckDeliverySettings();
         CheckGameScene();
         for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
             CheckLevelTemplate(entry);
@@ -519,6 +522,17 @@ private:
                                            ? config->Levels.LevelList[entry].LevelGO->Path()
                                            : std::string());
         ProblemsFromLog(h, "GameConfig");
+    }
+
+    void CheckDeliverySettings() {
+        ScratchHost h(m_Options);
+        GameSettings* settings = SingletonAsset<GameSettings>::Instance();
+        if (!settings) {
+            Problem("resources/GameSettings.json: no GameSettings");
+            return;
+        }
+        for (const std::string& p : AnalyticsDeliveryProblems(*settings))
+            Problem(p);
     }
 
     void CheckGameScene() {

@@ -63,6 +63,8 @@ public:
     /// Waits up to `wait` until every call recorded so far is written; true when it is.
     bool Flush(std::chrono::milliseconds wait);
     SenderStats Stats(const std::string& service) const { return m_Sender->Stats(service); }
+    /// Whether this instance is the one that sends the data folder's queue.
+    bool IsSending() const { return m_Sender->IsSending(); }
     QueueDatabase& Queue() { return m_Queue; }
     const DeliveryConfig& Config() const { return m_Config; }
 
