@@ -13,25 +13,33 @@
 
 namespace test_support {
 
-/// Copies `shipped` to `copy` and writes the server's URLs and keys into its GameSettings.
+/// Copies `shipped` to `copy` and writes the keys and the services' URLs into its GameSettings.
 inline void CopyContentForDelivery(const std::filesystem::path& shipped,
-                                   const std::filesystem::path& copy,
-                                   const AnalyticsTestServer& server) {
+                                   const std::filesystem::path& copy, const AnalyticsKeys& keys,
+                                   const std::string& gameAnalyticsUrl,
+                                   const std::string& facebookUrl) {
     std::filesystem::copy(shipped, copy, std::filesystem::copy_options::recursive);
     const std::filesystem::path file = copy / "resources/GameSettings.json";
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     nlohmann::ordered_json settings = nlohmann::ordered_json::parse(text.str());
     auto& fields = settings["fields"];
-    const AnalyticsKeys& keys = server.Keys();
     fields["General"]["FacebookAppId"] = keys.appId;
     auto& analytics = fields["Analytics"];
     analytics["GameAnalyticsGameKey"] = keys.gameKey;
     analytics["GameAnalyticsSecretKey"] = keys.secretKey;
-    analytics["GameAnalyticsUrl"] = server.GameAnalyticsUrl();
+    analytics["GameAnalyticsUrl"] = gameAnalyticsUrl;
     analytics["FacebookClientToken"] = keys.clientToken;
-    analytics["FacebookUrl"] = server.FacebookUrl();
+    analytics["FacebookUrl"] = facebookUrl;
     std::ofstream(file, std::ios::trunc) << settings.dump(2);
+}
+
+/// The same, pointing at `server`.
+inline void CopyContentForDelivery(const std::filesystem::path& shipped,
+                                   const std::filesystem::path& copy,
+                                   const AnalyticsTestServer& server) {
+    CopyContentForDelivery(shipped, copy, server.Keys(), server.GameAnalyticsUrl(),
+                           server.FacebookUrl());
 }
 
 /// The custom-dimension lists the shipped settings give GameAnalytics.
