@@ -230,7 +230,9 @@ StreamResult Match(Route stream, const std::vector<Listed>& listed,
             }
         if (next.empty()) {
             report.Fail(name + ": " + why);
-            return readings.begin()->second.counts;
+            StreamResult counts = readings.begin()->second.counts;
+            counts.listed = listed.size();
+            return counts;
         }
         readings = std::move(next);
         previous = std::move(items);
