@@ -75,6 +75,40 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+/// What every request sets: the URL, http(s) only, the time-outs, the bounded body, the cancel
+/// check.
+void SetCommonOptions(const Curl& lib, CURL* curl, const std::string& url,
+                      const HttpGetOptions& options, Transfer& t) {
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+/// Runs the transfer and says how it went, in the texts HttpGet.h lists.
+void Perform(const Curl& lib, CURL* curl, const HttpGetOptions& options, const Transfer& t,
+             HttpResponse& r) {
+    const CURLcode code = lib.easy_perform(curl);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        r.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+    else if (code == CURLE_ABORTED_BY_CALLBACK)
+        r.error = "cancelled";
+    else if (code != CURLE_OK)
+        r.error = lib.easy_strerror(code);
+    else if (r.status < 200 || r.status > 299)
+        r.error = "HTTP " + std::to_string(r.status);
+    else
+        r.ok = true;
+}
+
 }  // namespace
 
 bool HttpGet::IsHttpUrl(const std::string& url) {
@@ -104,33 +138,11 @@ void HttpGet::Run() {
         r.error = lib.error;
     } else if (CURL* curl = lib.easy_init()) {
         Transfer t{&r.body, m_Options.maxBodyBytes, false, &m_Cancel};
-        lib.easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
-        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        SetCommonOptions(lib, curl, m_Url, m_Options, t);
         lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_Options.connectTimeoutMs);
-        lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_Options.totalTimeoutMs);
-        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                        static_cast<curl_off_t>(m_Options.maxBodyBytes));
-        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
-        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-        lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = lib.easy_perform(curl);
-        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            r.error = "body larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
-        else if (code == CURLE_ABORTED_BY_CALLBACK)
-            r.error = "cancelled";
-        else if (code != CURLE_OK)
-            r.error = lib.easy_strerror(code);
-        else if (r.status < 200 || r.status > 299)
-            r.error = "HTTP " + std::to_string(r.status);
-        else
-            r.ok = true;
+        Perform(lib, curl, m_Options, t, r);
         lib.easy_cleanup(curl);
     } else {
         r.error = "cannot start a transfer";
@@ -143,19 +155,18 @@ void HttpGet::Run() {
 HttpResponse HttpPost(const HttpPostRequest& request, const HttpGetOptions& options,
                       const std::atomic<bool>* cancel) {
     HttpResponse r;
-    const std::atomic<bool> never{false};
-    const Curl& lib = LoadCurl();
-    CURL* curl = nullptr;
     if (!HttpGet::IsHttpUrl(request.url)) {
         // The URL may carry a key in its path: named by its scheme only.
         r.error = "not an http(s) URL";
         return r;
     }
+    const Curl& lib = LoadCurl();
     if (!lib.easy_init) {
         r.error = lib.error;
         return r;
     }
-    if (!(curl = lib.easy_init())) {
+    CURL* curl = lib.easy_init();
+    if (!curl) {
         r.error = "cannot start a transfer";
         return r;
     }
@@ -167,36 +178,16 @@ HttpResponse HttpPost(const HttpPostRequest& request, const HttpGetOptions& opti
     for (const std::string& h : request.headers)
         headers = lib.slist_append(headers, h.c_str());
 
+    const std::atomic<bool> never{false};
     Transfer t{&r.body, options.maxBodyBytes, false, cancel ? cancel : &never};
-    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    SetCommonOptions(lib, curl, request.url, options, t);
     lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     lib.easy_setopt(curl, CURLOPT_POST, 1L);
     lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                     static_cast<curl_off_t>(request.body.size()));
-    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
-    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = lib.easy_perform(curl);
-    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        r.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
-    else if (code == CURLE_ABORTED_BY_CALLBACK)
-        r.error = "cancelled";
-    else if (code != CURLE_OK)
-        r.error = lib.easy_strerror(code);
-    else if (r.status < 200 || r.status > 299)
-        r.error = "HTTP " + std::to_string(r.status);
-    else
-        r.ok = true;
+    Perform(lib, curl, options, t, r);
     lib.easy_cleanup(curl);
     lib.slist_free_all(headers);
     if (!r.ok) r.body.clear();
