@@ -41,7 +41,7 @@ std::string AccessToken(const FacebookTarget& target) {
 }  // namespace
 
 FacebookEvents::FacebookEvents(const DeliveryDevice& device, QueueDatabase& queue)
-    : m_Device(device), m_UserId(device.userId), m_EventNames(queue.FacebookEventNames()) {}
+    : m_UserId(device.userId), m_EventNames(queue.FacebookEventNames()) {}
 
 RuleState FacebookEvents::TakeState() {
     return std::exchange(m_Changed, {});

@@ -51,7 +51,6 @@ private:
     void TakeEvent(const ServiceCall& call, int64_t unixSeconds, CallOutcome& out);
     void TakeProperties(const ServiceCall& call, int64_t unixSeconds, CallOutcome& out);
 
-    const DeliveryDevice& m_Device;
     std::string m_UserId;
     std::set<std::string> m_EventNames;
     RuleState m_Changed;
