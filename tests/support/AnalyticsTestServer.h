@@ -17,7 +17,8 @@
 //
 // Faults are planned per route: a status, a hang (no answer for `hangSeconds`), a cut (the
 // answer announces more bytes than it sends). A planned fault answers before anything is
-// recorded, as a service that did not take the batch.
+// recorded, as a service that did not take the batch. A slow answer is the exception: the batch
+// is taken, and the 2xx answer comes half a second later.
 //
 // cpp-httplib accepts the connections and runs them on its threads; each exchange is read here
 // from the socket, because its own request parsing inflates a gzip body before a handler sees
@@ -56,7 +57,7 @@ struct AnalyticsKeys {
 class AnalyticsTestServer {
 public:
     enum class Route { GameAnalyticsInit, GameAnalyticsEvents, FacebookEvents, FacebookUsers };
-    enum class Fault { None, Status, Hang, Cut };
+    enum class Fault { None, Status, Hang, Cut, Slow };
     struct Plan {
         Fault fault = Fault::None;
         int status = 200;
@@ -190,6 +191,7 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return;
         }
+        if (reply.fault == Fault::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const bool cut = reply.fault == Fault::Cut;
         const std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
                                  " X\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -249,10 +251,13 @@ private:
             return {404, "{}"};
         }
         ++m_Requests[*route];
+        Fault slow = Fault::None;
         if (auto& plans = m_Plans[*route]; !plans.empty()) {
             const Plan plan = plans.front();
             plans.pop_front();
-            if (plan.fault != Fault::None || plan.status / 100 != 2)
+            if (plan.fault == Fault::Slow)
+                slow = Fault::Slow;
+            else if (plan.fault != Fault::None || plan.status / 100 != 2)
                 return {plan.fault == Fault::Status ? plan.status : 200, "{}", plan.fault};
         }
         const size_t before = m_Violations.size();
@@ -272,7 +277,7 @@ private:
                              .dump()};
         }
         m_Batches[*route].push_back({std::move(items), std::chrono::steady_clock::now()});
-        return {200, *route == Route::GameAnalyticsEvents ? "{}" : R"({"success":true})"};
+        return {200, *route == Route::GameAnalyticsEvents ? "{}" : R"({"success":true})", slow};
     }
 
     void Violation(const std::string& what) { m_Violations.push_back(what); }

@@ -16,7 +16,9 @@
 //   then twice the last one, up to the largest; the first failure of a spell is one warning and
 //   the recovery one info line.
 // - Only a batch in flight when the process dies may go twice: its rows are still queued.
-// - Stopping cancels a request in flight within a fraction of a second.
+// - Stopping starts no new request and waits up to `flushWait` for the answer to one in
+//   flight (the service may have taken it already: a clean end sends nothing twice); one still
+//   unanswered then is cancelled within a fraction of a second, and its batch stays queued.
 
 #include <chrono>
 #include <condition_variable>
@@ -90,8 +92,12 @@ private:
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_WakeUp;
+    std::condition_variable m_Ended;
     bool m_Woken = false;
+    bool m_RunEnded = false;
     std::atomic<bool> m_Stopping{false};
+    /// Ends a request in flight.
+    std::atomic<bool> m_Cancel{false};
     std::thread m_Thread;
 };
 

@@ -198,8 +198,31 @@ TEST(NetworkFaults, AnInitThatSaysNoStopsGameAnalyticsForTheLaunchOnly) {
     }
 }
 
-// Ending the delivery while a request hangs cancels it at once; the batch stays queued and the
-// next launch sends it, once.
+// A clean end while the service is answering a batch waits for the answer: the batch leaves the
+// queue and the next launch does not send it again.
+TEST(NetworkFaults, EndingWhileABatchIsAnsweredSendsItOnce) {
+    TempDir data;
+    AnalyticsTestServer server;
+    server.Answer(Route::GameAnalyticsEvents, {{Fault::Slow}});
+    DeliveryConfig config = TestConfig(server, data.Path());
+    config.facebook.reset();
+    {
+        DeliveryRig rig(config);
+        rig.Launch();
+        rig.gameAnalytics->DesignEvent("Answered", 1.0f);
+        ASSERT_TRUE(AnalyticsTestServer::WaitFor([&] { return Took(server, "Answered") == 1; }));
+    }
+    DeliveryRig next(config);
+    next.Launch();
+    next.gameAnalytics->DesignEvent("NextLaunch", 1.0f);
+    ASSERT_TRUE(AnalyticsTestServer::WaitFor([&] { return Took(server, "NextLaunch") == 1; }));
+    EXPECT_EQ(Took(server, "Answered"), 1);
+    EXPECT_EQ(GameAnalyticsNames(server),
+              (std::vector<std::string>{"user ", "design Answered", "user ", "design NextLaunch"}));
+}
+
+// Ending the delivery while a request hangs cancels it after the wait; the batch stays queued
+// and the next launch sends it, once.
 TEST(NetworkFaults, EndingDuringAHangingRequestKeepsTheBatchForTheNextLaunch) {
     TempDir data;
     AnalyticsTestServer server({}, {}, 30);
