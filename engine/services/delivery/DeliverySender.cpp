@@ -33,11 +33,12 @@ DeliverySender::DeliverySender(const DeliveryConfig& config, QueueDatabase& queu
 }
 
 DeliverySender::~DeliverySender() {
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Stopping = true;
-    }
+    std::unique_lock lock(m_Mutex);
+    m_Stopping = true;
     m_WakeUp.notify_all();
+    if (!m_Ended.wait_for(lock, m_Config.timing.flushWait, [this] { return m_RunEnded; }))
+        m_Cancel = true;
+    lock.unlock();
     if (m_Thread.joinable()) m_Thread.join();
     if (m_LockFd >= 0) ::close(m_LockFd);
 }
@@ -106,9 +107,13 @@ void DeliverySender::Run() {
             m_WakeUp.wait(lock, woken);
         m_Woken = false;
     }
+    std::lock_guard lock(m_Mutex);
+    m_RunEnded = true;
+    m_Ended.notify_all();
 }
 
 bool DeliverySender::Step(Service& service) {
+    if (m_Stopping) return false;
     if (&service == &m_GameAnalytics) {
         if (!service.stats.initialised) return InitGameAnalytics(service);
         return SendBatch(service, "events");
@@ -124,8 +129,8 @@ bool DeliverySender::InitGameAnalytics(Service& service) {
         Failed(service, error);
         return true;
     }
-    const HttpResponse response = HttpPost(request, m_Config.http, &m_Stopping);
-    if (m_Stopping) return true;
+    const HttpResponse response = HttpPost(request, m_Config.http, &m_Cancel);
+    if (m_Cancel) return true;
     if (Classify(service, response, "the init") != Answer::Took) return true;
     const auto answer = GameAnalyticsEvents::ParseInitAnswer(response.body);
     if (!answer.ok) {
@@ -153,6 +158,7 @@ bool DeliverySender::InitGameAnalytics(Service& service) {
 }
 
 bool DeliverySender::SendBatch(Service& service, const char* endpoint) {
+    if (m_Stopping) return false;
     const std::vector<QueueDatabase::Row> rows =
         m_Queue.Oldest(service.name, endpoint, m_Config.limits.batchSize);
     if (rows.empty()) return false;
@@ -169,8 +175,8 @@ bool DeliverySender::SendBatch(Service& service, const char* endpoint) {
         Failed(service, error);
         return true;
     }
-    const HttpResponse response = HttpPost(request, m_Config.http, &m_Stopping);
-    if (m_Stopping && !response.ok) return true;
+    const HttpResponse response = HttpPost(request, m_Config.http, &m_Cancel);
+    if (m_Cancel && !response.ok) return true;
     const std::string what =
         "a batch of " + std::to_string(rows.size()) +
         (std::string_view(endpoint) == "events" ? " events" : " users' properties");
