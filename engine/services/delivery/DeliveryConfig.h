@@ -56,7 +56,8 @@ struct DeliveryTiming {
     /// failure up to the largest.
     std::chrono::milliseconds firstBackoff{1000};
     std::chrono::milliseconds largestBackoff{300000};
-    /// How often an instance that does not send looks whether the sending one has gone.
+    /// How often an instance that does not send looks whether the sending one has gone, and
+    /// the sending one looks for the events other instances queued.
     std::chrono::milliseconds senderCheck{1000};
     /// A pause at least this long ends the GameAnalytics session; the resume starts a new one.
     std::chrono::milliseconds longPause{20000};

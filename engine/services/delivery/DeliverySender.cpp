@@ -81,30 +81,27 @@ bool DeliverySender::TryLead() {
 void DeliverySender::Run() {
     bool leading = false;
     while (!m_Stopping) {
-        std::optional<Clock::time_point> until;
+        // Another instance on the folder adds rows without waking this one: look again soon.
+        std::optional<Clock::time_point> until = Clock::now() + m_Config.timing.senderCheck;
         bool worked = false;
         if (!leading && !(leading = TryLead())) {
-            until = Clock::now() + m_Config.timing.senderCheck;
+            // Not the sender: look again whether the lock came free.
         } else {
             for (Service* s : {&m_GameAnalytics, &m_Facebook}) {
                 if (m_Stopping) break;
                 if (!s->stats.active) continue;
                 if (Clock::now() < s->nextTry) {
-                    until = until ? std::min(*until, s->nextTry) : s->nextTry;
+                    until = std::min(*until, s->nextTry);
                     continue;
                 }
                 worked = Step(*s) || worked;
                 if (s->stats.active && Clock::now() < s->nextTry)
-                    until = until ? std::min(*until, s->nextTry) : s->nextTry;
+                    until = std::min(*until, s->nextTry);
             }
         }
         if (worked) continue;
         std::unique_lock lock(m_Mutex);
-        auto woken = [this] { return m_Stopping || m_Woken; };
-        if (until)
-            m_WakeUp.wait_until(lock, *until, woken);
-        else
-            m_WakeUp.wait(lock, woken);
+        m_WakeUp.wait_until(lock, *until, [this] { return m_Stopping || m_Woken; });
         m_Woken = false;
     }
     std::lock_guard lock(m_Mutex);

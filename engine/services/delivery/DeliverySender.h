@@ -6,7 +6,8 @@
 // - One sender per data folder: it holds a lock on `<data dir>/analytics-queue.lock` for as long
 //   as it lives (the system drops it when the process ends, however it ends). Another instance
 //   on the folder only writes to the queue and looks every `senderCheck` whether the lock came
-//   free; so no event is sent by two processes.
+//   free; so no event is sent by two processes. The sender is woken by its own writer, and
+//   looks at the queue every `senderCheck` too, for the rows the others add.
 // - GameAnalytics starts with its init request; an answer with "enabled" false, or a refused
 //   init (4xx), stops GameAnalytics for this launch; the events stay queued for the next.
 //   server_ts sets the offset added to every event's client_ts.

@@ -351,23 +351,30 @@ TEST(Delivery, TwoInstancesOnOneFolderSendEachEventOnce) {
     EXPECT_EQ(follower.delivery->Stats("GameAnalytics").sent, 0u);
     EXPECT_EQ(follower.log->Count("EventDelivery: another instance of the game sends the queue"),
               1);
+    // What the other one queues goes too, though the sending one has nothing of its own to say.
+    follower.gameAnalytics->DesignEvent("WhileTheOtherSends", 1.0f);
+    ASSERT_TRUE(
+        AnalyticsTestServer::WaitFor([&] { return Took(server, "WhileTheOtherSends") == 1; }));
+    EXPECT_EQ(follower.delivery->Stats("GameAnalytics").sent, 0u);
 
     // The sending one quits once all is sent (nothing in flight), and the other takes over.
     rigs[sending]->world.NotifyQuit();
-    ASSERT_TRUE(AnalyticsTestServer::WaitFor([&] { return HasAll(server, 63, 0); }));
+    ASSERT_TRUE(AnalyticsTestServer::WaitFor([&] { return HasAll(server, 64, 0); }));
     ASSERT_TRUE(
         AnalyticsTestServer::WaitFor([&] { return follower.Queued("GameAnalytics") == 0; }));
     rigs[sending].reset();
     follower.gameAnalytics->DesignEvent("Last", 1.0f);
     ASSERT_TRUE(AnalyticsTestServer::WaitFor([&] { return Took(server, "Last") == 1; }));
     EXPECT_TRUE(follower.delivery->IsSending());
-    EXPECT_EQ(follower.delivery->Stats("GameAnalytics").sent, 1u);
+    EXPECT_TRUE(AnalyticsTestServer::WaitFor([&] {
+        return follower.delivery->Stats("GameAnalytics").sent == 1u;
+    })) << "it took over";
     std::multiset<std::string> names;
     for (const std::string& n : GameAnalyticsNames(server))
         names.insert(n);
     for (const std::string& n : names)
         EXPECT_EQ(names.count(n), n == "user " ? 2u : 1u) << n;
-    EXPECT_EQ(names.size(), 64u) << "two sessions, 60 designs, one session's end, the last";
+    EXPECT_EQ(names.size(), 65u) << "two sessions, 62 designs, one session's end";
 }
 
 // A queue file the game cannot use is moved aside with one error line and a fresh queue
