@@ -127,7 +127,7 @@ void BM_WrittenAfter(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(ms, 0.5);
     state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
 }
-BENCHMARK(BM_WrittenAfter)->Name("Delivery/WrittenAfter")->Iterations(30)->UseRealTime();
+BENCHMARK(BM_WrittenAfter)->Name("Delivery/WrittenAfter")->Iterations(30);
 
 }  // namespace
 
