@@ -210,9 +210,12 @@ StreamResult Match(Route stream, const std::vector<Listed>& listed,
         for (const Json& item : batch.items)
             if (Json e = Took(item, stream); !e.is_null()) items.push_back(std::move(e));
         if (items.empty()) continue;
+        // A request a killed run had already written to its socket is read by the server after
+        // the kill: the kill may come up to a second before the batch it cut off.
         bool afterKill = false;
         for (const Run& r : runs)
-            afterKill = afterKill || (r.killed && r.end >= previousAt && r.end <= batch.at);
+            afterKill = afterKill || (r.killed && r.end + std::chrono::seconds(1) >= previousAt &&
+                                      r.end <= batch.at);
         const bool mayBeAgain = afterKill && BeginsAs(items, previous);
         std::map<size_t, Reading> next;
         std::string why;
@@ -333,6 +336,18 @@ int main(int argc, char** argv) {
 
     for (const std::string& v : server.Violations())
         report.Fail("the server: " + v);
+    // What the server took, batch by batch, beside the runs' events logs, for a look afterwards.
+    if (args.Has("keep"))
+        for (Route stream : kStreams) {
+            std::ofstream out(root.Path() / (std::string(StreamName(stream)) + ".jsonl"));
+            for (const auto& batch : server.Batches(stream)) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    batch.at - runs.front().start)
+                                    .count();
+                out << Json{{"ms", ms}, {"items", batch.items}}.dump() << "\n";
+            }
+            std::printf("kept in %s\n", root.Path().c_str());
+        }
     std::map<Route, std::vector<Listed>> listed = ReadListed(runs, report);
     StreamResult total;
     for (Route stream : kStreams) {
@@ -345,6 +360,19 @@ int main(int argc, char** argv) {
         total.arrived += r.arrived;
     }
     if (total.listed == 0) report.Fail("no run listed any event");
+    if (args.Has("keep")) {
+        std::ofstream out(root.Path() / "runs.txt");
+        for (size_t r = 0; r < runs.size(); ++r)
+            out << "run " << r + 1 << ": "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(runs[r].start -
+                                                                         runs.front().start)
+                       .count()
+                << " to "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(runs[r].end -
+                                                                         runs.front().start)
+                       .count()
+                << " ms\n";
+    }
     std::printf(
         "delivery kill: %d SIGKILLs on one folder (%d ended by themselves), then one "
         "launch to send what was left; %zu of %zu listed events arrived\n",
