@@ -36,13 +36,14 @@ void CheckGamePlay(const GamePlayVariablesEditor& g, Report& report) {
         report.Problem("GameConfig: BirdMovementRandomEndSpeed must be above the start speed");
 }
 
-void CheckDelivery(Report& report) {
-    GameSettings* settings = SingletonAsset<GameSettings>::Instance();
-    if (!settings) {
-        report.Problem("resources/GameSettings.json: no GameSettings");
-        return;
-    }
-    for (const std::string& p : AnalyticsDeliveryProblems(*settings))
+void CheckGeneral(const GeneralEditor& g, Report& report) {
+    if (g.GooglePlayId.empty())
+        report.Warning(
+            "GameSettings: General.GooglePlayId is empty: \"Rate now\" opens no store page");
+}
+
+void CheckAnalytics(const GameSettings& settings, Report& report) {
+    for (const std::string& p : AnalyticsDeliveryProblems(settings))
         report.Problem(p);
 }
 
@@ -69,6 +70,11 @@ std::vector<std::string> CheckSettings(const ValidationOptions& options, Report&
     } else {
         report.Problem("resources/GameConfig.json: no GameConfig");
     }
-    CheckDelivery(report);
+    if (GameSettings* settings = SingletonAsset<GameSettings>::Instance()) {
+        CheckGeneral(settings->General, report);
+        CheckAnalytics(*settings, report);
+    } else {
+        report.Problem("resources/GameSettings.json: no GameSettings");
+    }
     return levels;
 }
