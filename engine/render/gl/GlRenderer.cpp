@@ -82,7 +82,6 @@ void main() {
 )";
 
 // Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
-// Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
 // LIGHT (defined ahead of this source, with WAVES) says where the light is worked out: 0 for
 // each pixel from the normals between the corners, 1 for each face (meshes whose faces are flat:
 // the light is the same all over a face, the same as for each pixel), 2 not at all (unlit).
@@ -149,7 +148,6 @@ void main() {
 
 // An instance: the model matrix's three rows, the colour and the pattern colour.
 constexpr int kInstanceFloats = 20;
-constexpr int kBatchesPerFlush = 3;
 
 constexpr int kMaxSpriteSide = 4096;
 
@@ -447,7 +445,9 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
     glCullFace(GL_BACK);
     std::array<bool, kModes> viewSet{};
     int blend = -1, faces = -1;  // the state set last, -1 before the first batch
-    int drawn = 0;
+    // The batches go to the driver unflushed: a software rasteriser flushed within a frame bins
+    // and walks the frame's tiles again for each flush, which cost more than drawing the first
+    // batches early saved (some 9 % of the longest course's instructions).
     for (const DrawBatch& b : m_SceneDraws.Batches()) {
         if (int on = b.blended; on != blend) {
             blend = on;
@@ -480,9 +480,6 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
                                      reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
         m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                                    static_cast<GLsizei>(b.count));
-        // A software rasteriser starts on what has been flushed while the next batches are
-        // prepared; every few batches keeps both sides at work without many small flushes.
-        if (++drawn % kBatchesPerFlush == 0) glFlush();
     }
 
     // Filter meshes not drawn for a while, or whose mesh is gone, leave the GPU.
