@@ -11,7 +11,9 @@
 // - Headless runs record the request and open nothing (WorldUrlOpener picks that by default).
 // - Open does not wait for the handler; it reports only whether the request could be handed on.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +52,20 @@ std::optional<std::string> UrlRefusal(std::string_view url, const std::filesyste
 /// a URL that UrlRefusal refuses is not handed on.
 class SystemUrlOpener final : public UrlOpener {
 public:
-    explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {})
-        : m_Program(std::move(program)), m_DataDir(std::move(dataDir)) {}
+    explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {});
     bool Open(std::string_view url) override;
     void SetDataDir(std::filesystem::path dataDir) { m_DataDir = std::move(dataDir); }
+    /// Waits until every handler this opener started has exited, so that a test can read what
+    /// they did, and what they did not, without guessing how long they take; false if some are
+    /// still running after `atMost`. The game never waits.
+    bool WaitForHandlers(std::chrono::milliseconds atMost) const;
 
 private:
+    struct Running;  // the handlers still running, shared with the threads that reap them
+
     std::string m_Program;
     std::filesystem::path m_DataDir;
+    std::shared_ptr<Running> m_Running;
 };
 
 /// The world's registered opener; without one, a process-wide recording opener in headless runs
