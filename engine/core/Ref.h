@@ -10,7 +10,7 @@
 //   longer hashes where it was put: take it out before destroying its target, or key the
 //   container by the handle, which never changes.
 // - `*ref` and `ref->` need a live target: test the Ref first (`if (ref)`) or use `Get()`.
-//   Debug and sanitizer builds assert it (engine/core/Assert.h).
+//   Debug, sanitizer and fuzzing builds assert it (engine/core/Assert.h).
 // - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete.
 
 #include <cstddef>
