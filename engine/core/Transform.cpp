@@ -213,13 +213,6 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
-Transform* Transform::Root() {
-    Transform* t = this;
-    while (t->m_Parent)
-        t = t->m_Parent;
-    return t;
-}
-
 void Transform::Visit(FieldVisitor& v) {
     Field(v, "localPosition", m_LocalPosition);
     Field(v, "localRotation", m_LocalRotation);

@@ -6,13 +6,6 @@
 
 namespace engine::services {
 
-std::vector<std::string> RecordedServiceCalls::Names() const {
-    std::vector<std::string> names;
-    for (const ServiceCall& c : m_Calls)
-        names.push_back(c.service + "." + c.call);
-    return names;
-}
-
 std::vector<ServiceCall> RecordedServiceCalls::Of(const std::string& service) const {
     std::vector<ServiceCall> out;
     for (const ServiceCall& c : m_Calls)

@@ -45,8 +45,6 @@ class RecordedServiceCalls final : public ServiceCallSink {
 public:
     void Record(const ServiceCall& call) override { m_Calls.push_back(call); }
     const std::vector<ServiceCall>& Calls() const { return m_Calls; }
-    /// "<service>.<call>" of every record, in order.
-    std::vector<std::string> Names() const;
     /// The records of one service.
     std::vector<ServiceCall> Of(const std::string& service) const;
     void Clear() { m_Calls.clear(); }

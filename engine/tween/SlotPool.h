@@ -108,7 +108,6 @@ struct alignas(64) Slot {
     bool relative = false;
     bool snapping = false;
     bool hasFrom = false;
-    bool endIsQuat = false;
     bool fadeOut = false;
     bool hasIntId = false;
     bool hasStrId = false;

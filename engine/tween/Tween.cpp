@@ -68,11 +68,6 @@ bool Tween::IsPlaying() const {
     return s && !s->paused;
 }
 
-float Tween::Elapsed() const {
-    const Slot* s = Resolved(m_Handle);
-    return s ? static_cast<float>(s->position) : 0.0f;
-}
-
 float Tween::Duration(bool includeLoops) const {
     const Slot* s = Resolved(m_Handle);
     if (!s) return 0;
@@ -162,16 +157,8 @@ Tween& Tween::From(float value) {
     SetFrom(m_Handle, Pack(value), true, ValueType::Scalar);
     return *this;
 }
-Tween& Tween::From(Vec2 value) {
-    SetFrom(m_Handle, Pack(value), false, ValueType::Vec2);
-    return *this;
-}
 Tween& Tween::From(Vec3 value) {
     SetFrom(m_Handle, Pack(value), false, ValueType::Vec3);
-    return *this;
-}
-Tween& Tween::From(Color value) {
-    SetFrom(m_Handle, Pack(value), false, ValueType::Color);
     return *this;
 }
 

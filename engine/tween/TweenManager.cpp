@@ -25,10 +25,6 @@ void TweenManager::Update(float dt, float unscaledDt) {
     m_Impl->Update(dt, unscaledDt);
 }
 
-void TweenManager::SetSeed(std::uint32_t seed) {
-    m_Impl->random.SetSeed(seed);
-}
-
 namespace {
 
 /// A fresh tween that writes `sink` of `t`, whose target `t` is.
@@ -42,13 +38,12 @@ Slot& NewTransformTween(TweenManager::Impl& m, std::uint32_t& index, Kind kind, 
     return s;
 }
 
-TweenHandle MakeRotation(TweenManager::Impl& m, Transform& t, Sink sink, Packed end, bool isQuat,
+TweenHandle MakeRotation(TweenManager::Impl& m, Transform& t, Sink sink, Vec3 euler,
                          RotateMode mode, float duration, Ease ease) {
     std::uint32_t i;
     Slot& s = NewTransformTween(m, i, Kind::Rotation, sink, t, duration, ease);
-    m.Cold(i).end = end;
-    s.endIsQuat = isQuat;
-    s.rotateMode = isQuat ? RotateMode::Shortest : mode;
+    m.Cold(i).end = Pack(euler);
+    s.rotateMode = mode;
     return m.pool.HandleOf(i);
 }
 
@@ -90,23 +85,12 @@ Tween TweenManager::ScaleTo(Transform& t, float to, float duration) {
 }
 
 Tween TweenManager::RotateTo(Transform& t, Vec3 euler, float duration, RotateMode mode) {
-    return Tween(MakeRotation(*m_Impl, t, Sink::Rotation, Pack(euler), false, mode, duration,
-                              m_DefaultEase));
-}
-
-Tween TweenManager::RotateTo(Transform& t, Quat to, float duration) {
-    return Tween(MakeRotation(*m_Impl, t, Sink::Rotation, PackQuat(to), true, RotateMode::Shortest,
-                              duration, m_DefaultEase));
+    return Tween(MakeRotation(*m_Impl, t, Sink::Rotation, euler, mode, duration, m_DefaultEase));
 }
 
 Tween TweenManager::RotateLocalTo(Transform& t, Vec3 euler, float duration, RotateMode mode) {
-    return Tween(MakeRotation(*m_Impl, t, Sink::LocalRotation, Pack(euler), false, mode, duration,
-                              m_DefaultEase));
-}
-
-Tween TweenManager::RotateLocalTo(Transform& t, Quat to, float duration) {
-    return Tween(MakeRotation(*m_Impl, t, Sink::LocalRotation, PackQuat(to), true,
-                              RotateMode::Shortest, duration, m_DefaultEase));
+    return Tween(
+        MakeRotation(*m_Impl, t, Sink::LocalRotation, euler, mode, duration, m_DefaultEase));
 }
 
 Tween TweenManager::JumpTo(Transform& t, Vec3 to, float height, int jumps, float duration,
@@ -118,13 +102,6 @@ Tween TweenManager::JumpTo(Transform& t, Vec3 to, float height, int jumps, float
     m_Impl->Cold(i).count = std::max(0, jumps);
     s.snapping = snapping;
     return Tween(m_Impl->pool.HandleOf(i));
-}
-
-Tween TweenManager::JumpLocalTo(Transform& t, Vec3 to, float height, int jumps, float duration,
-                                bool snapping) {
-    Tween tw = JumpTo(t, to, height, jumps, duration, snapping);
-    m_Impl->At(tw.m_Handle.index).sink = Sink::LocalPosition;
-    return tw;
 }
 
 Tween TweenManager::ShakePosition(Transform& t, float duration, Vec3 strength, int vibrato,

@@ -156,7 +156,7 @@ void TweenManager::Impl::ReadStart(std::uint32_t index, Object* object) {
             const Vec3 given = Xyz(cv.end);
             switch (s.rotateMode) {
                 case RotateMode::Shortest: {
-                    Quat qe = s.endIsQuat ? UnpackQuat(cv.end) : math::Euler(given);
+                    Quat qe = math::Euler(given);
                     if (s.relative) qe = q0 * qe;
                     qe = glm::normalize(qe);
                     Quat delta = glm::inverse(q0) * qe;
@@ -173,7 +173,7 @@ void TweenManager::Impl::ReadStart(std::uint32_t index, Object* object) {
                 }
                 case RotateMode::Euler: {
                     const Vec3 e0 = math::EulerAngles(q0);
-                    Vec3 e1 = s.endIsQuat ? math::EulerAngles(UnpackQuat(cv.end)) : given;
+                    Vec3 e1 = given;
                     if (s.relative) e1 += e0;
                     cv.start = Pack(e0);
                     cv.end = Pack(e1);
@@ -182,7 +182,6 @@ void TweenManager::Impl::ReadStart(std::uint32_t index, Object* object) {
                 case RotateMode::LocalAxisAdd:
                 case RotateMode::WorldAxisAdd:
                     cv.start = PackQuat(q0);
-                    if (s.endIsQuat) cv.end = Pack(math::EulerAngles(UnpackQuat(cv.end)));
                     return;
             }
             return;

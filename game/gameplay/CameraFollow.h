@@ -39,7 +39,6 @@ public:
 
     engine::Vec3 Offset() const { return m_Offset; }
     engine::Vec3 Target() const { return m_Target; }
-    engine::Vec3 DesiredPos() const { return m_DesiredPos; }
 
 private:
     /// Offset from the preset; rotation of the camera set to the preset's.
