@@ -20,6 +20,7 @@ void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
 void Transform::Moved() {
     ++m_Revision;
     m_Cached = 0;
+    if (m_Watcher) m_Watcher->NodeMoved(*this);
     if (!m_Holds) return;
     m_Holds = false;
     for (Transform* c : m_Children)
@@ -211,6 +212,13 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->m_Parent)
         if (t == ancestor) return true;
     return false;
+}
+
+Transform* Transform::Root() {
+    Transform* t = this;
+    while (t->m_Parent)
+        t = t->m_Parent;
+    return t;
 }
 
 void Transform::Visit(FieldVisitor& v) {
