@@ -102,11 +102,7 @@ bool TweenManager::Impl::PlayPlain(std::uint32_t index, double pos, bool jump, b
     if (!jump && s.kind == Kind::Value && !(s.callbacks & (kHasUpdate | kHasStep)) &&
         PlayWithinLoop(s, Cold(index), pos, object))
         return true;
-    const bool finite = s.loops >= 0;
-    const double total = Total(s);
-    const bool done = (finite && pos >= total - kEps) || s.duration <= 0;
-    if (done) pos = finite ? total : 0;
-    if (pos < 0) pos = 0;
+    const bool done = ClampToEnd(s, pos);
     const bool wasAtEnd = s.atEnd;
     const std::int64_t loopsBefore = (s.callbacks & kHasStep) ? LoopsDone(s) : 0;
     s.position = pos;

@@ -151,6 +151,16 @@ inline double Total(const Slot& s) {
                        : static_cast<double>(s.duration) * s.loops;
 }
 
+/// Clamps a position to the tween's timeline, 0 to the end of its last loop (0 for a tween of no
+/// length); true when it is at that end.
+inline bool ClampToEnd(const Slot& s, double& pos) {
+    const bool finite = s.loops >= 0;
+    const bool done = (finite && pos >= Total(s) - kEps) || s.duration <= 0;
+    if (done) pos = finite ? Total(s) : 0;
+    if (pos < 0) pos = 0;
+    return done;
+}
+
 /// Which tweens may take a short path: values by reference and linear sequences, with no target
 /// to check and no callback to run on every update. Called whenever one of these changes.
 void Refresh(Slot& s);

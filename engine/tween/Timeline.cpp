@@ -140,11 +140,7 @@ double TweenManager::Impl::MapLocal(std::uint32_t index, std::int64_t k, double 
 bool TweenManager::Impl::PlaySequence(std::uint32_t index, double pos, bool jump, bool top) {
     Slot& s = At(index);
     const std::uint32_t gen = s.generation;
-    const bool finite = s.loops >= 0;
-    const double total = Total(s);
-    const bool done = (finite && pos >= total - kEps) || s.duration <= 0;
-    if (done) pos = finite ? total : 0;
-    if (pos < 0) pos = 0;
+    const bool done = ClampToEnd(s, pos);
     const double prev = s.position;
     const bool wasAtEnd = s.atEnd;
     const std::int64_t loopsBefore = LoopsDone(s);
