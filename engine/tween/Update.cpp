@@ -25,7 +25,8 @@ namespace {
     if (!(rest >= (s.pastFirstLoop ? kEps : 0.0) && rest < s.duration - kEps)) return Short::No;
     float u = static_cast<float>(rest * s.invDuration);
     if (s.flip) u = 1 - u;
-    *s.floatRef = SampleX(s, u);
+    const float v = SampleX(s, u);  // before reading where it goes: keeps the pointer in a register
+    *s.floatRef = v;
     s.position = pos;
     return Short::Clean;
 }
