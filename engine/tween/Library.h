@@ -149,7 +149,6 @@ private:
     Slot* BuildableSequence(const detail::TweenHandle& h);
     double MapLocal(std::uint32_t index, std::int64_t k, double u);
     bool MoveTimeline(std::uint32_t index, double to, bool jump);
-    void FindSegment(SeqData& q);
     bool MoveChild(SeqChild& c, double to, bool jump);
     bool Rewind(std::uint32_t index, Object* object);
 };

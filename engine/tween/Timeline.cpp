@@ -16,13 +16,13 @@ namespace {
 
 /// A value tween by reference with one loop and nothing to call or check: inside a sequence it
 /// plays the same with or without the general path, and a jump is the same as playing.
-bool IsSimple(const Slot& s) {
+inline bool IsSimple(const Slot& s) {
     return s.kind == Kind::Value && s.sink == Sink::FloatRef && s.target.index == 0 &&
            !(s.callbacks & ~kHasKill) && s.loops == 1 && !s.snapping && s.duration > 0;
 }
 
 /// What PlayPlain does for a simple tween (IsSimple), without its generality.
-void PlaySimple(Slot& s, double pos) {
+inline void PlaySimple(Slot& s, double pos) {
     const bool done = pos >= s.duration - kEps;
     pos = done ? s.duration : std::max(pos, 0.0);
     *s.floatRef = done ? s.endX : SampleX(s, static_cast<float>(pos * s.invDuration));
@@ -33,7 +33,7 @@ void PlaySimple(Slot& s, double pos) {
 /// The short path moves tweens without noting it in their entries (nor, for direct ones, in
 /// their slots): fill that in. Tweens before `upTo` were played to `rest`, the others to the
 /// timeline's last place.
-void SyncPlayed(SeqData& q, std::uint32_t upTo = 0, double rest = 0) {
+inline void SyncPlayed(SeqData& q, std::uint32_t upTo = 0, double rest = 0) {
     if (q.fastCount == SeqData::kManyInProgress) return;
     for (std::uint32_t j = 0; j < q.fastCount; ++j) {
         SeqChild& c = *q.entries[j];
@@ -45,6 +45,35 @@ void SyncPlayed(SeqData& q, std::uint32_t upTo = 0, double rest = 0) {
         } else if (ch.kind == Kind::Value) {
             c.played = ch.position;
         }
+    }
+}
+
+/// After a full move: which tweens are in progress, and how far forward that holds.
+inline void FindSegment(TweenManager::Impl& m, SeqData& q) {
+    q.inProgress.clear();
+    double end = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < q.children.size(); ++i) {
+        const SeqChild& c = q.children[i];
+        if (!Reached(q.local, c.start)) {
+            end = std::min(end, c.start - kEps);
+        } else if (c.played < c.span) {
+            q.inProgress.push_back(static_cast<std::uint32_t>(i));
+            end = std::min(end, c.start + c.span - kEps);  // its end takes the general path
+        }
+    }
+    for (const SeqCall& call : q.calls)
+        if (!Reached(q.local, call.time)) end = std::min(end, call.time - kEps);
+    q.segmentEnd = end;
+    q.fastCount = SeqData::kManyInProgress;
+    if (q.inProgress.size() > SeqData::kFastChildren) return;
+    q.fastCount = static_cast<std::uint32_t>(q.inProgress.size());
+    for (std::uint32_t j = 0; j < q.fastCount; ++j) {
+        SeqChild& c = q.children[q.inProgress[j]];
+        Slot& ch = m.At(c.slot);
+        const bool direct = ch.fast == Fast::Value && ch.loops == 1;
+        q.fast[j] = {ch.ease, direct,         ch.startX,   ch.endX,
+                     c.start, ch.invDuration, ch.floatRef, &ch};
+        q.entries[j] = &c;
     }
 }
 
@@ -227,37 +256,8 @@ bool TweenManager::Impl::MoveTimeline(std::uint32_t index, double to, bool jump)
             if (!alive || q.serial != serial) return false;
         }
     }
-    FindSegment(q);
+    FindSegment(*this, q);
     return true;
-}
-
-/// After a full move: which tweens are in progress, and how far forward that holds.
-void TweenManager::Impl::FindSegment(SeqData& q) {
-    q.inProgress.clear();
-    double end = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < q.children.size(); ++i) {
-        const SeqChild& c = q.children[i];
-        if (!Reached(q.local, c.start)) {
-            end = std::min(end, c.start - kEps);
-        } else if (c.played < c.span) {
-            q.inProgress.push_back(static_cast<std::uint32_t>(i));
-            end = std::min(end, c.start + c.span - kEps);  // its end takes the general path
-        }
-    }
-    for (const SeqCall& call : q.calls)
-        if (!Reached(q.local, call.time)) end = std::min(end, call.time - kEps);
-    q.segmentEnd = end;
-    q.fastCount = SeqData::kManyInProgress;
-    if (q.inProgress.size() > SeqData::kFastChildren) return;
-    q.fastCount = static_cast<std::uint32_t>(q.inProgress.size());
-    for (std::uint32_t j = 0; j < q.fastCount; ++j) {
-        SeqChild& c = q.children[q.inProgress[j]];
-        Slot& ch = At(c.slot);
-        const bool direct = ch.fast == Fast::Value && ch.loops == 1;
-        q.fast[j] = {ch.ease, direct,         ch.startX,   ch.endX,
-                     c.start, ch.invDuration, ch.floatRef, &ch};
-        q.entries[j] = &c;
-    }
 }
 
 /// Moves one tween of a timeline; the timeline entry alone decides whether it needs to.
