@@ -124,6 +124,9 @@ struct TweenManager::Impl {
     void AddCallback(const detail::TweenHandle& seqHandle, double at, Callback fn, bool append);
     /// Plays (or with `jump`, sets) a sequence to `pos`. False when it ended or died.
     bool PlaySequence(std::uint32_t index, double pos, bool jump, bool top);
+    /// Moves a sequence's timeline to local time `to`: its tweens, then the callbacks passed.
+    /// False when the sequence died or a callback moved it elsewhere.
+    bool MoveTimeline(std::uint32_t index, double to, bool jump);
     /// The short path of a sequence handing over: with `fromChild` 0 the whole timeline moves,
     /// else the in-progress tweens from fromChild - 1 on take the general path.
     Short MoveOn(std::uint32_t index, SeqData& q, double rest, std::uint32_t fromChild);
@@ -148,9 +151,6 @@ private:
     // Timeline.cpp
     Slot* BuildableSequence(const detail::TweenHandle& h);
     double MapLocal(std::uint32_t index, std::int64_t k, double u);
-    bool MoveTimeline(std::uint32_t index, double to, bool jump);
-    bool MoveChild(SeqChild& c, double to, bool jump);
-    bool Rewind(std::uint32_t index, Object* object);
 };
 
 }  // namespace engine::tween

@@ -77,6 +77,45 @@ inline void FindSegment(TweenManager::Impl& m, SeqData& q) {
     }
 }
 
+/// Puts a tween inside a sequence back to its start values, as a jump.
+inline bool Rewind(TweenManager::Impl& m, std::uint32_t index, Object* object) {
+    Slot& s = m.At(index);
+    if (!s.started) return true;
+    if (IsSimple(s)) {
+        PlaySimple(s, 0);
+        return true;
+    }
+    if (s.kind == Kind::Sequence) {
+        s.position = 0;
+        s.atEnd = false;
+        return m.MoveTimeline(index, -1, true);
+    }
+    return m.PlayPlain(index, 0, true, false, object);
+}
+
+/// Moves one tween of a timeline; the timeline entry alone decides whether it needs to.
+inline bool MoveChild(TweenManager::Impl& m, SeqChild& c, double to, bool jump) {
+    Object* object = nullptr;
+    if (!Reached(to, c.start)) {
+        if (c.played < 0) return true;
+        c.played = -1;
+        if (!m.Resolve(m.At(c.slot), object)) return true;  // its target died: skipped
+        return Rewind(m, c.slot, object);
+    }
+    const double lt = std::clamp(to - c.start, 0.0, c.span);
+    if (lt == c.played) return true;
+    c.played = lt;
+    Slot& ch = m.At(c.slot);
+    if (ch.started && IsSimple(ch)) {
+        PlaySimple(ch, lt);
+        return true;
+    }
+    if (!m.Resolve(ch, object)) return true;
+    if (!ch.started) m.StartValues(c.slot, object);
+    return ch.kind == Kind::Sequence ? m.PlaySequence(c.slot, lt, jump, false)
+                                     : m.PlayPlain(c.slot, lt, jump, false, object);
+}
+
 }  // namespace
 
 // Building ---------------------------------------------------------------------------------------
@@ -211,8 +250,6 @@ bool TweenManager::Impl::PlaySequence(std::uint32_t index, double pos, bool jump
     return true;
 }
 
-/// Moves a sequence's timeline to local time `to`: its tweens, then the callbacks passed. False
-/// when the sequence died or a callback moved it elsewhere.
 bool TweenManager::Impl::MoveTimeline(std::uint32_t index, double to, bool jump) {
     Slot& s = At(index);
     const std::uint32_t gen = s.generation;
@@ -224,7 +261,7 @@ bool TweenManager::Impl::MoveTimeline(std::uint32_t index, double to, bool jump)
     const bool forward = to > from;
     if (!jump && forward && to < q.segmentEnd) {
         for (std::size_t j = 0; j < q.inProgress.size(); ++j) {
-            if (!MoveChild(q.children[q.inProgress[j]], to, false)) return false;
+            if (!MoveChild(*this, q.children[q.inProgress[j]], to, false)) return false;
             if (s.generation != gen || q.serial != serial) return false;
         }
         q.local = to;
@@ -238,7 +275,7 @@ bool TweenManager::Impl::MoveTimeline(std::uint32_t index, double to, bool jump)
         const bool reached = Reached(to, c.start);
         if (reached ? std::clamp(to - c.start, 0.0, c.span) == c.played : c.played < 0)
             continue;  // nothing to do for it
-        if (!MoveChild(c, to, jump)) return false;
+        if (!MoveChild(*this, c, to, jump)) return false;
         if (s.generation != gen || q.serial != serial) return false;
     }
     q.local = to;
@@ -260,45 +297,6 @@ bool TweenManager::Impl::MoveTimeline(std::uint32_t index, double to, bool jump)
     return true;
 }
 
-/// Moves one tween of a timeline; the timeline entry alone decides whether it needs to.
-bool TweenManager::Impl::MoveChild(SeqChild& c, double to, bool jump) {
-    Object* object = nullptr;
-    if (!Reached(to, c.start)) {
-        if (c.played < 0) return true;
-        c.played = -1;
-        if (!Resolve(At(c.slot), object)) return true;  // its target died: skipped
-        return Rewind(c.slot, object);
-    }
-    const double lt = std::clamp(to - c.start, 0.0, c.span);
-    if (lt == c.played) return true;
-    c.played = lt;
-    Slot& ch = At(c.slot);
-    if (ch.started && IsSimple(ch)) {
-        PlaySimple(ch, lt);
-        return true;
-    }
-    if (!Resolve(ch, object)) return true;
-    if (!ch.started) StartValues(c.slot, object);
-    return ch.kind == Kind::Sequence ? PlaySequence(c.slot, lt, jump, false)
-                                     : PlayPlain(c.slot, lt, jump, false, object);
-}
-
-/// Puts a tween inside a sequence back to its start values, as a jump.
-bool TweenManager::Impl::Rewind(std::uint32_t index, Object* object) {
-    Slot& s = At(index);
-    if (!s.started) return true;
-    if (IsSimple(s)) {
-        PlaySimple(s, 0);
-        return true;
-    }
-    if (s.kind == Kind::Sequence) {
-        s.position = 0;
-        s.atEnd = false;
-        return MoveTimeline(index, -1, true);
-    }
-    return PlayPlain(index, 0, true, false, object);
-}
-
 // Handing over from the short path -------------------------------------------------------------
 
 [[gnu::noinline]] TweenManager::Impl::Short TweenManager::Impl::MoveOn(std::uint32_t index,
@@ -313,7 +311,7 @@ bool TweenManager::Impl::Rewind(std::uint32_t index, Object* object) {
     const std::uint32_t gen = s.generation;
     const std::uint32_t serial = ++q.serial;
     for (std::uint32_t j = fromChild - 1; j < q.fastCount; ++j) {
-        if (!MoveChild(*q.entries[j], rest, false)) return Short::Mixed;
+        if (!MoveChild(*this, *q.entries[j], rest, false)) return Short::Mixed;
         if (s.generation != gen || q.serial != serial) return Short::Mixed;
     }
     q.local = rest;
