@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -56,6 +57,12 @@ public:
     virtual void Render() {}
     /// Called for every object right before it is torn down.
     virtual void ObjectDestroyed(SceneObject&) {}
+    /// The application going to the background (true) or coming back: after the components'
+    /// pause hooks on the way out, before them on the way back, so that what the components say
+    /// on either side falls inside the system's view of the pause.
+    virtual void ApplicationPause(bool /*paused*/) {}
+    /// The application quitting, after the components' quit hooks.
+    virtual void ApplicationQuit() {}
 };
 
 /// A scene read and parsed ahead of its build (ContentLoader::PrepareScene); what it holds is the
@@ -227,6 +234,10 @@ public:
     /// of the frame it was started in (or the next, when started after that point). For runs on
     /// a fixed clock, whose frames must not depend on thread or network timing.
     void SetWaitForDeliveries(bool wait) { m_Deliveries.SetWaitForDue(wait); }
+    /// The names of the background loads that failed (unreadable, or not built) since the last
+    /// call, oldest first. Whoever runs the world ends the run on one as on a first scene that
+    /// cannot be loaded; a failed build may have left the active scene empty or half built.
+    std::vector<std::string> TakeFailedSceneLoads() { return std::exchange(m_FailedLoads, {}); }
 
     // Frame loop -----------------------------------------------------------------------------
 
@@ -235,7 +246,7 @@ public:
     /// Runs one frame that lasted `unscaledDelta` ticks of real time.
     void Step(Ticks unscaledDelta);
     void StepSeconds(double seconds) { Step(TicksFromSeconds(seconds)); }
-    /// Application pause and quit hooks on every component.
+    /// Application pause and quit hooks on every component and system.
     void NotifyPause(bool paused);
     void NotifyQuit();
 
@@ -329,6 +340,7 @@ private:
     std::vector<Handle> m_DestroyQueue;
     std::optional<std::string> m_PendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
+    std::vector<std::string> m_FailedLoads;
     std::vector<Ordered> m_Order;
     // RebuildOrder's scratch, kept from one rebuild to the next.
     struct Gathered {

@@ -6,6 +6,13 @@
 
 namespace engine::services {
 
+std::vector<std::string> RecordedServiceCalls::Names() const {
+    std::vector<std::string> names;
+    for (const ServiceCall& c : m_Calls)
+        names.push_back(c.service + "." + c.call);
+    return names;
+}
+
 std::vector<ServiceCall> RecordedServiceCalls::Of(const std::string& service) const {
     std::vector<ServiceCall> out;
     for (const ServiceCall& c : m_Calls)
@@ -29,8 +36,12 @@ std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
 }
 
 void EventsLogFile::Record(const ServiceCall& call) {
+    RecordAt(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks()));
+}
+
+void EventsLogFile::RecordAt(const ServiceCall& call, double gameSeconds) {
     if (!m_Out.is_open()) return;
-    m_Out << Line(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks())) << '\n';
+    m_Out << Line(call, gameSeconds) << '\n';
     m_Out.flush();
 }
 
