@@ -14,7 +14,8 @@ Two views, since neither sees everything:
   which are not compiled at all when nothing calls them; a name that another function shares, or
   that a comment mentions, hides.
 
-Spec names and halves of a property are for a person to judge; the tool only lists.
+Whether to keep a function (an operation the kit's reference names, the unused half of a
+property whose other half is used) is for a person to judge; the tool only lists.
 """
 
 import argparse
