@@ -61,6 +61,11 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
+    /// Appends this object and its descendants to `out`, parents before children (hierarchy
+    /// order) or children before parents (the order things are torn down in).
+    enum class SubtreeOrder { ParentsFirst, ChildrenFirst };
+    void CollectSubtree(std::vector<SceneObject*>& out, SubtreeOrder order);
+
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_Components)

@@ -260,8 +260,25 @@ public:
     void ComponentEnabledChanged(Component& c);
 
 private:
-    struct RoutineState;
-    struct DelayedCall;
+    // Defined here, not in WorldRoutines.cpp, because the world's destructor frees them.
+    struct RoutineState {
+        RoutineId id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        RoutineWait wait;
+        Ticks due = 0;
+        int64_t frameSet = 0;
+        bool running = false;
+        bool finished = false;
+    };
+    struct DelayedCall {
+        Ref<Component> owner;
+        DelayedKey key;
+        std::function<void()> call;
+        Ticks due;
+        uint64_t sequence;
+        bool cancelled = false;
+    };
     struct Ordered {
         Ref<Component> ref;
         int order;
@@ -286,7 +303,6 @@ private:
     void ResumeRoutine(size_t index);
     void TearDown(SceneObject& object);
     void TearDownComponent(Component& c);
-    void DoSceneSwitch(const std::string& name);
     /// Brings background loads forward at the scene-switch point of a frame.
     void PollSceneLoads();
     void UnloadActiveScene();

@@ -1,0 +1,92 @@
+// Scene loads: at once, at the end of the frame, or in the background.
+//
+// - A load empties the active scene first (every root torn down as by a destroy), then builds the
+//   new one through the content loader; the kept scene stays.
+// - A background load reads and parses on a worker thread; at most one load switches scenes per
+//   frame, oldest first, at the frame's scene-switch point, once it is ready and allowed to
+//   activate. Its failure is logged and leaves the active scene as it was.
+#include <chrono>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+void World::UnloadActiveScene() {
+    std::vector<Ref<SceneObject>> roots;
+    for (Transform* r : m_Active->Roots())
+        roots.emplace_back(r->GetSceneObject());
+    for (auto& r : roots)
+        if (SceneObject* o = r.Get()) {
+            o->m_DestroyQueued = true;
+            TearDown(*o);
+        }
+    FlushDestroyQueue();
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+    m_PendingScene.reset();
+    UnloadActiveScene();
+    m_Active = std::make_unique<Scene>(name);
+    MarkOrderDirty();
+    if (!m_Loader) {
+        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
+        return false;
+    }
+    return m_Loader->LoadScene(*this, name);
+}
+
+std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& name) {
+    auto load = std::make_shared<SceneLoadOperation>();
+    load->m_Name = name;
+    if (!m_Loader) {
+        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
+        load->m_Done = load->m_Failed = true;
+        return load;
+    }
+    ContentLoader* loader = m_Loader;
+    load->m_Work = std::async(std::launch::async, [loader, name] {
+        SceneLoadOperation::Parsed parsed;
+        parsed.scene = loader->PrepareScene(name, parsed.error);
+        return parsed;
+    });
+    m_Loads.push_back(load);
+    return load;
+}
+
+void World::PollSceneLoads() {
+    // One switch per frame, oldest load first; the others wait for a later frame.
+    bool switched = false;
+    for (size_t i = 0; i < m_Loads.size();) {
+        SceneLoadOperation& load = *m_Loads[i];
+        if (!load.m_Ready) {
+            bool ready = m_WaitForLoads ||
+                         load.m_Work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (ready) {
+                load.m_Ready = load.m_Work.get();
+                if (!load.m_Ready->scene) {
+                    m_Log.Error(load.m_Ready->error);
+                    load.m_Done = load.m_Failed = true;
+                } else {
+                    load.m_Progress = 0.9f;
+                }
+            }
+        }
+        if (!load.m_Done && load.m_Ready && load.m_AllowActivation && !switched) {
+            switched = true;
+            m_PendingScene.reset();
+            UnloadActiveScene();
+            m_Active = std::make_unique<Scene>(load.m_Name);
+            MarkOrderDirty();
+            load.m_Failed = !m_Loader->BuildScene(*this, load.m_Name, *load.m_Ready->scene);
+            load.m_Ready->scene.reset();
+            load.m_Progress = 1.0f;
+            load.m_Done = true;
+        }
+        if (load.m_Done)
+            m_Loads.erase(m_Loads.begin() + static_cast<long>(i));
+        else
+            ++i;
+    }
+}
+
+}  // namespace engine
