@@ -50,8 +50,6 @@ public:
     SceneLoader(World& world, std::filesystem::path contentRoot);
     ~SceneLoader() override;
 
-    const std::filesystem::path& ContentRoot() const { return m_Root; }
-
     bool LoadScene(World& world, const std::string& name) override;
     /// Reads and parses the scene file and the template files it places (and those they place),
     /// touching no world; BuildScene then builds from what was read.
@@ -90,6 +88,8 @@ private:
     std::vector<std::unique_ptr<Asset>> m_Staged;                       // read by the open brackets
     std::vector<size_t> m_Brackets;  // m_Staged size at each open bracket
 };
+
+// Copies (Instantiate.cpp) ----------------------------------------------------------------------
 
 /// A copy of `original` and its children, with references between them pointing to the copies
 /// and references to anything else kept. The copy is named "<name>(Clone)" and placed under
