@@ -52,7 +52,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, bo
     component->m_Object = this;
     Component* raw = component.get();
     m_Components.push_back(std::move(component));
-    m_World->MarkOrderDirty();
+    m_World->ComponentAttached(*this);
     if (runHooks && ActiveInHierarchy()) m_World->RunCreation(*raw);
     return raw;
 }

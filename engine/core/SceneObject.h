@@ -137,6 +137,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;  // cached; refreshed on activation and re-parenting
     bool m_DestroyQueued = false;
+    bool m_Listed = false;  // its components are in the world's execution order
 
     /// Recomputes the cached flag for this object and its subtree.
     void RefreshActiveInHierarchy();

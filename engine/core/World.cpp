@@ -78,7 +78,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     }
     o.RefreshActiveInHierarchy();
     o.m_Transform->m_Created = true;  // the node has no hooks of its own
-    MarkOrderDirty();
+    OrderObjectCreated(o, parent);
     return &o;
 }
 

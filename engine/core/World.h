@@ -22,6 +22,7 @@
 // `World::Current()` is the world code without an object at hand (static accessors such as a
 // singleton's Instance) reaches; it is the most recently constructed world still alive.
 
+#include <array>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -252,6 +253,8 @@ public:
         m_OrderDirty = true;
         ++m_StructureVersion;
     }
+    /// A component joined `o`.
+    void ComponentAttached(SceneObject& o);
     /// Changes whenever objects or components are added, removed or re-parented, so systems that
     /// cache the scene's structure know when to look again.
     uint64_t StructureVersion() const { return m_StructureVersion; }
@@ -286,7 +289,23 @@ private:
 
     /// Calls `fn` on every component of the loaded scenes in hierarchy order until it returns true.
     void ForEachComponent(const std::function<bool(Component&)>& fn);
+    struct Gathered {
+        Ordered entry;
+        HookMask hooks;
+        bool started;
+    };
+    /// Appends the components of `o`'s subtree to m_OrderScratch in hierarchy order.
+    void GatherOrder(SceneObject& o);
+    /// m_OrderScratch sorted by execution order, ties in hierarchy order.
+    const std::vector<Gathered>& SortGathered();
     void RebuildOrder();
+    /// Merges the components of the new roots' subtrees into the lists.
+    void ListNewObjects();
+    void BringOrderUpToDate();
+    /// The order and each hook list, with the hooks it lists by (kAllHooks: every component; 0:
+    /// those not started).
+    std::array<std::pair<std::vector<Ordered>*, HookMask>, 5> OrderLists();
+    void OrderObjectCreated(SceneObject& o, Transform* parent);
     /// After components were only taken away: the lists lose their dead entries, which keeps
     /// them as a rebuild would make them, without walking the scene again.
     void OrderLostComponents();
@@ -338,14 +357,12 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
-    // RebuildOrder's scratch, kept from one rebuild to the next.
-    struct Gathered {
-        Ordered entry;
-        HookMask hooks;
-        bool started;
-    };
-    std::vector<Gathered> m_OrderScratch;
+    // The order's scratch, kept from one rebuild to the next.
+    std::vector<Gathered> m_OrderScratch, m_OrderSorted;
     std::vector<int> m_OrderValues;
+    std::vector<Ordered> m_OrderMerge;
+    // Roots added to the active scene since the lists were made, whose subtrees are not listed.
+    std::vector<Ref<SceneObject>> m_NewRoots;
     // Per-hook lists filtered from m_Order when it is rebuilt: OnFrame, OnAfterFrame,
     // OnPhysicsStep, and the components still to start (pruned after each start phase).
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
