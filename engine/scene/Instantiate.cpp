@@ -3,7 +3,8 @@
 // - A copy of a live object is its tree written as a description (every field through the
 //   type's one visitor) and built again: references between objects of the tree point to the
 //   copies, references to anything else keep their target. A template's copy is built from its
-//   root's description.
+//   root's description, or from its prepared form when it has one (PreparedTemplate.h), which
+//   gives the same copy.
 // - The copy is named "<name>(Clone)", placed under the parent given (the scene root when null)
 //   at the original's local pose or at the world pose given, and its hooks run as after a load,
 //   once the whole copy exists.
@@ -14,6 +15,7 @@
 
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/ObjectBuilder.h"
+#include "engine/scene/PreparedTemplate.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
@@ -77,18 +79,33 @@ struct Pose {
     Quat rotation;
 };
 
-SceneObject* BuildCopy(World& world, const json& root, const std::string& source, Transform* parent,
-                       bool allowExternal, std::optional<Pose> pose) {
-    auto built = BuildObjects(world, LoaderOf(world), source, allowExternal, {&root}, parent);
-    if (!built || built->roots.empty()) return nullptr;
-    SceneObject* copy = built->roots.front();
+/// Names a copy built, places it and runs its hooks as after a load.
+SceneObject* FinishCopy(World& world, SceneObject* copy, const std::vector<SceneObject*>& all,
+                        std::optional<Pose> pose) {
     copy->SetName(copy->Name() + "(Clone)");
     if (pose) {
         copy->GetTransform()->SetPosition(pose->position);
         copy->GetTransform()->SetRotation(pose->rotation);
     }
-    world.Awaken(built->all);
+    world.Awaken(all);
     return copy;
+}
+
+SceneObject* BuildCopy(World& world, const json& root, const std::string& source, Transform* parent,
+                       bool allowExternal, std::optional<Pose> pose) {
+    auto built = BuildObjects(world, LoaderOf(world), source, allowExternal, {&root}, parent);
+    if (!built || built->roots.empty()) return nullptr;
+    return FinishCopy(world, built->roots.front(), built->all, pose);
+}
+
+/// A template's copy: from its prepared form when it has one that builds, else from its JSON.
+SceneObject* CopyTemplate(const Template& t, Transform* parent, std::optional<Pose> pose) {
+    World* w = World::Current();
+    if (!w || !t.Root()) return nullptr;
+    if (auto prepared = t.Prepared())
+        if (auto copy = BuildPrepared(*w, LoaderOf(*w), *prepared, parent))
+            return FinishCopy(*w, copy->root, copy->all, pose);
+    return BuildCopy(*w, *t.Root(), t.Path(), parent, false, pose);
 }
 
 }  // namespace
@@ -106,15 +123,11 @@ SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation, Tr
 }
 
 SceneObject* Instantiate(const Template& t, Transform* parent) {
-    World* w = World::Current();
-    if (!w || !t.Root()) return nullptr;
-    return BuildCopy(*w, *t.Root(), t.Path(), parent, false, std::nullopt);
+    return CopyTemplate(t, parent, std::nullopt);
 }
 
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
-    World* w = World::Current();
-    if (!w || !t.Root()) return nullptr;
-    return BuildCopy(*w, *t.Root(), t.Path(), parent, false, Pose{position, rotation});
+    return CopyTemplate(t, parent, Pose{position, rotation});
 }
 
 bool TemplateHoldsComponent(const Template& t, std::string_view typeName) {

@@ -19,6 +19,32 @@ void LoadError(Log& log, const std::string& text) {
     log.Error(EscapeControlCharacters("SceneLoader: " + text));
 }
 
+NodeValues::NodeValues(SceneObject& obj)
+    : tag(obj.Tag()),
+      layer(obj.Layer()),
+      active(obj.ActiveSelf()),
+      position(obj.GetTransform()->LocalPosition()),
+      rotation(obj.GetTransform()->LocalRotation()),
+      scale(obj.GetTransform()->LocalScale()) {}
+
+void NodeValues::Visit(FieldVisitor& v) {
+    Field(v, "tag", tag);
+    Field(v, "layer", layer);
+    Field(v, "active", active);
+    Field(v, "position", position);
+    Field(v, "rotation", rotation);
+    Field(v, "scale", scale);
+}
+
+void NodeValues::ApplyTo(SceneObject& obj) const {
+    obj.SetTag(tag);
+    obj.SetLayer(layer);
+    Transform* t = obj.GetTransform();
+    t->SetLocalPosition(position);
+    t->SetLocalRotation(rotation);
+    t->SetLocalScale(scale);
+}
+
 namespace {
 
 /// The values of `keys` in `desc` (null where absent), found in one pass over its keys; the
@@ -82,7 +108,7 @@ public:
     /// the roots, or nothing after logging an error.
     std::optional<std::vector<SceneObject*>> Build(const std::vector<const json*>& descs,
                                                    Transform* parent) {
-        LoadBracket assets(m_Assets);
+        SceneLoader::LoadBracket assets(m_Assets);
         std::vector<SceneObject*> roots;
         bool ok = true;
         for (size_t i = 0; ok && i < descs.size(); ++i) {
@@ -112,20 +138,6 @@ public:
     }
 
 private:
-    /// The assets a build reads join the world only when it succeeds.
-    struct LoadBracket {
-        explicit LoadBracket(SceneLoader* l) : loader(l) {
-            if (loader) loader->BeginLoad();
-        }
-        ~LoadBracket() {
-            if (loader) loader->EndLoad(commit);
-        }
-        LoadBracket(const LoadBracket&) = delete;
-        LoadBracket& operator=(const LoadBracket&) = delete;
-        SceneLoader* loader;
-        bool commit = false;
-    };
-
     /// One file's ids: a scene's, or those of one placed template, which refer to their own
     /// objects only.
     struct Scope {
@@ -191,31 +203,18 @@ private:
     /// Node values (tag, layer, active, pose) present in `desc`, read through the same visitor as
     /// component fields; `active` gets the object's flag, which the caller applies.
     bool ReadNode(const json& desc, SceneObject& obj, const std::string& path, bool& active) {
-        std::string tag = obj.Tag();
-        int layer = obj.Layer();
-        active = obj.ActiveSelf();
-        Transform* t = obj.GetTransform();
-        Vec3 pos = t->LocalPosition(), scale = t->LocalScale();
-        Quat rot = t->LocalRotation();
+        NodeValues node(obj);
         // Only the node's keys are read from the description (its others are not fields).
         JsonFieldReader& reader = Reader(desc, {}, [file = &m_Scope->file, &path] {
             return "file '" + *file + "' object '" + path + "'";
         });
-        Field(reader, "tag", tag);
-        Field(reader, "layer", layer);
-        Field(reader, "active", active);
-        Field(reader, "position", pos);
-        Field(reader, "rotation", rot);
-        Field(reader, "scale", scale);
+        node.Visit(reader);
         if (reader.Error()) {
             LoadError(m_World.GetLog(), *reader.Error());
             return false;
         }
-        obj.SetTag(tag);
-        obj.SetLayer(layer);
-        t->SetLocalPosition(pos);
-        t->SetLocalRotation(rot);
-        t->SetLocalScale(scale);
+        node.ApplyTo(obj);
+        active = node.active;
         return true;
     }
 

@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Reflect.h"
+#include "engine/math/Math.h"
+
 namespace engine {
 
+class FieldVisitor;
 class Log;
 class SceneLoader;
 class SceneObject;
@@ -37,6 +41,22 @@ std::optional<BuiltObjects> BuildObjects(World& world, SceneLoader* assets, std:
 /// The same for a file's "objects" value, which must be a list.
 std::optional<BuiltObjects> BuildObjectList(World& world, SceneLoader* assets, std::string file,
                                             const nlohmann::json& list, Transform* parent);
+
+/// What an object's description gives its node, read through the visitor its components' fields
+/// are read with. Starts from the object's own values, which absent keys keep.
+struct NodeValues {
+    explicit NodeValues(SceneObject& obj);
+    void Visit(FieldVisitor& v);
+    /// All but `active`, which a builder applies once the object's components are on.
+    void ApplyTo(SceneObject& obj) const;
+
+    std::string tag;
+    int layer;
+    bool active;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
 
 /// A loader error line: "SceneLoader: <text>", escaped, so that a newline in a name from a file
 /// stays in its line.

@@ -15,6 +15,7 @@
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/JsonFields.h"
 #include "engine/scene/ObjectBuilder.h"
+#include "engine/scene/PreparedTemplate.h"
 
 namespace engine {
 
@@ -73,7 +74,8 @@ bool FillTemplate(Template& t, json& doc, std::string& error) {
     if (!root) return false;
     t.SetRootName(name);
     t.SetName(name);
-    t.SetRoot(std::move(root));
+    t.SetRoot(root);
+    t.SetPrepared(PreparedTemplate::Prepare(std::move(root)));
     return true;
 }
 
@@ -197,11 +199,13 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
     // ahead, else on first use; the template takes the result on the thread that uses it.
     struct Parsed {
         std::shared_ptr<const json> root;
+        std::shared_ptr<const PreparedTemplate> prepared;
         std::string name, why;
     };
     auto parse = [file = *resolved] {
         Parsed p;
         if (auto doc = ReadJsonFile(file, p.why)) p.root = TemplateRoot(*doc, p.name, p.why);
+        p.prepared = PreparedTemplate::Prepare(p.root);
         return p;
     };
     auto ahead = std::make_shared<std::future<Parsed>>();
@@ -212,6 +216,7 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
                 self.SetRootName(p.name);
                 self.SetName(p.name);
                 self.SetRoot(std::move(p.root));
+                self.SetPrepared(std::move(p.prepared));
                 return;
             }
             if (World* w = World::Current())

@@ -76,6 +76,21 @@ public:
     void BeginLoad();
     void EndLoad(bool commit);
 
+    /// BeginLoad and EndLoad for as long as it lives: what was read inside stays only when
+    /// `commit` is set by then (a build sets it once it succeeded).
+    struct LoadBracket {
+        explicit LoadBracket(SceneLoader* l) : loader(l) {
+            if (loader) loader->BeginLoad();
+        }
+        ~LoadBracket() {
+            if (loader) loader->EndLoad(commit);
+        }
+        LoadBracket(const LoadBracket&) = delete;
+        LoadBracket& operator=(const LoadBracket&) = delete;
+        SceneLoader* loader;
+        bool commit = false;
+    };
+
 private:
     /// Reads one asset file into the current bracket; null with `error` set on failure.
     Asset* ParseAsset(const std::string& path, std::string& error);
