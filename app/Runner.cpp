@@ -148,6 +148,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
 
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
+    settings.headless = !window;
 
     GameHost host(settings);
     engine::World& world = host.World();
@@ -175,9 +176,9 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         });
     } else
         clock = std::make_unique<FixedClock>(o.fps);
-    // On the fixed clock a background load is ready in the frame it began, whatever the threads
-    // do, so a run repeats frame for frame.
-    world.SetWaitForBackgroundLoads(!window);
+    // On the fixed clock a background load, a fetch or a download reaches the game in the frame
+    // it began, whatever the threads and the network do, so a run repeats frame for frame.
+    world.SetWaitForDeliveries(!window);
 
     LevelTally tally;
     ScriptPlayer player(host, std::move(script.actions));

@@ -12,6 +12,7 @@ namespace engine {
 void Transform::Moved() {
     ++m_Revision;
     m_Cached = 0;
+    if (m_Watcher) m_Watcher->NodeMoved(*this);
     if (!m_Holds) return;
     m_Holds = false;
     for (Transform* c : m_Children)

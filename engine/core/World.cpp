@@ -47,6 +47,7 @@ World::~World() {
     for (auto& load : m_Loads)
         if (load->m_Work.valid()) load->m_Work.wait();
     m_Loads.clear();
+    m_Deliveries.Clear();
     for (auto& r : m_Routines)
         if (r->handle) r->handle.destroy();
     m_Routines.clear();

@@ -123,6 +123,7 @@ void World::Step(Ticks unscaledDelta) {
         std::string name = *m_PendingScene;  // the load clears the pending name
         LoadSceneNow(name);
     }
+    if (m_Deliveries.Pending() > 0) m_Deliveries.HandOver(m_Clock.FrameCount());
     if (!m_Loads.empty()) PollSceneLoads();
     ForEachSystem(m_Systems, [](WorldSystem& s) { s.Render(); });
 }

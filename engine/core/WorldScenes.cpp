@@ -2,10 +2,11 @@
 //
 // - A load empties the active scene first (every root torn down as by a destroy), then builds the
 //   new one through the content loader; the kept scene stays.
-// - A background load reads and parses on a worker thread; at most one load switches scenes per
-//   frame, oldest first, at the frame's scene-switch point, once it is ready and allowed to
-//   activate. Its failure is logged and leaves the active scene as it was.
-#include <chrono>
+// - A background load reads and parses on a worker thread and reaches the frame through the
+//   world's deliveries; at most one load switches scenes per frame, oldest first, at the frame's
+//   scene-switch point, once it was handed over and is allowed to activate. Its failure is
+//   logged and leaves the active scene as it was.
+#include <future>
 
 #include "engine/core/World.h"
 
@@ -45,11 +46,29 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& nam
     }
     ContentLoader* loader = m_Loader;
     load->m_Work = std::async(std::launch::async, [loader, name] {
-        SceneLoadOperation::Parsed parsed;
-        parsed.scene = loader->PrepareScene(name, parsed.error);
-        return parsed;
-    });
+                       SceneLoadOperation::Parsed parsed;
+                       parsed.scene = loader->PrepareScene(name, parsed.error);
+                       return parsed;
+                   }).share();
     m_Loads.push_back(load);
+    // The read is local and always ends: a waiting frame waits for it whole.
+    std::weak_ptr<SceneLoadOperation> weak = load;
+    m_Deliveries.Expect({"scene", name,
+                         [work = load->m_Work](Deliveries::Deadline until) {
+                             return work.wait_until(until) == std::future_status::ready;
+                         },
+                         Deliveries::kNoLimit,
+                         [this, weak](bool) {
+                             auto op = weak.lock();
+                             if (!op) return;
+                             op->m_Ready = op->m_Work.get();
+                             if (!op->m_Ready->scene) {
+                                 m_Log.Error(op->m_Ready->error);
+                                 op->m_Done = op->m_Failed = true;
+                             } else {
+                                 op->m_Progress = 0.9f;
+                             }
+                         }});
     return load;
 }
 
@@ -58,19 +77,6 @@ void World::PollSceneLoads() {
     bool switched = false;
     for (size_t i = 0; i < m_Loads.size();) {
         SceneLoadOperation& load = *m_Loads[i];
-        if (!load.m_Ready) {
-            bool ready = m_WaitForLoads ||
-                         load.m_Work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            if (ready) {
-                load.m_Ready = load.m_Work.get();
-                if (!load.m_Ready->scene) {
-                    m_Log.Error(load.m_Ready->error);
-                    load.m_Done = load.m_Failed = true;
-                } else {
-                    load.m_Progress = 0.9f;
-                }
-            }
-        }
         if (!load.m_Done && load.m_Ready && load.m_AllowActivation && !switched) {
             switched = true;
             m_PendingScene.reset();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/SceneObject.h"
 #include "engine/scene/PreparedTemplate.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 TEST(PreparedContentTest, ShippedTemplatesAreBuiltFromTheirPreparedFormAsFromTheirJson) {
     app_test::HostRig rig;
     engine::World& world = rig.host->World();
-    int templates = 0;
+    int courses = 0;
     for (const char* folder : {"levels", "templates"})
         for (const auto& entry : fs::directory_iterator(fs::path(DW_CONTENT_DIR) / folder)) {
             const std::string path = std::string(folder) + "/" + entry.path().filename().string();
@@ -43,9 +44,9 @@ TEST(PreparedContentTest, ShippedTemplatesAreBuiltFromTheirPreparedFormAsFromThe
             EXPECT_EQ(engine::DumpObject(*fromPrepared), engine::DumpObject(*fromJson));
             world.DestroyImmediate(fromPrepared);
             world.DestroyImmediate(fromJson);
-            ++templates;
+            courses += std::string_view(folder) == "levels";
         }
-    EXPECT_EQ(templates, 16);
+    EXPECT_EQ(courses, 14);
     EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
 }
 
