@@ -155,7 +155,7 @@ void World::TearDown(SceneObject& root) {
         if (!o) continue;
         for (size_t i = 0; i < o->m_Components.size(); ++i) {
             Component* c = o->m_Components[i].get();
-            if (c->m_Created && !dynamic_cast<Transform*>(c))
+            if (c->m_Created && c != o->m_Transform)  // the node has no hooks
                 Guard(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
             StopRoutinesOf(*c);  // a destroy hook may have started one
             CancelDelayedOf(*c);

@@ -92,25 +92,28 @@ void World::ListNewObjects() {
     if (m_OrderScratch.empty()) return;
     const std::vector<Gathered>& added = SortGathered();
     const Scene* kept = m_Kept.get();
-    auto before = [kept](const Ordered& listed, int order) {
-        if (listed.order != order) return listed.order < order;
+    // Dead entries (not yet dropped) may stand anywhere: they are stepped over like kept ones.
+    auto notActive = [kept](const Ordered& listed) {
         const Component* c = listed.ref.Get();
-        return !c || c->m_Object->m_Scene != kept;
+        return !c || c->m_Object->m_Scene == kept;
     };
-    std::vector<Ordered>& merged = m_OrderMerge;
-    for (auto [list, mask] : OrderLists()) {
-        merged.clear();
-        size_t next = 0;
-        for (const Gathered& g : added) {
-            if (!Lists(mask, g.hooks, g.started)) continue;
-            while (next < list->size() && before((*list)[next], g.entry.order))
-                merged.push_back((*list)[next++]);
-            merged.push_back(g.entry);
+    std::vector<Ordered>& block = m_OrderMerge;
+    for (auto [list, mask] : OrderLists())
+        for (size_t from = 0; from < added.size();) {
+            // The new components of one order go in as one block.
+            const int order = added[from].entry.order;
+            block.clear();
+            for (; from < added.size() && added[from].entry.order == order; ++from)
+                if (Lists(mask, added[from].hooks, added[from].started))
+                    block.push_back(added[from].entry);
+            if (block.empty()) continue;
+            auto at =
+                std::upper_bound(list->begin(), list->end(), order,
+                                 [](int o, const Ordered& listed) { return o < listed.order; });
+            while (at != list->begin() && (at - 1)->order == order && notActive(*(at - 1)))
+                --at;
+            list->insert(at, block.begin(), block.end());
         }
-        if (merged.empty()) continue;
-        merged.insert(merged.end(), list->begin() + static_cast<ptrdiff_t>(next), list->end());
-        list->swap(merged);
-    }
 }
 
 std::array<std::pair<std::vector<World::Ordered>*, HookMask>, 5> World::OrderLists() {

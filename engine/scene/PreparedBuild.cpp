@@ -5,6 +5,9 @@
 // through the same conversions (FieldValues.h); anything else ends the build, which takes back
 // what it made, and the JSON build then says what is wrong.
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/scene/FieldValues.h"
@@ -20,17 +23,35 @@ namespace {
 using Value = PreparedTemplate::Value;
 using Kind = Value::Kind;
 
+/// The keys a read of a table found for the names it asked, in the order asked. Another table of
+/// the same shape read by the same type asks the same names and finds the same keys, so its read
+/// follows the plan instead of searching, for as long as each name asked is the one planned.
+struct ReadPlan {
+    struct Step {
+        std::string name;
+        int32_t key;  // in the table's keys; -1: absent
+    };
+    std::vector<Step> steps;
+    bool complete = false;
+};
+
 class PreparedFieldReader final : public FieldVisitor {
 public:
     PreparedFieldReader(const PreparedTemplate& prepared, const std::vector<SceneObject*>& objects,
                         SceneLoader* assets)
         : m_Prepared(prepared), m_Objects(objects), m_Assets(assets) {}
 
-    /// Starts reading the table at `table`.
-    void Start(uint32_t table) {
+    /// Starts reading the table at `table`, following `plan` when it is complete, else making it.
+    void Start(uint32_t table, ReadPlan* plan) {
         m_Stack.clear();
         m_Visited.clear();
         Push(&m_Prepared.ValueAt(table));
+        m_Plan = plan;
+        m_PlanAt = 0;
+    }
+    /// Ends a read: a plan it made is complete once the read went through.
+    void Finish() {
+        if (m_Plan && !m_Failed) m_Plan->complete = true;
     }
     bool Failed() const { return m_Failed; }
     /// Fails when the current table holds a key that was never read (an unknown field).
@@ -38,8 +59,8 @@ public:
         if (m_Failed) return;
         const Frame& f = m_Stack.back();
         if (f.node && f.node->kind == Kind::Table &&
-            std::find(m_Visited.begin() + static_cast<ptrdiff_t>(f.visited), m_Visited.end(),
-                      false) != m_Visited.end())
+            std::find(m_Visited.begin() + static_cast<ptrdiff_t>(f.visited), m_Visited.end(), 0) !=
+                m_Visited.end())
             m_Failed = true;
     }
 
@@ -79,13 +100,7 @@ public:
         if (Numbers(name, f, 4, 4)) v = {f[0], f[1], f[2], f[3]};
     }
     void Value(std::string_view name, Quat& v) override {
-        float f[4];
-        if (size_t n = Numbers(name, f, 3, 4)) {
-            if (auto q = RotationFromNumbers(f, n))
-                v = *q;
-            else
-                Fail();
-        }
+        if (const auto* j = Take(name)) Set(j->kind == Kind::List && j->rotates, v, j->rotation);
     }
     void Value(std::string_view name, Color& v) override {
         const PreparedTemplate::Value* j = Take(name);
@@ -167,7 +182,7 @@ private:
 
     void Push(const PreparedTemplate::Value* node) {
         m_Stack.push_back({node, 0, m_Visited.size()});
-        if (node && node->kind == Kind::Table) m_Visited.resize(m_Visited.size() + node->count);
+        if (node && node->kind == Kind::Table) m_Visited.resize(m_Visited.size() + node->count, 0);
     }
     void Pop() {
         m_Visited.resize(m_Stack.back().visited);
@@ -182,7 +197,29 @@ private:
         if (f.node->kind == Kind::List)
             return f.next < f.node->count ? &m_Prepared.Member(*f.node, f.next++) : nullptr;
         const PreparedTemplate::Key* begin = m_Prepared.KeysBegin(*f.node);
-        const PreparedTemplate::Key* end = m_Prepared.KeysEnd(*f.node);
+        int32_t key;
+        if (m_Plan && m_Stack.size() == 1) {
+            if (!m_Plan->complete) {
+                key = Find(*f.node, name);
+                m_Plan->steps.push_back({std::string(name), key});
+            } else if (m_PlanAt < m_Plan->steps.size() && m_Plan->steps[m_PlanAt].name == name) {
+                key = m_Plan->steps[m_PlanAt++].key;
+            } else {
+                m_Plan = nullptr;  // this read leaves the plan's path
+                key = Find(*f.node, name);
+            }
+        } else {
+            key = Find(*f.node, name);
+        }
+        if (key < 0) return nullptr;
+        m_Visited[f.visited + static_cast<size_t>(key)] = 1;
+        return &m_Prepared.ValueAt(begin[key].value);
+    }
+
+    /// The index of the key `name` in the table, or -1.
+    int32_t Find(const PreparedTemplate::Value& table, std::string_view name) const {
+        const PreparedTemplate::Key* begin = m_Prepared.KeysBegin(table);
+        const PreparedTemplate::Key* end = m_Prepared.KeysEnd(table);
         // Kept in the description's order, which is the names' order.
         const PreparedTemplate::Key* k =
             end - begin <= 8
@@ -190,9 +227,7 @@ private:
                 : std::lower_bound(begin, end, name, [](const auto& key, std::string_view n) {
                       return key.name < n;
                   });
-        if (k == end || k->name != name) return nullptr;
-        m_Visited[f.visited + static_cast<size_t>(k - begin)] = true;
-        return &m_Prepared.ValueAt(k->value);
+        return k == end || k->name != name ? -1 : static_cast<int32_t>(k - begin);
     }
 
     /// The numbers of the list at `name` into `out`: their count, or 0 when absent or failed.
@@ -219,8 +254,10 @@ private:
     const std::vector<SceneObject*>& m_Objects;
     SceneLoader* m_Assets;
     std::vector<Frame> m_Stack;
-    std::vector<bool> m_Visited;  // of the open frames' tables' keys, outer frames first
+    std::vector<uint8_t> m_Visited;  // of the open frames' tables' keys, outer frames first
     bool m_Failed = false;
+    ReadPlan* m_Plan = nullptr;  // for the outermost table's names
+    size_t m_PlanAt = 0;
 };
 
 }  // namespace
@@ -239,6 +276,15 @@ std::optional<PreparedCopy> BuildPrepared(World& world, SceneLoader* assets,
     std::vector<Ref<SceneObject>> made;
     made.reserve(prepared.Objects().size());
     PreparedFieldReader reader(prepared, objects, assets);
+    // One plan for each (reader of the table, shape of the table): the node, or a type.
+    std::vector<std::pair<uint64_t, ReadPlan>> plans;
+    auto planFor = [&](uint64_t reader, uint32_t table) -> ReadPlan* {
+        const uint64_t key = reader << 32 | prepared.ValueAt(table).shape;
+        for (auto& [k, plan] : plans)
+            if (k == key) return &plan;
+        return &plans.emplace_back(key, ReadPlan{}).second;
+    };
+    constexpr uint64_t kNodeReader = 0;
     auto takeBack = [&]() -> std::optional<PreparedCopy> {
         for (auto& r : made)
             if (SceneObject* o = r.Get()) world.DestroyImmediate(o);
@@ -247,6 +293,7 @@ std::optional<PreparedCopy> BuildPrepared(World& world, SceneLoader* assets,
 
     struct Pending {
         Ref<Component> component;
+        uint32_t type;
         uint32_t fields;
     };
     std::vector<Pending> pending;
@@ -258,9 +305,10 @@ std::optional<PreparedCopy> BuildPrepared(World& world, SceneLoader* assets,
         objects.push_back(obj);
         made.emplace_back(obj);
         NodeValues node(*obj);
-        reader.Start(o.node);
+        reader.Start(o.node, planFor(kNodeReader, o.node));
         node.Visit(reader);
         if (reader.Failed()) return takeBack();
+        reader.Finish();
         node.ApplyTo(*obj);
         obj->ReserveComponents(o.componentCount);
         for (uint32_t i = 0; i < o.componentCount; ++i) {
@@ -268,7 +316,7 @@ std::optional<PreparedCopy> BuildPrepared(World& world, SceneLoader* assets,
             std::unique_ptr<Component> comp = factories[c.type]();
             if (c.enabled >= 0) comp->SetEnabled(c.enabled != 0);
             Component* raw = obj->AttachComponent(std::move(comp), /*runHooks=*/false);
-            pending.push_back({Ref<Component>(raw), c.fields});
+            pending.push_back({Ref<Component>(raw), c.type, c.fields});
         }
         // Inactive objects are made inactive before any hook can run.
         if (!node.active) obj->SetActive(false);
@@ -276,10 +324,11 @@ std::optional<PreparedCopy> BuildPrepared(World& world, SceneLoader* assets,
     for (const Pending& p : pending) {
         Component* c = p.component.Get();
         if (!c) continue;
-        reader.Start(p.fields);
+        reader.Start(p.fields, planFor(kNodeReader + 1 + p.type, p.fields));
         c->Visit(reader);
         reader.CheckUnknownFields();
         if (reader.Failed()) return takeBack();
+        reader.Finish();
     }
     bracket.commit = true;
     return PreparedCopy{objects.front(), std::move(objects)};

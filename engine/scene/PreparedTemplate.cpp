@@ -4,6 +4,7 @@
 #include "engine/scene/PreparedTemplate.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -131,6 +132,12 @@ private:
         Value v{.kind = Value::Kind::Table};
         v.first = static_cast<uint32_t>(m_Out.m_Keys.size());
         v.count = static_cast<uint32_t>(keys.size());
+        std::vector<std::string_view> names;
+        names.reserve(keys.size());
+        for (const auto& k : keys)
+            names.push_back(k.name);
+        v.shape = m_Shapes.emplace(std::move(names), static_cast<uint32_t>(m_Shapes.size()))
+                      .first->second;
         m_Out.m_Keys.insert(m_Out.m_Keys.end(), keys.begin(), keys.end());
         m_Out.m_Values.push_back(v);
         return static_cast<uint32_t>(m_Out.m_Values.size() - 1);
@@ -168,6 +175,7 @@ private:
                 v.first = static_cast<uint32_t>(m_Out.m_Members.size());
                 v.count = static_cast<uint32_t>(members.size());
                 m_Out.m_Members.insert(m_Out.m_Members.end(), members.begin(), members.end());
+                TakeRotation(v, members);
                 break;
             }
             case json::value_t::object: {
@@ -188,6 +196,21 @@ private:
         }
         m_Out.m_Values.push_back(v);
         return static_cast<uint32_t>(m_Out.m_Values.size() - 1);
+    }
+
+    /// The rotation a list of three or four numbers reads as, made here rather than at each copy.
+    void TakeRotation(Value& list, const std::vector<uint32_t>& members) {
+        if (members.size() < 3 || members.size() > 4) return;
+        float f[4];
+        for (size_t i = 0; i < members.size(); ++i) {
+            const Value& e = m_Out.m_Values[members[i]];
+            if (e.kind != Value::Kind::Number || !e.fitsFloat) return;
+            f[i] = e.asFloat;
+        }
+        if (auto q = RotationFromNumbers(f, members.size())) {
+            list.rotates = true;
+            list.rotation = *q;
+        }
     }
 
     /// What a reference field would take of the table: an asset path before an object id, as
@@ -213,6 +236,7 @@ private:
     PreparedTemplate& m_Out;
     bool m_Unusable = false;
     std::unordered_map<std::string_view, int32_t> m_Ids;
+    std::map<std::vector<std::string_view>, uint32_t> m_Shapes;
     std::vector<std::pair<size_t, const json*>> m_Nodes;   // object -> its description
     std::vector<std::pair<size_t, const json*>> m_Fields;  // component -> its fields, or null
 };

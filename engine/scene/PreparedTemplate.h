@@ -54,6 +54,12 @@ public:
         std::string_view text;  // String (in the description, which the template keeps)
         // List: elements at values[members[first .. first + count)]; Table: keys[first ..).
         uint32_t first = 0, count = 0;
+        // Table: tables with the same keys in the same order have the same shape.
+        uint32_t shape = 0;
+        // List of three or four numbers that floats hold: the rotation it reads as, made once
+        // (FieldValues.h); none for a quaternion of length 0.
+        bool rotates = false;
+        Quat rotation{1, 0, 0, 0};
         // A table read as a reference: {"ref": id} (the object's index, kNoObject for an id the
         // template does not have) with its "component" and "index", or {"asset": path}.
         enum class Refers : uint8_t { No, Object, Asset } refers = Refers::No;
