@@ -56,7 +56,8 @@ protected:
 // Every kind of value the engine reads: the node's values, an inactive child, a disabled
 // component, references to objects, nodes and components (picked by type and index), to assets
 // and templates, colours both ways, Euler and quaternion rotations, lists, structs in lists and
-// nested structs; and a template with nothing but defaults.
+// nested structs, components of one type whose fields name the same keys; and a template with
+// nothing but defaults.
 TEST_F(PreparedTemplateTest, CopiesFromThePreparedFormAreTheJsonBuildsCopies) {
     const char* const kTemplates[] = {
         R"({"objects": [{"id": "root", "name": "Root", "tag": "Player", "layer": 3,
@@ -80,7 +81,8 @@ TEST_F(PreparedTemplateTest, CopiesFromThePreparedFormAreTheJsonBuildsCopies) {
                               {"type": "Test.Late"}],
                "children": [{"name": "Grandchild", "components": [{"type": "Test.Probe",
                              "fields": {"peer": {"ref": "root"}, "turn": [10, 20, 30]}}]}]},
-              {"name": "Second"}]}]})",
+              {"name": "Second", "components": [{"type": "Test.Probe",
+               "fields": {"peer": {"ref": "kid", "index": 1}, "turn": [0, 45, 0]}}]}]}]})",
         R"({"objects": [{}]})",
     };
     for (size_t i = 0; i < std::size(kTemplates); ++i) {
