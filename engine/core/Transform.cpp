@@ -153,7 +153,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     obj->RefreshActiveInHierarchy();
     World& w = obj->GetWorld();
-    w.MarkOrderDirty();
+    w.NoteReparented();
     if (wasActive != obj->ActiveInHierarchy()) w.SetSubtreeActive(*obj, !wasActive);
 }
 

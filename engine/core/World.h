@@ -265,6 +265,13 @@ public:
     /// Changes whenever objects or components are added, removed or re-parented, so systems that
     /// cache the scene's structure know when to look again.
     uint64_t StructureVersion() const { return m_StructureVersion; }
+    /// Changes whenever an object that existed is given another parent (Transform::SetParent):
+    /// what hangs above each node stays as it was until then.
+    uint64_t ParentingVersion() const { return m_ParentingVersion; }
+    void NoteReparented() {
+        ++m_ParentingVersion;
+        MarkOrderDirty();
+    }
     void RunCreation(Component& c);
     void SetSubtreeActive(SceneObject& root, bool active);
     void ComponentEnabledChanged(Component& c);
@@ -376,6 +383,7 @@ private:
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
     bool m_OrderDirty = true;
     uint64_t m_StructureVersion = 0;
+    uint64_t m_ParentingVersion = 0;
     // Rises whenever a component may have come to be enabled (creation, activation, enabling);
     // with the structure version, what the last start phase saw (see Step).
     uint64_t m_Enablings = 0;
