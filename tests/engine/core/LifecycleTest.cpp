@@ -564,6 +564,34 @@ struct CountingSystem : engine::WorldSystem {
 };
 }  // namespace
 
+// One slot per type: setting fills or replaces it, a null or a removal by its holder empties it,
+// and the other types' slots stay as they are.
+TEST(WorldServices, EachTypeHasItsOwnSlot) {
+    struct A {};
+    struct B {};
+    struct C {};
+    A a1, a2;
+    B b;
+    C c;
+    engine::ServiceRegistry services;
+    services.Set(&a1);
+    services.Set(&b);
+    services.Set(&c);
+    services.Set(&a2);
+    EXPECT_EQ(services.Get<A>(), &a2);
+    EXPECT_EQ(services.Get<B>(), &b);
+    services.Remove(&a1);  // not its holder: it stays
+    EXPECT_EQ(services.Get<A>(), &a2);
+    services.Remove(&a2);
+    EXPECT_EQ(services.Get<A>(), nullptr);
+    services.Set<B>(nullptr);
+    EXPECT_EQ(services.Get<B>(), nullptr);
+    EXPECT_EQ(services.Get<C>(), &c);
+    services.Set(&a1);
+    EXPECT_EQ(services.Get<A>(), &a1);
+    EXPECT_EQ(services.Get<C>(), &c);
+}
+
 // A service the world owns lives as long as the world and may unregister itself on the way out.
 TEST(WorldServices, OwnedServicesDieWithTheWorldAndMayUnregister) {
     int destroyed = 0;
