@@ -306,6 +306,10 @@ private:
         int order;
     };
 
+    /// The components of those of `objects` active in the hierarchy (only the ones not created
+    /// yet, with `uncreatedOnly`), by execution order, ties in the order of `objects`.
+    static std::vector<Ordered> ByOrder(const std::vector<SceneObject*>& objects,
+                                        bool uncreatedOnly);
     /// Calls `fn` on every component of the loaded scenes in hierarchy order until it returns true.
     void ForEachComponent(const std::function<bool(Component&)>& fn);
     struct Gathered {

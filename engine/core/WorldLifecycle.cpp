@@ -32,20 +32,22 @@ void World::RunCreation(Component& c) {
     }
 }
 
-void World::Awaken(const std::vector<SceneObject*>& objects) {
-    struct Pending {
-        Ref<Component> ref;
-        int order;
-    };
-    std::vector<Pending> pending;
+std::vector<World::Ordered> World::ByOrder(const std::vector<SceneObject*>& objects,
+                                           bool uncreatedOnly) {
+    std::vector<Ordered> out;
     for (SceneObject* o : objects) {
         if (!o->ActiveInHierarchy()) continue;
         for (auto& c : o->m_Components)
-            if (!c->m_Created) pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+            if (!uncreatedOnly || !c->m_Created)
+                out.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
     }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.order < b.order; });
-    for (auto& p : pending) {
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
+    return out;
+}
+
+void World::Awaken(const std::vector<SceneObject*>& objects) {
+    for (const Ordered& p : ByOrder(objects, /*uncreatedOnly=*/true)) {
         Component* c = p.ref.Get();
         if (!c || c->m_Created || !c->m_Object->ActiveInHierarchy() ||
             c->m_Object->IsDestroyQueued() || c->m_DestroyQueued)
@@ -59,19 +61,7 @@ void World::SetSubtreeActive(SceneObject& root, bool active) {
     std::vector<SceneObject*> subtree;
     root.CollectSubtree(subtree, SceneObject::SubtreeOrder::ParentsFirst);
     if (active) {
-        struct Pending {
-            Ref<Component> ref;
-            int order;
-        };
-        std::vector<Pending> pending;
-        for (SceneObject* o : subtree) {
-            if (!o->ActiveInHierarchy()) continue;
-            for (auto& c : o->m_Components)
-                pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
-        }
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
-        for (auto& p : pending) {
+        for (const Ordered& p : ByOrder(subtree, /*uncreatedOnly=*/false)) {
             Component* c = p.ref.Get();
             if (!c || !c->m_Object->ActiveInHierarchy() || c->m_Object->IsDestroyQueued()) continue;
             if (!c->m_Created) {
