@@ -4,7 +4,9 @@
 //   not disturb the walk; one destroyed, disabled or deactivated before its turn is skipped.
 // - Only the start phase starts components; a component that comes alive later in a frame starts
 //   at the next frame's start phase, before any other hook of it.
-// - Systems are called over a copy of their list, so a system may add or remove systems.
+// - Systems are called over a copy of their list, so a system may add or remove systems; they
+//   hear the application's pause after the components on the way out, before them on the way
+//   back, and its quit after the components.
 #include <algorithm>
 #include <array>
 
@@ -129,14 +131,17 @@ void World::Step(Ticks unscaledDelta) {
 }
 
 void World::NotifyPause(bool paused) {
+    if (!paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(false); });
     RunPhase(Order(), [&](Component& c) {
         Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
     });
+    if (paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(true); });
 }
 
 void World::NotifyQuit() {
     RunPhase(Order(),
              [&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationQuit(); });
 }
 
 }  // namespace engine
