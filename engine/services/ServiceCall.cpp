@@ -21,7 +21,7 @@ std::vector<ServiceCall> RecordedServiceCalls::Of(const std::string& service) co
 }
 
 EventsLogFile::EventsLogFile(const std::filesystem::path& path, const Clock& clock)
-    : m_Out(path, std::ios::trunc), m_Clock(clock) {}
+    : m_Out(path, LineFile::Mode::Replace), m_Clock(clock) {}
 
 std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
@@ -36,9 +36,7 @@ std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
 }
 
 void EventsLogFile::Record(const ServiceCall& call) {
-    if (!m_Out.is_open()) return;
-    m_Out << Line(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks())) << '\n';
-    m_Out.flush();
+    m_Out.Write(Line(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks())) + '\n');
 }
 
 }  // namespace engine::services

@@ -11,10 +11,11 @@
 // - Sinks are used on the main thread only.
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/io/OutputFile.h"
 
 namespace engine {
 class Clock;
@@ -55,19 +56,22 @@ private:
     std::vector<ServiceCall> m_Calls;
 };
 
-/// The events log file: replaced when opened, one line per call, flushed per line.
+/// The events log file: replaced when opened, one line per call, flushed per line. A line that
+/// cannot be written (a full disk) ends the file there; Close reports it.
 class EventsLogFile final : public ServiceCallSink {
 public:
     /// `clock` gives "t" (the game's unscaled seconds) and must outlive the sink.
     EventsLogFile(const std::filesystem::path& path, const Clock& clock);
-    bool IsOpen() const { return m_Out.is_open() && m_Out.good(); }
+    bool IsOpen() const { return m_Out.Opened() && !m_Out.Failure(); }
     void Record(const ServiceCall& call) override;
+    /// Closes the file; false with the first failure in `error`.
+    bool Close(std::string& error) { return m_Out.Close(error); }
 
     /// The line written for `call` at `seconds`.
     static std::string Line(const ServiceCall& call, double seconds);
 
 private:
-    std::ofstream m_Out;
+    LineFile m_Out;
     const Clock& m_Clock;
 };
 

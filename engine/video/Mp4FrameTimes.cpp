@@ -1,11 +1,11 @@
 #include "engine/video/Mp4FrameTimes.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
+
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -389,24 +389,21 @@ std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Read(uint64_t fileSize, const Read
     return self;
 }
 
-std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int maxWidth,
+std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const InputFile& file, int maxWidth,
                                                    std::string& error) {
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        error = "cannot open the video file";
-        return nullptr;
-    }
     return Read(
-        size,
-        [&in](uint64_t offset, size_t n, std::string& out) {
-            out.resize(n);
-            in.seekg(std::streamoff(offset));
-            in.read(out.data(), std::streamsize(n));
-            return bool(in) && size_t(in.gcount()) == n;
+        file.Size(),
+        [&file](uint64_t offset, size_t n, std::string& out) {
+            return file.ReadAt(offset, n, out);
         },
         maxWidth, error);
+}
+
+std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int maxWidth,
+                                                   std::string& error) {
+    auto file = OpenFile(path, FileKind::Video, error);
+    if (!file) return nullptr;
+    return Open(*file, maxWidth, error);
 }
 
 std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Parse(std::string_view file, int maxWidth,

@@ -1,16 +1,11 @@
 #include "engine/audio/WavFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void Put16(std::string& s, uint16_t v) {
     s += char(v & 0xFF);
@@ -81,14 +76,10 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
         {"not RIFF", "MThd" + std::string(40, '\0'), -1},
         {"empty", "", -1},
     };
-    const fs::path dir = fs::temp_directory_path() / ("dw-wav-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
     for (const WavCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = dir / "case.wav";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         std::string why;
-        auto wav = engine::ReadWavFormat(file, why);
+        auto wav = engine::ParseWavFormat(c.bytes, why);
         if (c.seconds < 0) {
             EXPECT_FALSE(wav);
             EXPECT_FALSE(why.empty());
@@ -97,10 +88,6 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
             EXPECT_NEAR(wav->Seconds(), c.seconds, 1e-6);
         }
     }
-    std::string why;
-    EXPECT_FALSE(engine::ReadWavFormat(dir / "missing.wav", why));
-    EXPECT_FALSE(why.empty());
-    fs::remove_all(dir);
 }
 
 }  // namespace
