@@ -99,8 +99,7 @@ std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path
 
 /// Opens `relative` inside `folder`.
 std::optional<InputFile> OpenInFolder(const std::filesystem::path& folder,
-                                      std::string_view relative, FileKind kind,
-                                      std::string& error);
+                                      std::string_view relative, FileKind kind, std::string& error);
 /// Opens a file named by a whole path, inside the folder the path names.
 std::optional<InputFile> OpenFile(const std::filesystem::path& file, FileKind kind,
                                   std::string& error);
