@@ -75,7 +75,8 @@ private:
 
 /// The folder the build's content was taken from (DISCWALK_CONTENT overrides it).
 std::filesystem::path DefaultContentDir();
-/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk; empty when neither is set.
+/// $XDG_DATA_HOME/discwalk when that is an absolute path, else ~/.local/share/discwalk; empty
+/// when neither can be used.
 std::filesystem::path DefaultDataDir();
 /// Registers every component and asset type the game's content uses.
 void RegisterAllTypes(engine::TypeRegistry& types);

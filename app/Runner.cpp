@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "app/AutoPlay.h"
@@ -17,6 +16,7 @@
 #include "app/run/FrameClock.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/services/ServiceCall.h"
 
 namespace fs = std::filesystem;
 
@@ -50,18 +50,23 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     settings.sinks.push_back(std::make_shared<engine::StderrSink>());
     if (!o.logOut.empty()) {
         // A run's log holds that run only.
-        std::ofstream(o.logOut, std::ios::trunc).close();
-        auto file = std::make_shared<engine::FileSink>(o.logOut);
+        auto file = std::make_shared<engine::FileSink>(o.logOut, engine::LineFile::Mode::Replace);
         if (!file->IsOpen()) {
-            std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());
+            std::string why;
+            file->Close(why);
+            std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n", o.logOut.c_str(),
+                         why.c_str());
             return false;
         }
         settings.sinks.push_back(file);
     }
     if (!o.eventsOut.empty()) {
-        if (!std::ofstream(o.eventsOut, std::ios::trunc)) {
-            std::fprintf(stderr, "discwalk: cannot write the events file '%s'\n",
-                         o.eventsOut.c_str());
+        // Opened here only to fail early; the events log replaces it when the world starts.
+        engine::LineFile probe(o.eventsOut, engine::LineFile::Mode::Replace);
+        std::string why;
+        if (!probe.Close(why)) {
+            std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
+                         o.eventsOut.c_str(), why.c_str());
             return false;
         }
         settings.eventsOut = o.eventsOut;
@@ -116,6 +121,10 @@ private:
     size_t m_Next = 0;
 };
 
+/// The run itself, from the world's making to its end.
+int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
+            RunSummary* summaryOut, const PresenterFactory& presenters);
+
 }  // namespace
 
 int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory& presenters) {
@@ -148,7 +157,25 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
 
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
+    int exitCode = PlayRun(o, settings, std::move(script), summaryOut, presenters);
+    // After the world is gone, so that its last lines are in: a log cut short fails the run.
+    for (const auto& sink : settings.sinks)
+        if (auto file = std::dynamic_pointer_cast<engine::FileSink>(sink)) {
+            std::string why;
+            if (!file->Close(why)) {
+                std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n",
+                             o.logOut.c_str(), why.c_str());
+                exitCode = 1;
+            }
+        }
+    return exitCode;
+}
 
+namespace {
+
+int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
+            RunSummary* summaryOut, const PresenterFactory& presenters) {
+    const bool window = !o.headless;
     GameHost host(settings);
     engine::World& world = host.World();
     // The screen the game and the input see is the same in every mode; a window may resize it.
@@ -244,6 +271,14 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     }
     host.NotifyQuit();
     if (!shots.ReportMissed(world.GetTime().UnscaledTime())) exitCode = 1;
+    if (auto* events = world.Services().Get<engine::services::EventsLogFile>()) {
+        std::string why;
+        if (!events->Close(why)) {
+            std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
+                         o.eventsOut.c_str(), why.c_str());
+            exitCode = 1;
+        }
+    }
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     summary.simulatedSeconds = engine::SecondsFromTicks(world.GetTime().UnscaledTimeTicks());
@@ -256,3 +291,5 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     if (summaryOut) *summaryOut = summary;
     return exitCode;
 }
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include <random>
 
 #include "engine/core/World.h"
+#include "engine/io/FileOpener.h"
+#include "engine/io/OutputFile.h"
 
 namespace engine {
 
@@ -42,16 +44,17 @@ std::string NewIdentifier() {
 std::string UniqueIdentifier(World& world) {
     const std::filesystem::path file = world.App().PersistentDataPath() / kIdFile;
     {
-        std::ifstream in(file);
-        std::string stored;
-        if (in && std::getline(in, stored) && IsIdentifier(stored)) return stored;
+        std::string why;
+        if (auto stored = ReadWholeFile(file, FileKind::DataFile, why)) {
+            const std::string line = stored->substr(0, stored->find('\n'));
+            if (IsIdentifier(line)) return line;
+        }
     }
     std::string id = NewIdentifier();
-    std::ofstream out(file, std::ios::trunc);
-    out << id << '\n';
-    out.close();
-    if (!out)
-        world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string());
+    std::string why;
+    if (!WriteWholeFile(file, id + '\n', why))
+        world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string() +
+                             " (" + why + ")");
     return id;
 }
 

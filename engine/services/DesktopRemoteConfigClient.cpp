@@ -1,8 +1,9 @@
 #include "engine/services/DesktopRemoteConfigClient.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 namespace engine::services {
 
@@ -15,17 +16,15 @@ RemoteConfigResult Failed(std::string why) {
 }
 
 RemoteConfigResult ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failed("cannot read the file '" + path + "'");
-    std::string body;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        body.append(buffer, static_cast<size_t>(in.gcount()));
-        if (body.size() > DesktopRemoteConfigClient::kMaxBytes)
-            return Failed("the file is larger than " +
-                          std::to_string(DesktopRemoteConfigClient::kMaxBytes) + " bytes");
-    }
-    return DesktopRemoteConfigClient::Parse(body);
+    std::string why;
+    auto body = ReadWholeFile(path, FileKind::RemoteDocument, why);
+    if (!body) return Failed("cannot read the file '" + InputExcerpt(path) + "': " + why);
+    return DesktopRemoteConfigClient::Parse(*body);
+}
+
+bool IsSchemeCharacter(char c, bool first) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
 
 }  // namespace
@@ -41,13 +40,24 @@ DesktopRemoteConfigClient::~DesktopRemoteConfigClient() = default;
 RemoteConfigResult DesktopRemoteConfigClient::Parse(const std::string& body) {
     if (body.size() > kMaxBytes)
         return Failed("the values are larger than " + std::to_string(kMaxBytes) + " bytes");
-    nlohmann::json values = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (values.is_discarded()) return Failed("the values are not valid JSON");
-    if (!values.is_object()) return Failed("the values are not a JSON object");
+    std::string why;
+    std::optional<nlohmann::json> values = ParseJsonBounded(body, why);
+    if (!values) return Failed("the values are not valid JSON (" + why + ")");
+    if (!values->is_object()) return Failed("the values are not a JSON object");
     RemoteConfigResult r;
     r.ok = true;
-    r.values = std::move(values);
+    r.values = std::move(*values);
     return r;
+}
+
+std::optional<std::string> DesktopRemoteConfigClient::SourceProblem(std::string_view source) {
+    const size_t end = source.find("://");
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    for (size_t i = 0; i < end; ++i)
+        if (!IsSchemeCharacter(source[i], i == 0)) return std::nullopt;
+    if (HttpGet::IsHttpUrl(std::string(source))) return std::nullopt;
+    return "the scheme '" + InputExcerpt(source.substr(0, end)) +
+           "' is not supported (the values come from a JSON file or an http(s) URL)";
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::WhenReady(Ready ready) {

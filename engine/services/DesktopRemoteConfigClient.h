@@ -11,12 +11,19 @@
 //   that runs on a fixed frame time stay the same from run to run. No
 //   fetched values are cached by the client: the kit keeps them in the preference store.
 // - A failure is a result, never an exception: unreadable or missing file, HTTP error or
-//   time-out, a body over 256 KiB, text that is not JSON, JSON that is not an object.
+//   time-out, a body over 256 KiB, text that is not JSON or nested deeper than the bound of
+//   engine/io/JsonText.h, JSON that is not an object. A file is read through the file opener
+//   (FileKind::RemoteDocument): a FIFO, a device or a folder is refused, never waited on.
+// - A source with a scheme other than http(s) ("ftp://...") is not a file name: SourceProblem
+//   says so, and the host refuses it before a client is made.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/io/FileOpener.h"
 #include "engine/net/HttpGet.h"
 #include "engine/services/RemoteConfigClient.h"
 
@@ -36,8 +43,10 @@ public:
 
     /// The result for a body as read: the JSON object, or why not.
     static RemoteConfigResult Parse(const std::string& body);
+    /// Why `source` cannot be read (an address of an unsupported scheme); nothing when it can.
+    static std::optional<std::string> SourceProblem(std::string_view source);
 
-    static constexpr size_t kMaxBytes = 256 * 1024;
+    static constexpr size_t kMaxBytes = MaxFileBytes(FileKind::RemoteDocument);
 
 private:
     struct Pending {
