@@ -1,5 +1,9 @@
 #include "engine/io/OutputFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,6 +13,35 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     LineFile out(file, LineFile::Mode::Replace);
     out.Write(bytes);
     return out.Close(error);
+}
+
+bool WriteRegularFile(const std::filesystem::path& file, std::string_view bytes,
+                      std::string& error) {
+    // Without blocking: a FIFO with no reader fails the open, one with a reader is refused below.
+    const int fd = ::open(file.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) error = "not a regular file";
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "the write did not complete";
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 LineFile::LineFile(const std::filesystem::path& path, Mode mode)

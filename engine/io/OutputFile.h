@@ -22,6 +22,11 @@ namespace engine {
 /// Replaces `file` with `bytes`; false with `error` set when it was not all written.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
 
+/// The same for a file the game keeps for itself (in its data folder): only a regular file is
+/// written, never through a link, and a FIFO or a device in its place is refused at once.
+bool WriteRegularFile(const std::filesystem::path& file, std::string_view bytes,
+                      std::string& error);
+
 class LineFile {
 public:
     enum class Mode { Replace, Append };

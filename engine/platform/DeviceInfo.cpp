@@ -52,7 +52,7 @@ std::string UniqueIdentifier(World& world) {
     }
     std::string id = NewIdentifier();
     std::string why;
-    if (!WriteWholeFile(file, id + '\n', why))
+    if (!WriteRegularFile(file, id + '\n', why))
         world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string() +
                              " (" + why + ")");
     return id;

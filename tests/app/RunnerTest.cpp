@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include <sstream>
@@ -102,6 +103,47 @@ TEST(Runner, WithoutHomeOrXdgDataHomeTheRunRefusesInsteadOfUsingTmp) {
               "--data-dir\n");
     EXPECT_THAT(out, Not(HasSubstr("summary:")));
     EXPECT_TRUE(tmpDefault);
+}
+
+// The base-directory rules: a relative XDG_DATA_HOME is not a place, so the home folder's is used.
+TEST(Runner, ARelativeXdgDataHomeIsIgnored) {
+    app_test::ScopedEnv env({{"XDG_DATA_HOME", "relative/share"}, {"HOME", "/home/player"}});
+    EXPECT_EQ(DefaultDataDir(), std::filesystem::path("/home/player/.local/share/discwalk"));
+    app_test::ScopedEnv absolute({{"XDG_DATA_HOME", "/data/share"}});
+    EXPECT_EQ(DefaultDataDir(), std::filesystem::path("/data/share/discwalk"));
+}
+
+// A log or an events file the user asked for that a full disk cuts short fails the run with one
+// line; the run itself still plays and sums up.
+TEST(Runner, AnAskedForFileCutShortFailsTheRunWithOneLine) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    app_test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(RunOptions&)> set;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"log", [](RunOptions& o) { o.logOut = "/dev/full"; },
+         "discwalk: cannot write the log file '/dev/full': No space left on device\n"},
+        {"events", [](RunOptions& o) { o.eventsOut = "/dev/full"; },
+         "discwalk: cannot write the events file '/dev/full': No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o = Headless(dir);
+        o.seconds = 3;
+        c.set(o);
+        Outcome r = Capture(o);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.out, HasSubstr("summary: levels won 0, lost 0, frames 180"));
+        int lines = 0;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            lines += line.rfind("discwalk: ", 0) == 0;
+        EXPECT_EQ(lines, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
+    }
 }
 
 TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {
