@@ -129,7 +129,9 @@ TEST(RemoteConfigFile, AFileIsReadAtTheNextPoll) {
     EXPECT_FALSE(result.has_value());
     missing.Poll();
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->error, "cannot read the file '/no/such/file.json'");
+    EXPECT_EQ(result->error,
+              "cannot read the file '/no/such/file.json': cannot open the file (No such file or "
+              "directory)");
 
     // A cancelled fetch never answers.
     result.reset();
