@@ -12,6 +12,12 @@
 // 3. Lets the bot play every level from a fresh store and prints one line per level: its
 //    capsules, whether it has a fever spawner, and the bot's time to finish it.
 // Problems are printed as they are found; the result is 0 when there is none, else 1.
+//
+// Each kind of check is a file of its own under app/validate/, opening with what it checks and
+// what it refuses: LoadChecks (every file reads and loads), ValueChecks (an object's values),
+// SettingsChecks (the settings assets, group by group), SceneChecks (the game scene), CourseChecks
+// (each level template), GeometryChecks (where colliders stand, where birds fly),
+// ReadabilityChecks (text against what is behind it) and PlayChecks (the bot plays every level).
 
 #include <cstdint>
 #include <filesystem>

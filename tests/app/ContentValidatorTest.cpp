@@ -18,6 +18,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 nlohmann::json ReadJson(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -281,6 +282,48 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
         Contains(HasSubstr("levels/Level04.json: the fever item template holds a fever spawner")));
     EXPECT_THAT(problems, Contains(HasSubstr("a size of 1 to 64")));
     EXPECT_TRUE(IsEmptyFolder(scratch)) << "scratch folders left behind";
+}
+
+// Every file the validator reads, made unparsable, is refused by name, whatever reads it next: a
+// fever item template that did not parse was once dereferenced by the course checks and crashed
+// the validation. The levels are left unplayed but for that file's, run as the command runs.
+TEST(ContentValidator, EveryFileThatDoesNotParseIsRefusedByName) {
+    app_test::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(content))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            files.push_back(e.path().lexically_relative(content).generic_string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 60u) << "the shipped content's files";
+
+    auto breakFile = [&](const std::string& rel) {
+        std::string kept;
+        {
+            std::ifstream in(content / rel);
+            kept.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(content / rel) << "{";
+        return kept;
+    };
+    for (const std::string& rel : files) {
+        SCOPED_TRACE(rel);
+        const std::string kept = breakFile(rel);
+        std::ostringstream out;
+        const std::vector<std::string> problems = ValidateWithoutPlay(content, out);
+        EXPECT_THAT(problems, Contains(StartsWith(rel + ": JSON syntax error")));
+        EXPECT_THAT(out.str(), HasSubstr("problem(s)"));
+        std::ofstream(content / rel) << kept;
+    }
+
+    breakFile("templates/FeverItem.json");
+    testing::internal::CaptureStdout();
+    const int code = ValidateContent(content, 0, 60);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(out, HasSubstr("problem: templates/FeverItem.json: JSON syntax error"));
+    EXPECT_THAT(out, HasSubstr("level 14 (Grand Tour)")) << "every level is still played";
 }
 
 // A system whose temporary folder cannot be used gets one problem line and exit code 1.

@@ -1,0 +1,26 @@
+#include "app/validate/Report.h"
+
+#include <ostream>
+
+#include "app/validate/ScratchHost.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+void Report::Problem(const std::string& raw) {
+    // Names from the files are quoted in the lines: one problem stays one line.
+    const std::string text = engine::EscapeControlCharacters(raw);
+    m_Problems.push_back(text);
+    m_Out << "problem: " << text << "\n";
+}
+
+void Report::ProblemsFromLog(const ScratchHost& h, const std::string& what) {
+    for (const std::string& e : h.Errors())
+        Problem(what + ": " + e);
+}
+
+std::string ObjectPath(const engine::SceneObject& o) {
+    std::string path = o.Name();
+    for (const engine::Transform* t = o.GetTransform()->Parent(); t; t = t->Parent())
+        path = t->GetSceneObject()->Name() + "/" + path;
+    return path;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Report: the lines of one validation, problems in the order they are found.
+//
+// A problem is printed at once as "problem: <text>" and kept for the result; its control
+// characters are escaped, so a name quoted from a file cannot break the line in two. The other
+// lines (the file counts, one line per level played) go to Out() as they are.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
+class ScratchHost;
+
+class Report {
+public:
+    explicit Report(std::ostream& out) : m_Out(out) {}
+
+    void Problem(const std::string& text);
+    /// Every error line the host has logged so far, each as a problem of `what`.
+    void ProblemsFromLog(const ScratchHost& host, const std::string& what);
+
+    std::ostream& Out() { return m_Out; }
+    const std::vector<std::string>& Problems() const { return m_Problems; }
+
+private:
+    std::ostream& m_Out;
+    std::vector<std::string> m_Problems;
+};
+
+/// How problems name an object: its path from the scene root, "Parent/Child".
+std::string ObjectPath(const engine::SceneObject& o);

@@ -1,0 +1,61 @@
+#include "app/validate/SettingsChecks.h"
+
+#include "app/ContentValidator.h"
+#include "app/validate/Report.h"
+#include "app/validate/ScratchHost.h"
+#include "engine/scene/Template.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/eventHandler.h"
+
+namespace {
+
+void CheckLists(const GameConfig& config, Report& report) {
+    for (const std::string& s : config.ShortLists())
+        report.Problem("GameConfig: " + s);
+}
+
+void CheckGamePlay(const GamePlayVariablesEditor& g, Report& report) {
+    for (int theme = 0; theme < GameConfig::k_ThemeCount; ++theme) {
+        if (theme < static_cast<int>(g.ThemeActiveMaterial.size()) && !g.ThemeActiveMaterial[theme])
+            report.Problem("GameConfig: ThemeActiveMaterial[" + std::to_string(theme) +
+                           "] is empty");
+        if (theme < static_cast<int>(g.ThemeNextColorMaterial.size()) &&
+            !g.ThemeNextColorMaterial[theme])
+            report.Problem("GameConfig: ThemeNextColorMaterial[" + std::to_string(theme) +
+                           "] is empty");
+    }
+    if (g.RotateSpeed <= 0) report.Problem("GameConfig: RotateSpeed must be above 0");
+    if (g.DiscDistance <= 0.4f) report.Problem("GameConfig: DiscDistance must be above 0.4");
+    if (g.DiscDistance > eventHandler::k_RestGap + 1e-4f)
+        report.Problem("GameConfig: DiscDistance above the rest gap " +
+                       std::to_string(eventHandler::k_RestGap) +
+                       ": a fever run would leave the pair narrower than the courses expect");
+    if (g.BirdMovementRandomEndSpeed <= g.BirdMovementRandomStartSpeed)
+        report.Problem("GameConfig: BirdMovementRandomEndSpeed must be above the start speed");
+}
+
+std::vector<std::string> LevelTemplatePaths(const GameConfig& config) {
+    std::vector<std::string> paths;
+    for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
+        if (entry < static_cast<int>(config.Levels.LevelList.size()))
+            paths.push_back(config.Levels.LevelList[entry].LevelGO
+                                ? config.Levels.LevelList[entry].LevelGO->Path()
+                                : std::string());
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckSettings(const ValidationOptions& options, Report& report) {
+    ScratchHost h(options);
+    GameConfig* config = GameConfig::Instance();
+    if (!config) {
+        report.Problem("resources/GameConfig.json: no GameConfig");
+        return {};
+    }
+    CheckLists(*config, report);
+    CheckGamePlay(config->GamePlay, report);
+    std::vector<std::string> levels = LevelTemplatePaths(*config);
+    report.ProblemsFromLog(h, "GameConfig");
+    return levels;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Settings checks: the settings assets as the game reads them, one group at a time.
+//
+// GameConfig (resources/GameConfig.json), loaded in a fresh world:
+// - its lists: each as long as the gameplay needs (GameConfig::ShortLists), and each theme's
+//   active and next-colour materials set;
+// - GamePlay: RotateSpeed above 0; DiscDistance above 0.4 and not above the rest gap, so that a
+//   fever run leaves the pair as wide as the courses expect; the birds' end speed above their
+//   start speed;
+// - any error line logged while it loads.
+// Refused as "GameConfig: <what>"; a missing GameConfig as "resources/GameConfig.json: no
+// GameConfig".
+//
+// A new check of a settings value goes into its group's function in SettingsChecks.cpp; a group
+// not checked yet (of GameConfig or of the kit's GameSettings) gets a function of its own there,
+// called from CheckSettings in the order the lines should appear.
+
+#include <string>
+#include <vector>
+
+struct ValidationOptions;
+class Report;
+
+/// Returns the level templates' paths, one per level entry of the configuration (empty where an
+/// entry names none), for the course checks.
+std::vector<std::string> CheckSettings(const ValidationOptions& options, Report& report);
