@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -32,11 +34,15 @@ constexpr std::chrono::milliseconds kRoomRetryEvery{1000};
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// What is stored counts when it converts to an int without loss, as AsInt32 says; else as 0.
 constexpr const char* kAdd =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, 'int', ?2) "
     "ON CONFLICT(key) DO UPDATE SET kind = 'int', value = CASE "
-    "WHEN prefs.kind = 'int' AND typeof(prefs.value) = 'integer' "
-    "THEN min(max(prefs.value + excluded.value, -2147483648), 2147483647) "
+    "WHEN CAST(prefs.value AS INTEGER) BETWEEN -2147483648 AND 2147483647 AND ("
+    "typeof(prefs.value) = 'integer' OR "
+    "(typeof(prefs.value) = 'real' AND prefs.value = CAST(prefs.value AS INTEGER)) OR "
+    "(typeof(prefs.value) = 'text' AND CAST(CAST(prefs.value AS INTEGER) AS TEXT) = prefs.value)) "
+    "THEN min(max(CAST(prefs.value AS INTEGER) + excluded.value, -2147483648), 2147483647) "
     "ELSE excluded.value END";
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
@@ -118,17 +124,66 @@ std::string_view ActionOf(const Change& change) {
     return "change";
 }
 
+// The int a value holds without loss, whatever its kind: an integer within 32 bits, a real
+// with no fraction, a text that is that integer written plainly ("12", not "012" or "12.0").
+// kAdd's CASE says the same in SQL.
+std::optional<std::int32_t> AsInt32(const Value& v) {
+    sqlite3_int64 i = 0;
+    if (v.type == SQLITE_INTEGER) {
+        i = v.integer;
+    } else if (v.type == SQLITE_FLOAT) {
+        if (!(std::trunc(v.real) == v.real) || std::abs(v.real) > 4e9) return std::nullopt;
+        i = static_cast<sqlite3_int64>(v.real);
+    } else if (v.type == SQLITE_TEXT) {
+        const char* end = v.text.data() + v.text.size();
+        auto [at, ec] = std::from_chars(v.text.data(), end, i);
+        if (ec != std::errc() || at != end || std::to_string(i) != v.text) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (i != ClampToInt32(i)) return std::nullopt;
+    return static_cast<std::int32_t>(i);
+}
+
+// The value as the asked kind, when it converts without loss; a float's text must read back as
+// written, and only a float's own NULL is the NaN SQLite made of it.
+std::optional<Value> Converted(const Value& v, std::string_view kind) {
+    if (kind == "int") {
+        if (auto i = AsInt32(v)) return prefs_detail::IntValue(*i);
+        return std::nullopt;
+    }
+    if (kind == "float") {
+        if (v.type == SQLITE_FLOAT || (v.type == SQLITE_NULL && v.kind == "float")) return v;
+        if (v.type == SQLITE_INTEGER &&
+            static_cast<sqlite3_int64>(static_cast<float>(v.integer)) == v.integer)
+            return prefs_detail::FloatValue(static_cast<float>(v.integer));
+        if (v.type == SQLITE_TEXT) {
+            float f = 0;
+            const char* end = v.text.data() + v.text.size();
+            auto [at, ec] = std::from_chars(v.text.data(), end, f);
+            char shortest[32];
+            auto [stop, fine] = std::to_chars(shortest, shortest + sizeof shortest, f);
+            if (ec == std::errc() && at == end && fine == std::errc() &&
+                std::string_view(shortest, size_t(stop - shortest)) == v.text)
+                return prefs_detail::FloatValue(f);
+        }
+        return std::nullopt;
+    }
+    if (v.type == SQLITE_TEXT) return prefs_detail::StringValue(v.text);
+    if (v.type == SQLITE_INTEGER) return prefs_detail::StringValue(std::to_string(v.integer));
+    return std::nullopt;
+}
+
 void Fold(std::optional<Value>& value, const Change& change) {
     switch (change.type) {
         case Change::Type::Set:
             value = change.value;
             break;
-        case Change::Type::Add:
-            if (value && value->kind == "int" && value->type == SQLITE_INTEGER)
-                value->integer = ClampToInt32(value->integer + change.value.integer);
-            else
-                value = prefs_detail::IntValue(change.value.integer);
+        case Change::Type::Add: {
+            const std::optional<std::int32_t> was = value ? AsInt32(*value) : std::nullopt;
+            value = prefs_detail::IntValue(ClampToInt32(was.value_or(0) + change.value.integer));
             break;
+        }
         case Change::Type::Delete:
         case Change::Type::DeleteAll:
             value.reset();
@@ -428,22 +483,12 @@ std::optional<Value> PrefStore::Typed(std::string_view key, std::string_view kin
         std::lock_guard lock(m_Mutex);
         value = Lookup(key, error);
         if (value) {
-            bool usable = value->kind == kind;
-            if (kind == "int")
-                usable = usable && value->type == SQLITE_INTEGER &&
-                         value->integer == ClampToInt32(value->integer);
-            else if (kind == "float")
-                usable = usable && (value->type == SQLITE_FLOAT || value->type == SQLITE_INTEGER ||
-                                    value->type == SQLITE_NULL);
-            else
-                usable = usable && value->type == SQLITE_TEXT;
-            if (!usable) {
-                if (m_Reported.insert(std::string(key)).second)
-                    warning = "PrefStore: '" + std::string(key) + "' holds " + Describe(*value) +
-                              ", not " + (kind == "int" ? "an " : "a ") + std::string(kind) +
-                              " value; reading the default instead";
-                value.reset();
-            }
+            std::optional<Value> read = Converted(*value, kind);
+            if (!read && m_Reported.insert(std::string(key)).second)
+                warning = "PrefStore: '" + std::string(key) + "' holds " + Describe(*value) +
+                          ", not " + (kind == "int" ? "an " : "a ") + std::string(kind) +
+                          " value; reading the default instead";
+            value = std::move(read);
         }
     }
     if (!error.empty()) m_Log.Error(error);

@@ -24,10 +24,13 @@
 // - AddInt adds in SQL (`value = value + delta`), so counters of two instances never lose a
 //   count. A second store on a data folder in use (another instance of the game) logs one
 //   warning line and goes on.
-// - A getter returns its default when the key is absent or holds a value of another kind.
-//   Setting a key with another kind replaces the old value. A value of the wrong kind (or an
-//   int beyond 32 bits) is reported once per key, as one warning line naming the key and what
-//   was found.
+// - A getter reads a value that converts to its kind without loss, whatever kind it was stored
+//   as: for an int, an integer within 32 bits, a real with no fraction or a text that is the
+//   integer written plainly ("12"); for a float, a real, an integer it holds exactly, or a text
+//   that reads back as written; for a string, a text or an integer. AddInt adds to such a value
+//   too. Anything else (an int beyond 32 bits, "12.5" or "012" for an int, a blob) reads as the
+//   default and is reported once per key, as one warning line naming the key and what was
+//   found; AddInt counts it as 0. Setting a key with another kind replaces the old value.
 // - Floats read back bit for bit as written (NaN reads back as a NaN).
 // - Nothing here throws. Failures are error lines in the log and a skipped operation.
 // - Opening: a file whose contents are unusable is moved aside to

@@ -168,6 +168,27 @@ TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {
     EXPECT_EQ(store.GetInt("CurrentLevel", -1), -1) << "the current level is not stored";
 }
 
+// A level stored as the text "12" (another tool wrote it) is the level the player goes on from,
+// and the win stores the next one.
+TEST(Runner, AStoredLevelWrittenAsTextIsPlayedOn) {
+    app_test::TempDir dir;
+    {
+        engine::Log log;
+        engine::PrefStore store(dir / "data", log);
+        store.SetString("HighScoreLevel", "12");
+    }
+    RunOptions o = Headless(dir);
+    o.autoplay = true;
+    o.levels = 1;
+    o.logOut = (dir / "log.txt").string();
+    ASSERT_EQ(Capture(o).code, 0);
+    EXPECT_THAT(ReadFile(dir / "log.txt"), HasSubstr("info: GameManager_LevelLoaded() 12\n"));
+    EXPECT_THAT(ReadFile(dir / "log.txt"), Not(HasSubstr("warning: PrefStore")));
+    engine::Log log;
+    engine::PrefStore store(dir / "data", log);
+    EXPECT_EQ(store.GetInt("HighScoreLevel"), 13);
+}
+
 TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
     app_test::TempDir dir;
     // Start, miss at once (the swinging disc is still moving out), let the replay swing, step
