@@ -7,6 +7,7 @@
 
 #include "app/validate/Report.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -52,6 +53,27 @@ private:
     }
 };
 
+/// A collider of no size (or a negative one) is a shape the physics cannot use.
+void CheckColliderSizes(engine::SceneObject& o, const std::string& at, Report& report) {
+    auto above = [&](const engine::Component& c, const char* field, float value) {
+        if (!(value > 0))
+            report.Problem(at + ": " + std::string(c.TypeName()) + "." + field +
+                           " must be above 0");
+    };
+    for (engine::Collider* c : o.GetComponents<engine::Collider>()) {
+        if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
+            const engine::Vec3 size = box->Size();
+            if (!(size.x > 0 && size.y > 0 && size.z > 0))
+                report.Problem(at + ": BoxCollider.size must be above 0 on every axis");
+        } else if (auto* sphere = dynamic_cast<engine::SphereCollider*>(c)) {
+            above(*c, "radius", sphere->Radius());
+        } else if (auto* axial = dynamic_cast<engine::AxialCollider*>(c)) {
+            above(*c, "radius", axial->Radius());
+            above(*c, "height", axial->Height());
+        }
+    }
+}
+
 }  // namespace
 
 void CheckObjectValues(engine::SceneObject& o, const std::string& where, Report& report) {
@@ -70,6 +92,7 @@ void CheckObjectValues(engine::SceneObject& o, const std::string& where, Report&
     if (auto* body = o.GetComponent<engine::Rigidbody>())
         if (!(body->Mass() > 0) || !std::isfinite(body->Mass()))
             report.Problem(at + ": Rigidbody.mass must be above 0");
+    CheckColliderSizes(o, at, report);
     for (const auto& c : o.Components()) {
         NonFiniteFinder finder;
         c->Visit(finder);
