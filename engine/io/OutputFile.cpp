@@ -15,6 +15,26 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     return out.Close(error);
 }
 
+bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                      std::string& error) {
+    std::filesystem::path beside = file;
+    beside += ".new";
+    std::error_code ec;
+    // A leftover (or a link put there) is not written through.
+    std::filesystem::remove(beside, ec);
+    if (!WriteWholeFile(beside, bytes, error)) {
+        std::filesystem::remove(beside, ec);
+        return false;
+    }
+    std::filesystem::rename(beside, file, ec);
+    if (ec) {
+        error = ec.message();
+        std::filesystem::remove(beside, ec);
+        return false;
+    }
+    return true;
+}
+
 bool WriteRegularFile(const std::filesystem::path& file, std::string_view bytes,
                       std::string& error) {
     // Without blocking: a FIFO with no reader fails the open, one with a reader is refused below.
