@@ -107,6 +107,14 @@ TEST(Readers, ContentReadersRefuseWhatTheyMustNotOpenWithOneLineNamingTheFile) {
             EXPECT_EQ(rig.log->Count(std::string(reader.line) + name + "': "), 1);
             EXPECT_TRUE(rig.log->Contains(reason));
         }
+        // A name that would forge a line is quoted escaped, in its own line.
+        ReaderWorld rig(files.root.Path());
+        const std::string forged =
+            std::string(reader.folder) + "/x\nerror: forged" + reader.extension;
+        reader.read(rig, forged);
+        ASSERT_EQ(rig.log->Lines().size(), 1u);
+        EXPECT_EQ(rig.log->Lines()[0].text.find('\n'), std::string::npos);
+        EXPECT_TRUE(rig.log->Contains("x\\nerror: forged"));
     }
 }
 
