@@ -3,6 +3,7 @@
 #include "_ZantrelSDK_Slim/ads/AdConfiguration.h"
 #include "_ZantrelSDK_Slim/ads/AdsBannerBgPanel.h"
 #include "_ZantrelSDK_Slim/ads/AdsDebugButtons.h"
+#include "_ZantrelSDK_Slim/ads/AdsDebugOpener.h"
 #include "_ZantrelSDK_Slim/ads/AdsManager.h"
 #include "_ZantrelSDK_Slim/ads/AdsScreensDummy.h"
 #include "_ZantrelSDK_Slim/ads/CrossPromoVid.h"
@@ -79,6 +80,7 @@ void RegisterKitTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<AdsScreensDummy>();
     types.RegisterComponent<AdsBannerBgPanel>();
     types.RegisterComponent<AdsDebugButtons>();
+    types.RegisterComponent<AdsDebugOpener>();
     types.RegisterComponent<CrossPromoVid>();
     types.RegisterComponent<VideoAdPlayer>();
     types.RegisterComponent<VideoAdPlayerChunks>();

@@ -11,7 +11,9 @@
 //    "Input" button and the splash pool.
 // 3. Lets the bot play every level from a fresh store and prints one line per level: its
 //    capsules, whether it has a fever spawner, and the bot's time to finish it.
-// Problems are printed as they are found; the result is 0 when there is none, else 1.
+// Problems are printed as they are found; the result is 0 when there is none, else 1. Warnings
+// (content that plays but should not ship, such as an empty General.GooglePlayId) are printed
+// too and fail nothing.
 //
 // Each kind of check is a file of its own under app/validate/, opening with what it checks and
 // what it refuses: LoadChecks (every file reads and loads), ValueChecks (an object's values),

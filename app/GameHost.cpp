@@ -53,7 +53,7 @@ GameHost::GameHost(const HostSettings& s) : m_World(std::make_unique<engine::Wor
     app.SetPersistentDataPath(s.dataDir);
     app.SetContentPath(s.contentDir);
     app.SetIsEditor(s.editor);
-    app.SetHeadless(true);
+    app.SetHeadless(s.headless);
     // Before the tween library exists: its shakes are seeded from the world's seed.
     world.GetRandom().SetSeed(s.seed);
 
@@ -108,7 +108,8 @@ void GameHost::AddServiceClients(const HostSettings& s) {
         return;
     }
     world.GetLog().Info("RemoteConfig: values from " + engine::InputExcerpt(source));
-    services.Set<sv::RemoteConfigClient>(&services.Emplace<sv::DesktopRemoteConfigClient>(source));
+    services.Set<sv::RemoteConfigClient>(
+        &services.Emplace<sv::DesktopRemoteConfigClient>(source, world.Deliveries()));
 }
 
 GameHost::~GameHost() {

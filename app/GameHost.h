@@ -31,6 +31,8 @@ struct HostSettings {
     std::filesystem::path dataDir;
     uint32_t seed = 0;
     bool editor = false;
+    /// No window: links the game opens are recorded, not handed to the system's opener.
+    bool headless = true;
     /// Added to the world's log before anything logs.
     std::vector<std::shared_ptr<engine::LogSink>> sinks;
     /// The events log (every call reaching an analytics client); none when empty.

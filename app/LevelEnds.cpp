@@ -11,7 +11,8 @@
 namespace fs = std::filesystem;
 
 std::vector<LevelEnd> PlayLevelEnds(const fs::path& contentDir, const fs::path& dataDir, int levels,
-                                    uint32_t seed, int fps) {
+                                    uint32_t seed, int fps,
+                                    const std::function<void(GameHost&)>& loaded) {
     HostSettings settings;
     settings.contentDir = contentDir;
     settings.dataDir = dataDir;
@@ -26,6 +27,7 @@ std::vector<LevelEnd> PlayLevelEnds(const fs::path& contentDir, const fs::path& 
     };
     AutoPlay bot(host);
     if (!host.LoadScene("Game")) return ends;
+    if (loaded) loaded(host);
     const engine::Ticks frame = engine::TicksFromSeconds(1.0 / fps);
     // A level never takes ten minutes: a run that stops ending levels is cut off there.
     const int64_t patience = int64_t{600} * fps;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +21,16 @@ struct LevelEnd {
     bool operator==(const LevelEnd&) const = default;
 };
 
+class GameHost;
+
 /// Plays `levels` level ends with the bot on the content, with a new player in `dataDir` (which
 /// must exist and be empty). Stops early, with what it has, if the game stops ending levels.
+/// `loaded`, when given, is called once the game scene is loaded, before the first frame (a tool
+/// may watch the run from there, as long as it changes nothing).
 std::vector<LevelEnd> PlayLevelEnds(const std::filesystem::path& contentDir,
                                     const std::filesystem::path& dataDir, int levels,
-                                    uint32_t seed = 0, int fps = 60);
+                                    uint32_t seed = 0, int fps = 60,
+                                    const std::function<void(GameHost&)>& loaded = {});
 
 std::string FormatLevelEnds(const std::vector<LevelEnd>& ends);
 /// nullopt when a line is not an end.

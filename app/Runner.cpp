@@ -157,6 +157,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
 
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
+    settings.headless = !window;
     int exitCode = PlayRun(o, settings, std::move(script), summaryOut, presenters);
     // After the world is gone, so that its last lines are in: a log cut short fails the run.
     for (const auto& sink : settings.sinks)
@@ -202,9 +203,9 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
         });
     } else
         clock = std::make_unique<FixedClock>(o.fps);
-    // On the fixed clock a background load is ready in the frame it began, whatever the threads
-    // do, so a run repeats frame for frame.
-    world.SetWaitForBackgroundLoads(!window);
+    // On the fixed clock a background load, a fetch or a download reaches the game in the frame
+    // it began, whatever the threads and the network do, so a run repeats frame for frame.
+    world.SetWaitForDeliveries(!window);
 
     LevelTally tally;
     ScriptPlayer player(host, std::move(script.actions));

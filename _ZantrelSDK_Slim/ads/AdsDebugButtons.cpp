@@ -34,6 +34,34 @@ void AdsDebugButtons::ShowTestSuite() {
         hub->Analytics->LogEvent("TestSuite", "ShowingAdsDebugButtons", "None", 0, {});
 }
 
+void AdsDebugButtons::HideTestSuite() {
+    GetSceneObject()->SetActive(false);
+}
+
+bool AdsDebugButtons::OnUiAction(std::string_view action) {
+    using Operation = void (AdsDebugButtons::*)();
+    static constexpr std::pair<std::string_view, Operation> kActions[] = {
+        {"ShowTestSuite", &AdsDebugButtons::ShowTestSuite},
+        {"HideTestSuite", &AdsDebugButtons::HideTestSuite},
+        {"ShowMediationDebugPanel", &AdsDebugButtons::ShowMediationDebugPanel},
+        {"TestShowBanner", &AdsDebugButtons::TestShowBanner},
+        {"TestFailBanner", &AdsDebugButtons::TestFailBanner},
+        {"TestHideBanner", &AdsDebugButtons::TestHideBanner},
+        {"TestDestroyBanner", &AdsDebugButtons::TestDestroyBanner},
+        {"TestLoadInterstitial", &AdsDebugButtons::TestLoadInterstitial},
+        {"TestShowInterstitial", &AdsDebugButtons::TestShowInterstitial},
+        {"TestFailInterstitial", &AdsDebugButtons::TestFailInterstitial},
+        {"TestShowRewardVideo", &AdsDebugButtons::TestShowRewardVideo},
+        {"TestFailShowRewardVideo", &AdsDebugButtons::TestFailShowRewardVideo},
+    };
+    for (const auto& [name, operation] : kActions)
+        if (name == action) {
+            (this->*operation)();
+            return true;
+        }
+    return false;
+}
+
 void AdsDebugButtons::Visit(engine::FieldVisitor& v) {
     Component::Visit(v);
     engine::Field(v, "ClickCounter", ClickCounter);

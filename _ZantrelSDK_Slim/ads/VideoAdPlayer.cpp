@@ -1,52 +1,99 @@
 #include "_ZantrelSDK_Slim/ads/VideoAdPlayer.h"
 
-#include "_ZantrelSDK_Slim/ads/VideoFile.h"
+#include <fstream>
+#include <iterator>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/net/Base64.h"
-#include "engine/net/HttpGet.h"
+#include "engine/platform/FileReplace.h"
+#include "engine/video/Mp4FrameTimes.h"
 #include "engine/video/VideoPlayer.h"
 
 namespace ZantrelSDKSlim {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The body is the video in Base64; the file is the video.
+bool DecodeBody(const fs::path& body, const fs::path& file, std::string& error) {
+    std::ifstream in(body, std::ios::binary);
+    if (!in) {
+        error = "cannot read the download";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string why;
+    std::optional<std::string> bytes = engine::DecodeBase64(text, &why);
+    if (!bytes) {
+        error = "invalid Base64: " + why;
+        return false;
+    }
+    return engine::WriteFileSynced(file, *bytes, error);
+}
+
+bool CheckVideo(const fs::path& file, std::string& error) {
+    std::string why;
+    if (engine::Mp4FrameTimes::CheckWholeFile(file.string(), why)) return true;
+    error = "not a whole MP4 video: " + why;
+    return false;
+}
+
+}  // namespace
+
 void VideoAdPlayer::OnStarted() {
-    StartRoutine(Download());
+    StartDownload();
 }
 
 void VideoAdPlayer::Fail(const std::string& reason) {
     GetWorld().GetLog().Error("Failed to download base64 string: " + reason);
 }
 
-engine::Routine VideoAdPlayer::Download() {
+void VideoAdPlayer::StartDownload() {
     if (VideoAdUrlBase64.empty()) {
         Fail("no address set");
         m_DownloadDone = true;
-        co_return;
+        return;
     }
-    m_Request = std::make_unique<engine::HttpGet>(VideoAdUrlBase64, DownloadOptions);
-    // A plain pointer in the wait: GCC 12 destroys owning captures of a co_await temporary twice.
-    engine::HttpGet* pending = m_Request.get();
-    co_await engine::WaitUntil{[pending] { return pending->IsDone(); }};
-    const engine::HttpResponse& response = m_Request->Response();
-    if (!response.ok) {
-        Fail(response.error);
-    } else {
-        std::string why;
-        std::optional<std::string> bytes = engine::DecodeBase64(response.body, &why);
-        const auto& folder = GetWorld().App().PersistentDataPath();
-        if (!bytes) {
-            Fail("invalid Base64: " + why);
-        } else if (!WriteFileReplacing(folder, k_AdName, *bytes, why)) {
-            Fail(why);
-        } else if (engine::VideoPlayer* player = VideoPlayer.Get()) {
-            player->SetUrl("file://" + (folder / k_AdName).string());
-            player->Prepare();
-        }
+    engine::FileDownloadOptions options;
+    options.http = DownloadOptions;
+    options.convert = &DecodeBody;
+    options.check = &CheckVideo;
+    m_Download = std::make_unique<engine::FileDownload>(
+        VideoAdUrlBase64, GetWorld().App().PersistentDataPath() / k_AdName, std::move(options));
+    engine::FileDownload* job = m_Download.get();
+    engine::Ref<VideoAdPlayer> self(this);
+    m_Delivery = GetWorld().Deliveries().Expect(
+        {"download", VideoAdUrlBase64,
+         [job](engine::Deliveries::Deadline until) { return job->WaitUntil(until); },
+         job->TimeLimit(),
+         [self](bool onTime) {
+             if (VideoAdPlayer* me = self.Get()) me->Downloaded(onTime);
+         }});
+}
+
+void VideoAdPlayer::Downloaded(bool onTime) {
+    m_Delivery = 0;
+    if (!onTime) {
+        Fail("no answer within " + std::to_string(m_Download->TimeLimit().count() / 1000) + " s");
+    } else if (const engine::HttpResponse& r = m_Download->Response(); !r.ok) {
+        Fail(r.error);
+    } else if (engine::VideoPlayer* player = VideoPlayer.Get()) {
+        player->SetUrl("file://" + m_Download->Target().string());
+        player->Prepare();
     }
-    // The request is released in every case.
-    m_Request.reset();
+    // The request is released in every case (a late one is cancelled here).
+    m_Download.reset();
     m_DownloadDone = true;
+}
+
+void VideoAdPlayer::OnDestroyed() {
+    Component::OnDestroyed();
+    if (m_Delivery != 0) GetWorld().Deliveries().Cancel(m_Delivery);
+    m_Delivery = 0;
+    m_Download.reset();
 }
 
 void VideoAdPlayer::OnFrame() {

@@ -3,23 +3,27 @@
 // plays it.
 //
 // Rules:
-// - At start one GET runs on a worker thread (engine/net/HttpGet.h); the frame loop only polls.
-// - A good body is decoded and written as "<data folder>/VideoAd.mp4" (through a temporary name,
-//   replacing an older file), and the player prepares "file://<data folder>/VideoAd.mp4".
-// - A network error, an HTTP error status, a time-out, a cut body or text that is not Base64 logs
-//   "Failed to download base64 string: " with the reason, and writes no file; an older
-//   "/VideoAd.mp4" is neither used nor removed.
-// - Each frame with PlayWhenReady, a prepared video that does not play is started, after its
-//   display (the first child of this object) is switched on; a finished video starts again.
+// - At start one download runs on a worker thread (engine/net/FileDownload.h) and reaches the
+//   component through the world's deliveries (engine/core/Deliveries.h): a window never waits
+//   for it, a run on a fixed clock takes it at the end of its first frame.
+// - The cached "<data folder>/VideoAd.mp4" is replaced only by a whole, checked video: the body
+//   arrives beside it, is decoded from Base64 into a second file beside it, must be a whole MP4
+//   file (every box inside the file, a movie and media data), and is synced and renamed over it.
+// - Every failure (a network error, an HTTP error status, a time-out, an empty body, a body cut
+//   short of its announced length, text that is not Base64, bytes that are not a whole MP4 file,
+//   a full disk) logs one line "Failed to download base64 string: " with the reason, and leaves
+//   the older "/VideoAd.mp4" as it was: neither used nor removed.
+// - On success the player prepares "file://<data folder>/VideoAd.mp4". Each frame with
+//   PlayWhenReady, a prepared video that does not play is started, after its display (the
+//   first child of this object) is switched on; a finished video starts again.
 
 #include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Deliveries.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Routine.h"
-
-#include "engine/net/HttpGet.h"
+#include "engine/net/FileDownload.h"
 
 namespace engine {
 class VideoPlayer;
@@ -45,14 +49,17 @@ public:
 
     void OnStarted() override;
     void OnFrame() override;
+    void OnDestroyed() override;
 
     void Visit(engine::FieldVisitor& v) override;
 
 private:
-    engine::Routine Download();
+    void StartDownload();
+    void Downloaded(bool onTime);
     void Fail(const std::string& reason);
 
-    std::unique_ptr<engine::HttpGet> m_Request;
+    std::unique_ptr<engine::FileDownload> m_Download;
+    engine::Deliveries::Id m_Delivery = 0;
     bool m_DownloadDone = false;
 };
 

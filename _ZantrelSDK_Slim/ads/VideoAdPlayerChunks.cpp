@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "_ZantrelSDK_Slim/ads/VideoFile.h"
 #include "engine/core/World.h"
 #include "engine/net/Base64.h"
+#include "engine/platform/FileReplace.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/video/VideoPlayer.h"
 
@@ -22,7 +22,7 @@ void VideoAdPlayerChunks::OnStarted() {
         log.Error("VideoAdPlayerChunks: invalid Base64: " + why);
         return;
     }
-    if (!ZantrelSDKSlim::WriteFileReplacing(folder, kFileName, *bytes, why)) {
+    if (!engine::ReplaceFileWhole(folder / kFileName, *bytes, why)) {
         log.Error("VideoAdPlayerChunks: " + why);
         return;
     }

@@ -116,6 +116,9 @@ void AnalyticsManagerBase::OnDestroyed() {
 void AnalyticsManagerBase::OnAppLaunch() {
     InitAnalyticServices();
     InitAppsFlyer();
+    // The remote-config client starts whatever the Firebase bit says: remote configuration is
+    // not an analytics service, and its ready signal is what starts every fetch.
+    InitFirebase();
     // With Firebase the launch event waits for the ready signal (subscribed in the set-up).
     if (IsFirebaseAnalyticsEnabled()) return;
     logAppLaunchEventDelayed();
@@ -148,7 +151,6 @@ void AnalyticsManagerBase::InitAnalyticServices() {
             this, &AnalyticsManagerBase::logAppLaunchEventDelayed);
         m_UpdatedToken = RemoteSettingsManager::OnFirebaseRemotConfigUpdated().AddWhileAlive(
             this, &AnalyticsManagerBase::OnFirebaseRemotConfigUpdated);
-        InitFirebase();
     }
 }
 

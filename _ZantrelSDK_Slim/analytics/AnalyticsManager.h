@@ -13,7 +13,8 @@
 // - Start-up (the start hook): the services are set up (Facebook, then GameAnalytics; with the
 //   Firebase bit, the launch event and the config-version report wait for the remote-config
 //   client's ready signal), then the launch event follows 2 s after start, or 2 s after that
-//   signal.
+//   signal. The remote-config client is started (InitFirebase) whatever the bits say, so that
+//   remote configuration works without the Firebase analytics service.
 // - The lifecycle events read every value when they are built; level numbers are the store's
 //   plus 1 while IsCurrentLevelZeroBased. Progression events go to GameAnalytics whatever the
 //   switches say.
@@ -71,7 +72,8 @@ public:
     /// activates the app again.
     void OnApplicationPause(bool paused) override;
 
-    /// Start-up: services, AppsFlyer, then the delayed launch event unless it waits for Firebase.
+    /// Start-up: services, AppsFlyer, the remote-config client, then the delayed launch event
+    /// unless it waits for Firebase.
     void OnAppLaunch();
     virtual void InitAppsFlyer() {}
     virtual void InitAnalyticServices();

@@ -108,6 +108,8 @@ void FirebaseRemoteConfigBase::Fetch(FirebaseRemoteConfigUpdatedEvent i_Completi
             m_FetchClient = nullptr;
             m_FetchRequest = 0;
             std::string error = result.error;
+            if (result.ok && !result.note.empty())
+                LogInfo("FirebaseRemoteConfig: " + source + ": " + result.note);
             bool applied = result.ok && ApplyFetched(result.values, error);
             if (applied)
                 LogInfo("FirebaseRemoteConfig: Fetched the remote values from " +

@@ -3,7 +3,6 @@
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/storage/Prefs.h"
 #include "engine/core/World.h"
-#include "engine/services/RemoteConfigClient.h"
 
 namespace ZantrelSDKSlim {
 
@@ -48,11 +47,6 @@ void RemoteSettingsManager::OnDisabled() {
     AnalyticsManagerBase::OnFirebaseInitializedEvent().Remove(m_ReadyToken);
     // A fetch still out would call back into values that may go with this object.
     FirebaseRemoteConfig.CancelFetch();
-}
-
-void RemoteSettingsManager::OnFrame() {
-    if (auto* client = GetWorld().Services().Get<engine::services::RemoteConfigClient>())
-        client->Poll();
 }
 
 void RemoteSettingsManager::OnFirebaseInitialized() {

@@ -12,8 +12,9 @@
 // - The announcement OnFirebaseRemotConfigUpdated(bool) comes exactly once per run: from the
 //   fetch's completion (true when values were applied) or from the time-out (false), whichever
 //   is first; the other is ignored. Nothing resets it.
-// - The manager polls the world's remote-config client every frame, so the client's callbacks
-//   run on the main thread inside this manager's frame hook.
+// - The client's answers reach the manager at the world's hand-over point (engine/core/
+//   Deliveries.h): in a window whenever they come, on a fixed clock in the frame that asked, so a
+//   headless run announces the same at the same frame every time.
 // - Handlers may join or leave the announcement from any thread.
 
 #include "_ZantrelSDK_Slim/core/Singleton.h"
@@ -50,7 +51,6 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
-    void OnFrame() override;
     void Visit(engine::FieldVisitor& v) override;
 
 protected:

@@ -13,6 +13,10 @@ void Report::Problem(const std::string& raw) {
     m_Out << "problem: " << text << "\n";
 }
 
+void Report::Warning(const std::string& raw) {
+    m_Out << "warning: " << engine::EscapeControlCharacters(raw) << "\n";
+}
+
 void Report::ProblemsFromLog(const ScratchHost& h, const std::string& what) {
     for (const std::string& e : h.Errors())
         Problem(what + ": " + e);

@@ -2,8 +2,10 @@
 // Report: the lines of one validation, problems in the order they are found.
 //
 // A problem is printed at once as "problem: <text>" and kept for the result; its control
-// characters are escaped, so a name quoted from a file cannot break the line in two. The other
-// lines (the file counts, one line per level played) go to Out() as they are.
+// characters are escaped, so a name quoted from a file cannot break the line in two. A warning
+// ("warning: <text>", escaped the same way) is content that works but that a release should not
+// ship; it does not fail the validation. The other lines (the file counts, one line per level
+// played) go to Out() as they are.
 
 #include <iosfwd>
 #include <string>
@@ -19,6 +21,7 @@ public:
     explicit Report(std::ostream& out) : m_Out(out) {}
 
     void Problem(const std::string& text);
+    void Warning(const std::string& text);
     /// Every error line the host has logged so far, each as a problem of `what`.
     void ProblemsFromLog(const ScratchHost& host, const std::string& what);
 

@@ -1,5 +1,6 @@
 #include "app/validate/SettingsChecks.h"
 
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/ContentValidator.h"
 #include "app/validate/Report.h"
 #include "app/validate/ScratchHost.h"
@@ -47,6 +48,12 @@ void CheckGamePlay(const GamePlayVariablesEditor& g, Report& report) {
             "GameConfig: GamePlay.BirdMovementRandomEndSpeed must be above the start speed");
 }
 
+void CheckGeneral(const GeneralEditor& g, Report& report) {
+    if (g.GooglePlayId.empty())
+        report.Warning(
+            "GameSettings: General.GooglePlayId is empty: \"Rate now\" opens no store page");
+}
+
 std::vector<std::string> LevelTemplatePaths(const GameConfig& config) {
     std::vector<std::string> paths;
     for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
@@ -70,5 +77,7 @@ std::vector<std::string> CheckSettings(const ValidationOptions& options, Report&
     CheckGamePlay(config->GamePlay, report);
     std::vector<std::string> levels = LevelTemplatePaths(*config);
     report.ProblemsFromLog(h, "GameConfig");
+    if (GameSettings* settings = SingletonAsset<GameSettings>::Instance())
+        CheckGeneral(settings->General, report);
     return levels;
 }

@@ -12,6 +12,9 @@
 // Refused as "GameConfig: <group>.<field> <what>"; a missing GameConfig as
 // "resources/GameConfig.json: no GameConfig".
 //
+// GameSettings (resources/GameSettings.json), the kit's settings asset:
+// - General.GooglePlayId: a warning when empty, since "Rate now" then opens no store page.
+//
 // A new check of a settings value goes into its group's function in SettingsChecks.cpp; a group
 // not checked yet (of GameConfig or of the kit's GameSettings) gets a function of its own there,
 // called from CheckSettings in the order the lines should appear.

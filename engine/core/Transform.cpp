@@ -20,6 +20,7 @@ void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
 void Transform::Moved() {
     ++m_Revision;
     m_Cached = 0;
+    if (m_Watcher) m_Watcher->NodeMoved(*this);
     if (!m_Holds) return;
     m_Holds = false;
     for (Transform* c : m_Children)

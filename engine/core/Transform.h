@@ -8,6 +8,8 @@
 //   composition gives, bit for bit.
 // - Children are ordered; the sibling index of a root object is its index among its scene's roots.
 // - Re-parenting keeps the world pose by default (`worldPositionStays`).
+// - A node may have one watcher, told of the writes that may move it (SetWatcher), so that a
+//   system holding copies of node poses looks again only at nodes that moved.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,19 @@
 namespace engine {
 
 enum class Space { Self, World };
+
+class Transform;
+
+/// Hears the writes that may move a node it watches (Transform::SetWatcher).
+class NodeWatcher {
+public:
+    /// `node`'s local pose or parent was just written, or an ancestor's was. Must not read or
+    /// write any node: note the node, and look at it later.
+    virtual void NodeMoved(Transform& node) = 0;
+
+protected:
+    ~NodeWatcher() = default;
+};
 
 class Transform final : public Component {
     DW_COMPONENT(Transform, "Transform")
@@ -79,6 +94,13 @@ public:
     /// that nothing changed since it last looked.
     uint64_t Revision() const { return m_Revision; }
 
+    /// The watcher hears every write of this node's local pose or parent, and every change of an
+    /// ancestor's that follows a read of this node's world position, rotation or scale (a read
+    /// keeps a cached value here, which such a change must drop). So a watcher that reads one
+    /// of them after each call hears every move of the node. One watcher a node; nullptr: none.
+    void SetWatcher(NodeWatcher* watcher) { m_Watcher = watcher; }
+    NodeWatcher* Watcher() const { return m_Watcher; }
+
     Transform* Parent() const { return m_Parent; }
     /// Re-parents under `parent` (nullptr: the scene root), appended as the last child.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -118,6 +140,7 @@ private:
     mutable unsigned char m_Cached = 0;
     mutable bool m_Holds = false;
     uint64_t m_Revision = 0;
+    NodeWatcher* m_Watcher = nullptr;
 };
 
 }  // namespace engine

@@ -93,6 +93,7 @@ World::~World() {
     for (auto& load : m_Loads)
         if (load->m_Work.valid()) load->m_Work.wait();
     m_Loads.clear();
+    m_Deliveries.Clear();
     for (auto& r : m_Routines)
         if (r->handle) r->handle.destroy();
     m_Routines.clear();
@@ -440,11 +441,29 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& nam
     }
     ContentLoader* loader = m_Loader;
     load->m_Work = std::async(std::launch::async, [loader, name] {
-        SceneLoadOperation::Parsed parsed;
-        parsed.scene = loader->PrepareScene(name, parsed.error);
-        return parsed;
-    });
+                       SceneLoadOperation::Parsed parsed;
+                       parsed.scene = loader->PrepareScene(name, parsed.error);
+                       return parsed;
+                   }).share();
     m_Loads.push_back(load);
+    // The read is local and always ends: a waiting frame waits for it whole.
+    std::weak_ptr<SceneLoadOperation> weak = load;
+    m_Deliveries.Expect({"scene", name,
+                         [work = load->m_Work](Deliveries::Deadline until) {
+                             return work.wait_until(until) == std::future_status::ready;
+                         },
+                         Deliveries::kNoLimit,
+                         [this, weak](bool) {
+                             auto op = weak.lock();
+                             if (!op) return;
+                             op->m_Ready = op->m_Work.get();
+                             if (!op->m_Ready->scene) {
+                                 m_Log.Error(op->m_Ready->error);
+                                 op->m_Done = op->m_Failed = true;
+                             } else {
+                                 op->m_Progress = 0.9f;
+                             }
+                         }});
     return load;
 }
 
@@ -453,19 +472,6 @@ void World::PollSceneLoads() {
     bool switched = false;
     for (size_t i = 0; i < m_Loads.size();) {
         SceneLoadOperation& load = *m_Loads[i];
-        if (!load.m_Ready) {
-            bool ready = m_WaitForLoads ||
-                         load.m_Work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            if (ready) {
-                load.m_Ready = load.m_Work.get();
-                if (!load.m_Ready->scene) {
-                    m_Log.Error(load.m_Ready->error);
-                    load.m_Done = load.m_Failed = true;
-                } else {
-                    load.m_Progress = 0.9f;
-                }
-            }
-        }
         if (!load.m_Done && load.m_Ready && load.m_AllowActivation && !switched) {
             switched = true;
             m_PendingScene.reset();
@@ -673,6 +679,7 @@ void World::Step(Ticks unscaledDelta) {
         std::string name = *m_PendingScene;
         DoSceneSwitch(name);
     }
+    if (m_Deliveries.Pending() > 0) m_Deliveries.HandOver(m_Clock.FrameCount());
     if (!m_Loads.empty()) PollSceneLoads();
     ForEachSystem(m_Systems, [](WorldSystem& s) { s.Render(); });
 }

@@ -12,7 +12,9 @@
 //   6. systems' tweens
 //   7. after-frame hooks
 //   8. the destroy queue: OnDisabled, then OnDestroyed, children first; Refs read null from here
-//   9. a pending scene load, then a background load that is ready and allowed to activate
+//   9. a pending scene load, then the deliveries of work done outside the frame (Deliveries.h:
+//      background scene reads, remote answers, downloads), then a background load that is ready
+//      and allowed to activate
 //  10. systems' rendering
 // Hooks of one phase run over a snapshot, in ascending execution order, ties in hierarchy order.
 // Each phase walks only the components whose type overrides its hook (Component::Hooks), and the
@@ -31,6 +33,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Deliveries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"
@@ -84,8 +87,9 @@ public:
 };
 
 /// A scene loading in the background (World::LoadSceneAsync). The file is read and parsed on a
-/// worker thread; the objects are built on the main thread, at the scene-switch point of the
-/// first frame that ends with the scene ready and its activation allowed. Progress reads 0 while
+/// worker thread and handed over through the world's Deliveries; the objects are built on the
+/// main thread, at the scene-switch point of the first frame that ends with the scene handed
+/// over and its activation allowed. Progress reads 0 while
 /// the file is read, 0.9 once the scene is ready and waits for activation, 1 once it replaced the
 /// active scene (IsDone). A load that fails logs an error and is done with Failed() set; the
 /// active scene stays.
@@ -105,7 +109,7 @@ private:
         std::string error;
     };
     std::string m_Name;
-    std::future<Parsed> m_Work;
+    std::shared_future<Parsed> m_Work;
     std::optional<Parsed> m_Ready;
     float m_Progress = 0.0f;
     bool m_Done = false;
@@ -129,6 +133,8 @@ public:
     Application& App() { return m_App; }
     TypeRegistry& Types() { return m_Types; }
     ServiceRegistry& Services() { return m_Services; }
+    /// Where work done outside the frame is handed to the game (Deliveries.h).
+    engine::Deliveries& Deliveries() { return m_Deliveries; }
 
     // Objects --------------------------------------------------------------------------------
 
@@ -216,10 +222,11 @@ public:
     /// Starts loading a scene in the background (SceneLoadOperation); it replaces the active
     /// scene once ready and allowed to activate (allowed from the start unless switched off).
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
-    /// Makes each frame's scene-switch point wait for background reads in progress, so that a
-    /// load is ready at the end of the frame it was started in (or the next, when started after
-    /// that point). For runs on a fixed clock, whose frames must not depend on thread timing.
-    void SetWaitForBackgroundLoads(bool wait) { m_WaitForLoads = wait; }
+    /// Makes each frame's hand-over point wait for the work expected by then (background reads,
+    /// fetches, downloads, each bounded by its own limit), so that it reaches the game at the end
+    /// of the frame it was started in (or the next, when started after that point). For runs on
+    /// a fixed clock, whose frames must not depend on thread or network timing.
+    void SetWaitForDeliveries(bool wait) { m_Deliveries.SetWaitForDue(wait); }
 
     // Frame loop -----------------------------------------------------------------------------
 
@@ -287,7 +294,8 @@ private:
     void TearDown(SceneObject& object);
     void TearDownComponent(Component& c);
     void DoSceneSwitch(const std::string& name);
-    /// Brings background loads forward at the scene-switch point of a frame.
+    /// Activates a background load that was handed over and is allowed to, at the scene-switch
+    /// point of a frame.
     void PollSceneLoads();
     void UnloadActiveScene();
     /// Runs one hook; an exception leaving it is logged as an error and the frame goes on.
@@ -312,6 +320,7 @@ private:
     Application m_App;
     TypeRegistry m_Types;
     ServiceRegistry m_Services;
+    engine::Deliveries m_Deliveries;
     std::unique_ptr<Scene> m_Active;
     std::unique_ptr<Scene> m_Kept;
     std::vector<std::unique_ptr<Asset>> m_Assets;
@@ -320,7 +329,6 @@ private:
     std::vector<Handle> m_DestroyQueue;
     std::optional<std::string> m_PendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
-    bool m_WaitForLoads = false;
     std::vector<Ordered> m_Order;
     // RebuildOrder's scratch, kept from one rebuild to the next.
     struct Gathered {

@@ -39,6 +39,18 @@ std::string Dumped(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+/// The parser's message, which ends with the token it last read (a whole string, however
+/// long), cut to a line's worth; the parser writes control characters as <U+XXXX> already.
+std::string ParserSays(const char* what) {
+    constexpr size_t kLongest = 300;
+    std::string text = what;
+    if (text.size() <= kLongest) return text;
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
 }  // namespace
 
 std::optional<json> ParseJsonBounded(std::string_view text, std::string& error) {
@@ -49,10 +61,10 @@ std::optional<json> ParseJsonBounded(std::string_view text, std::string& error) 
     try {
         return json::parse(text);
     } catch (const json::parse_error& e) {
-        error = std::string("JSON syntax error: ") + e.what();
+        error = "JSON syntax error: " + ParserSays(e.what());
     } catch (const json::exception& e) {
         // A number beyond a double's range (out_of_range 406) and the like.
-        error = std::string("JSON value error: ") + e.what();
+        error = "JSON value error: " + ParserSays(e.what());
     }
     return std::nullopt;
 }

@@ -1,9 +1,13 @@
 #include "engine/net/HttpGet.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/platform/SharedLibrary.h"
 
@@ -53,16 +57,40 @@ struct Transfer {
     size_t limit;
     bool tooLarge = false;
     const std::atomic<bool>* cancel;
+    /// The body file, or -1 for a body in memory.
+    int fd = -1;
+    uint64_t received = 0;
+    /// Why the body file took no more; empty while it takes everything.
+    std::string writeError;
 };
+
+bool WriteAll(int fd, const char* data, size_t bytes, std::string& error) {
+    while (bytes > 0) {
+        const ssize_t n = ::write(fd, data, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+        data += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    if (t->body->size() + bytes > t->limit) {
+    if (t->received + bytes > t->limit) {
         t->tooLarge = true;
         return 0;  // stops the transfer
     }
-    t->body->append(data, bytes);
+    if (t->fd >= 0) {
+        if (!WriteAll(t->fd, data, bytes, t->writeError)) return 0;
+    } else {
+        t->body->append(data, bytes);
+    }
+    t->received += bytes;
     return bytes;
 }
 
@@ -91,6 +119,11 @@ HttpGet::~HttpGet() {
     if (m_Thread.joinable()) m_Thread.join();
 }
 
+bool HttpGet::WaitUntil(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(m_DoneMutex);
+    return m_DoneSignal.wait_until(lock, deadline, [this] { return IsDone(); });
+}
+
 void HttpGet::Run() {
     HttpResponse r;
     if (!IsHttpUrl(m_Url)) {
@@ -99,6 +132,12 @@ void HttpGet::Run() {
         r.error = lib.error;
     } else if (CURL* curl = lib.easy_init()) {
         Transfer t{&r.body, m_Options.maxBodyBytes, false, &m_Cancel};
+        const bool toFile = !m_Options.bodyFile.empty();
+        if (toFile) {
+            t.fd =
+                ::open(m_Options.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (t.fd < 0) t.writeError = std::strerror(errno);
+        }
         lib.easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
         lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -114,9 +153,17 @@ void HttpGet::Run() {
         lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
         lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
         lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = lib.easy_perform(curl);
+        const CURLcode code = toFile && t.fd < 0 ? CURLE_WRITE_ERROR : lib.easy_perform(curl);
         lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        curl_off_t announced = -1;
+        lib.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        r.announcedBytes = announced;
+        r.receivedBytes = t.received;
+        if (t.fd >= 0 && ::close(t.fd) != 0 && t.writeError.empty())
+            t.writeError = std::strerror(errno);
+        if (!t.writeError.empty())
+            r.error = "cannot write " + m_Options.bodyFile.string() + ": " + t.writeError;
+        else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
             r.error = "body larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
         else if (code == CURLE_ABORTED_BY_CALLBACK)
             r.error = "cancelled";
@@ -124,15 +171,29 @@ void HttpGet::Run() {
             r.error = lib.easy_strerror(code);
         else if (r.status < 200 || r.status > 299)
             r.error = "HTTP " + std::to_string(r.status);
+        else if (r.announcedBytes >= 0 && r.receivedBytes != uint64_t(r.announcedBytes))
+            r.error = "cut short: received " + std::to_string(r.receivedBytes) + " of " +
+                      std::to_string(r.announcedBytes) + " bytes";
         else
             r.ok = true;
         lib.easy_cleanup(curl);
     } else {
         r.error = "cannot start a transfer";
     }
-    if (!r.ok) r.body.clear();
-    m_Response = std::move(r);
-    m_Done.store(true, std::memory_order_release);
+    if (r.ok && m_Options.finish) m_Options.finish(r);
+    if (!r.ok) {
+        r.body.clear();
+        if (!m_Options.bodyFile.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(m_Options.bodyFile, ignored);
+        }
+    }
+    {
+        std::lock_guard lock(m_DoneMutex);
+        m_Response = std::move(r);
+        m_Done.store(true, std::memory_order_release);
+    }
+    m_DoneSignal.notify_all();
 }
 
 }  // namespace engine

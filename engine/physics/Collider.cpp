@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Bodies.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -26,6 +27,11 @@ void ScaleRound(ColliderShape& s, Vec3 scale, float radius, float height) {
 }
 
 }  // namespace
+
+void Collider::Changed() {
+    ++m_Revision;
+    if (m_Entry) m_Entry->bodies->Queue(*m_Entry);
+}
 
 Rigidbody* Collider::AttachedRigidbody() const {
     for (Transform* t = GetTransform(); t; t = t->Parent())

@@ -20,6 +20,12 @@
 namespace engine {
 
 class Rigidbody;
+namespace physics_detail {
+class Bodies;
+class Contacts;
+struct Entry;
+struct Part;
+}  // namespace physics_detail
 
 /// The resolved geometry of a collider, in world units.
 struct ColliderShape {
@@ -62,19 +68,27 @@ public:
     void OnDisabled() override;
 
 protected:
-    void Changed() { ++m_Revision; }
+    /// A field changed: the physics builds the collider again at the next step.
+    void Changed();
 
 private:
+    friend class physics_detail::Bodies;
+    friend class physics_detail::Contacts;
+
     bool m_IsTrigger = false;
     Vec3 m_Center{0, 0, 0};
     uint64_t m_Revision = 0;
+    // Where the physics world holds the collider, while it does: the entry it belongs to, and
+    // the part and child index it was built into.
+    physics_detail::Entry* m_Entry = nullptr;
+    physics_detail::Part* m_Part = nullptr;
+    size_t m_Child = 0;
 };
 
 class BoxCollider final : public Collider {
     DW_COMPONENT(BoxCollider, "BoxCollider")
 
 public:
-    Vec3 Size() const { return m_Size; }
     void SetSize(Vec3 size) {
         m_Size = size;
         Changed();
@@ -90,7 +104,6 @@ class SphereCollider final : public Collider {
     DW_COMPONENT(SphereCollider, "SphereCollider")
 
 public:
-    float Radius() const { return m_Radius; }
     void SetRadius(float radius) {
         m_Radius = radius;
         Changed();
@@ -106,17 +119,14 @@ private:
 /// the cylinder, which differ only in their ends.
 class AxialCollider : public Collider {
 public:
-    float Radius() const { return m_Radius; }
     void SetRadius(float radius) {
         m_Radius = radius;
         Changed();
     }
-    float Height() const { return m_Height; }
     void SetHeight(float height) {
         m_Height = height;
         Changed();
     }
-    int Direction() const { return m_Direction; }
     void SetDirection(int axis) {
         m_Direction = axis;
         Changed();

@@ -43,6 +43,9 @@
 // throws is logged and the reports go on.
 //
 // Queries sync first, so they see the scene as it is now.
+//
+// The work of a step follows what moves: colliders, bodies and nodes that nothing writes, and
+// bodies at rest, cost it nothing (engine/physics/Bodies.h).
 
 #include <limits>
 #include <memory>
@@ -82,10 +85,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    World& GetWorld() const;
-
     /// (0, -9.81, 0) by default.
-    Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);
 
     void FixedStep(float dt) override;
@@ -104,6 +104,12 @@ public:
 
     /// Pairs touching after the last step (contacts and triggers).
     size_t TouchingPairCount() const;
+
+    /// Steps look only at what changed: a sync at the colliders and bodies whose nodes or fields
+    /// were written, a step at the bodies that move. Exhaustive, every sync looks at every
+    /// collider and body and every step at every dynamic body, as if all had changed. The
+    /// result is the same, bit for bit, only slower: tests compare the two.
+    void SetExhaustive(bool exhaustive);
 
 private:
     friend class Collider;

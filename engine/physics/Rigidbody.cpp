@@ -4,6 +4,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Bodies.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,12 +26,38 @@ Vec3 Free(int constraints, int firstBit) {
 }
 }  // namespace
 
+void Rigidbody::Stirred() {
+    if (m_Entry) m_Entry->bodies->Queue(*m_Entry);
+}
+
+void Rigidbody::SetIsKinematic(bool kinematic) {
+    m_IsKinematic = kinematic;
+    Stirred();
+}
+
 void Rigidbody::SetMass(float mass) {
     m_Mass = std::max(mass, 1e-6f);
+    Stirred();
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+    m_UseGravity = use;
+    Stirred();
 }
 
 void Rigidbody::SetConstraints(int bits) {
     m_Constraints = bits & RigidbodyConstraints::FreezeAll;
+    Stirred();
+}
+
+void Rigidbody::SetDrag(float drag) {
+    m_Drag = drag < 0 ? 0 : drag;
+    Stirred();
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    m_AngularDrag = drag < 0 ? 0 : drag;
+    Stirred();
 }
 
 Vec3 Rigidbody::AxisMask() const {
@@ -61,6 +88,7 @@ Vec3 Rigidbody::CenterOfMass() const {
 void Rigidbody::SetCenterOfMass(Vec3 local) {
     m_AutomaticCenterOfMass = false;
     m_CenterOfMass = local;
+    Stirred();
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
@@ -77,6 +105,7 @@ void Rigidbody::SetVelocity(Vec3 v) {
     v *= AxisMask();
     m_Velocity = v;
     if (m_Body) m_Body->setLinearVelocity(ToBt(v));
+    Stirred();
 }
 
 Vec3 Rigidbody::AngularVelocity() const {
@@ -87,13 +116,7 @@ void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
     Vec3 w = Radians(degreesPerSecond) * SpinMask();
     m_AngularVelocity = w;
     if (m_Body) m_Body->setAngularVelocity(ToBt(w));
-}
-
-Vec3 Rigidbody::PointVelocity(Vec3 worldPoint) const {
-    btRigidBody* b = Live();
-    if (!b) return m_Velocity + glm::cross(m_AngularVelocity, worldPoint - WorldCenterOfMass());
-    return FromBt(
-        b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getWorldTransform().getOrigin()));
+    Stirred();
 }
 
 Vec3 Rigidbody::Position() const {
@@ -110,11 +133,7 @@ Quat Rigidbody::Rotation() const {
 void Rigidbody::MovePosition(Vec3 position) {
     m_MovePosition = position;
     m_HasMovePosition = true;
-}
-
-void Rigidbody::MoveRotation(Quat rotation) {
-    m_MoveRotation = glm::normalize(rotation);
-    m_HasMoveRotation = true;
+    Stirred();
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
@@ -140,6 +159,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
                 m_Velocity += force * AxisMask();
             break;
     }
+    Stirred();
 }
 
 void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
@@ -161,6 +181,7 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
         b->applyCentralImpulse(ToBt(f * AxisMask()));
         b->applyTorqueImpulse(ToBt(glm::cross(arm, f)));
     }
+    Stirred();
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
@@ -185,6 +206,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
             break;
         }
     }
+    Stirred();
 }
 
 void Rigidbody::AddExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
@@ -214,6 +236,7 @@ void Rigidbody::Visit(FieldVisitor& v) {
     Field(v, "constraints", m_Constraints);
     Field(v, "automaticCenterOfMass", m_AutomaticCenterOfMass);
     Field(v, "centerOfMass", m_CenterOfMass);
+    Stirred();  // a load may have written them
 }
 
 void Rigidbody::OnEnabled() {

@@ -8,7 +8,7 @@
 // - Code may write the node of any body (a tween, a jump, a parent moving): before the next step
 //   the body jumps to match, keeping its velocities. Such a jump does not count as motion for the
 //   solver: a kinematic body written there pushes what it now overlaps only to separate them.
-//   MovePosition / MoveRotation instead move a kinematic body through the next step with the
+//   MovePosition instead moves a kinematic body through the next step with the
 //   velocity that takes it there, so what it sweeps is pushed along.
 // - Units: world units, seconds, kilograms. Angular velocities are in degrees per second, like
 //   every angle of the engine; torques are in N·m.
@@ -17,7 +17,8 @@
 // - The centre of mass is by default the volume-weighted centre of the body's solid colliders;
 //   SetCenterOfMass fixes it (a point of the object's frame, in world units). The inertia is the
 //   diagonal of the colliders' combined tensor about it (solid density, products ignored).
-// - Bodies never sleep.
+// - Bodies never fall asleep by a timer; a body that the next step would leave exactly where it
+//   is sleeps until something wakes it, which changes nothing of what it does (PhysicsWorld.h).
 // - Forces (ForceMode::Force, Acceleration) act over the next step; impulses and velocity changes
 //   at once. All of them are ignored by kinematic bodies.
 
@@ -31,7 +32,10 @@ class btRigidBody;
 namespace engine {
 
 class PhysicsWorld;
-struct PhysicsImpl;
+namespace physics_detail {
+class Bodies;
+struct Entry;
+}  // namespace physics_detail
 
 enum class ForceMode {
     Force,           // N, over the next step, mass-weighted
@@ -59,24 +63,20 @@ class Rigidbody final : public Component {
 
 public:
     bool IsKinematic() const { return m_IsKinematic; }
-    void SetIsKinematic(bool kinematic) { m_IsKinematic = kinematic; }
+    void SetIsKinematic(bool kinematic);
     float Mass() const { return m_Mass; }
     /// Values below 1e-6 are raised to it.
     void SetMass(float mass);
     bool UseGravity() const { return m_UseGravity; }
-    void SetUseGravity(bool use) { m_UseGravity = use; }
+    void SetUseGravity(bool use);
     int Constraints() const { return m_Constraints; }
     void SetConstraints(int bits);
-    float Drag() const { return m_Drag; }
-    void SetDrag(float drag) { m_Drag = drag < 0 ? 0 : drag; }
-    float AngularDrag() const { return m_AngularDrag; }
-    void SetAngularDrag(float drag) { m_AngularDrag = drag < 0 ? 0 : drag; }
+    void SetDrag(float drag);
+    void SetAngularDrag(float drag);
 
     /// The centre of mass in the object's frame (world units).
     Vec3 CenterOfMass() const;
     void SetCenterOfMass(Vec3 local);
-    /// Back to the centre of the colliders.
-    void ResetCenterOfMass() { m_AutomaticCenterOfMass = true; }
     Vec3 WorldCenterOfMass() const;
 
     Vec3 Velocity() const;
@@ -84,8 +84,6 @@ public:
     /// Degrees per second about world axes.
     Vec3 AngularVelocity() const;
     void SetAngularVelocity(Vec3 degreesPerSecond);
-    /// Velocity of the body at a world point, including its spin.
-    Vec3 PointVelocity(Vec3 worldPoint) const;
 
     /// True while the simulation skips the body: it rests, without velocity or pull, where the
     /// last step left it, or it coasts, with a velocity too small to move it. A touch, a write of
@@ -95,9 +93,8 @@ public:
     /// The body's pose as the simulation has it.
     Vec3 Position() const;
     Quat Rotation() const;
-    /// Moves the body to the pose through the next step (see above); the node follows.
+    /// Moves the body to the position through the next step (see above); the node follows.
     void MovePosition(Vec3 position);
-    void MoveRotation(Quat rotation);
 
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
@@ -115,10 +112,12 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsImpl;
+    friend class physics_detail::Bodies;
 
     /// The simulated body, brought up to date with the scene; nullptr when not simulated.
     btRigidBody* Live() const;
+    /// A field, a velocity or a push changed: the physics looks at the body at the next step.
+    void Stirred();
     Vec3 AxisMask() const;
     Vec3 SpinMask() const;
 
@@ -137,13 +136,12 @@ private:
 
     // Set by the physics world.
     btRigidBody* m_Body = nullptr;
+    physics_detail::Entry* m_Entry = nullptr;
     Vec3 m_ResolvedCenterOfMass{0, 0, 0};
     Vec3 m_PendingAcceleration{0, 0, 0};
     Vec3 m_PendingAngularAcceleration{0, 0, 0};  // radians per second squared
     bool m_HasMovePosition = false;
-    bool m_HasMoveRotation = false;
     Vec3 m_MovePosition{0, 0, 0};
-    Quat m_MoveRotation{1, 0, 0, 0};
 };
 
 }  // namespace engine

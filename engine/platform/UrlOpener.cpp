@@ -60,10 +60,18 @@ std::optional<std::string> UrlRefusal(std::string_view url, const std::filesyste
     return std::nullopt;
 }
 
+std::string DesktopUrlFor(std::string_view url) {
+    static constexpr std::string_view kStoreLink = "market://details?";
+    if (url.size() >= kStoreLink.size() && Lower(url.substr(0, kStoreLink.size())) == kStoreLink)
+        return "https://play.google.com/store/apps/details?" +
+               std::string(url.substr(kStoreLink.size()));
+    return std::string(url);
+}
+
 bool SystemUrlOpener::Open(std::string_view url) {
     if (UrlRefusal(url, m_DataDir)) return false;
     std::string program = m_Program;
-    std::string argument(url);
+    std::string argument = DesktopUrlFor(url);
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;

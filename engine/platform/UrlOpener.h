@@ -8,7 +8,11 @@
 //   and market URLs, and file URLs of paths inside the data folder. Every such URL starts with
 //   its scheme, so the argument can never be taken for an option of the handler. (xdg-open
 //   takes no "--" and fails on one, so none is passed.)
-// - Headless runs record the request and open nothing (WorldUrlOpener picks that by default).
+// - A desktop has no handler for store links: the system opener opens the store's web page for
+//   "market://details?id=X" instead (DesktopUrlFor). The game still asks for, logs and reports
+//   the market link.
+// - Headless runs record the request as asked and open nothing (UrlOpenerOf picks that by
+//   default).
 // - Open does not wait for the handler; it reports only whether the request could be handed on.
 
 #include <filesystem>
@@ -46,8 +50,12 @@ private:
 /// absolute path inside `dataDir` (an empty `dataDir` allows none).
 std::optional<std::string> UrlRefusal(std::string_view url, const std::filesystem::path& dataDir);
 
-/// Starts `program url` (xdg-open by default, looked up on PATH) and reaps it in the background;
-/// a URL that UrlRefusal refuses is not handed on.
+/// The URL a desktop hands its handler for `url`: a store link "market://details?<query>"
+/// becomes "https://play.google.com/store/apps/details?<query>"; any other URL stays.
+std::string DesktopUrlFor(std::string_view url);
+
+/// Starts `program url` (xdg-open by default, looked up on PATH) with the DesktopUrlFor form of
+/// the URL and reaps it in the background; a URL that UrlRefusal refuses is not handed on.
 class SystemUrlOpener final : public UrlOpener {
 public:
     explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {})

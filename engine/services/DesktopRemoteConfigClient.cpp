@@ -1,5 +1,6 @@
 #include "engine/services/DesktopRemoteConfigClient.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -8,6 +9,11 @@
 namespace engine::services {
 
 namespace {
+
+using nlohmann::json;
+
+/// How much longer than the transfer's own time-out a waiting frame gives it.
+constexpr std::chrono::milliseconds kWaitMargin{1000};
 
 RemoteConfigResult Failed(std::string why) {
     RemoteConfigResult r;
@@ -27,23 +33,112 @@ bool IsSchemeCharacter(char c, bool first) {
     return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
 
+bool IsTemplate(const json& values) {
+    auto object = [&](const char* key) {
+        auto it = values.find(key);
+        return it != values.end() && it->is_object();
+    };
+    return object("parameters") || object("parameterGroups");
+}
+
+/// The value a template parameter's default text stands for, by its valueType; false with
+/// `error` set when the text does not read as that type.
+bool TemplateValue(const std::string& key, const json& parameter, json& value, std::string& error) {
+    const std::string text = parameter["defaultValue"]["value"].get<std::string>();
+    auto type = parameter.find("valueType");
+    const std::string kind =
+        type != parameter.end() && type->is_string() ? type->get<std::string>() : std::string();
+    if (kind == "BOOLEAN") {
+        if (text != "true" && text != "false") {
+            error = "the BOOLEAN parameter '" + InputExcerpt(key) +
+                    "' is not true or false: " + JsonExcerpt(json(text));
+            return false;
+        }
+        value = text == "true";
+    } else if (kind == "NUMBER") {
+        value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (!value.is_number()) {
+            error = "the NUMBER parameter '" + InputExcerpt(key) +
+                    "' is not a number: " + JsonExcerpt(json(text));
+            return false;
+        }
+    } else {
+        value = text;
+    }
+    return true;
+}
+
+/// A project template's parameters (and those of its groups) as a flat object of key to value.
+RemoteConfigResult FromTemplate(const json& document) {
+    RemoteConfigResult r;
+    r.values = json::object();
+    std::vector<std::string> conditional;
+    auto take = [&](const json& parameters) {
+        for (const auto& [key, parameter] : parameters.items()) {
+            if (!parameter.is_object()) {
+                r.error = "the parameter '" + InputExcerpt(key) + "' is not an object";
+                return false;
+            }
+            if (r.values.contains(key)) {
+                r.error = "the parameter '" + InputExcerpt(key) + "' appears twice";
+                return false;
+            }
+            auto conditions = parameter.find("conditionalValues");
+            if (conditions != parameter.end() && !conditions->empty()) conditional.push_back(key);
+            auto fallback = parameter.find("defaultValue");
+            if (fallback == parameter.end() || fallback->contains("useInAppDefault")) continue;
+            if (!fallback->is_object() || !fallback->contains("value") ||
+                !(*fallback)["value"].is_string()) {
+                r.error = "the parameter '" + InputExcerpt(key) + "' has no default value text";
+                return false;
+            }
+            json value;
+            if (!TemplateValue(key, parameter, value, r.error)) return false;
+            r.values[key] = std::move(value);
+        }
+        return true;
+    };
+    if (auto it = document.find("parameters"); it != document.end() && it->is_object())
+        if (!take(*it)) return Failed(r.error);
+    if (auto groups = document.find("parameterGroups");
+        groups != document.end() && groups->is_object())
+        for (const auto& [name, group] : groups->items()) {
+            auto it = group.is_object() ? group.find("parameters") : group.end();
+            if (it != group.end() && it->is_object() && !take(*it)) return Failed(r.error);
+        }
+    if (!conditional.empty()) {
+        std::sort(conditional.begin(), conditional.end());
+        r.note = "conditional values left out, the default values apply:";
+        for (const std::string& key : conditional)
+            r.note += " " + InputExcerpt(key);
+    }
+    r.ok = true;
+    return r;
+}
+
 }  // namespace
 
-DesktopRemoteConfigClient::DesktopRemoteConfigClient(std::string source, HttpGetOptions http)
-    : m_Source(std::move(source)), m_Http(http) {
+DesktopRemoteConfigClient::DesktopRemoteConfigClient(std::string source, Deliveries& deliveries,
+                                                     HttpGetOptions http)
+    : m_Source(std::move(source)), m_Deliveries(deliveries), m_Http(http) {
     m_Http.maxBodyBytes = std::min(m_Http.maxBodyBytes, kMaxBytes);
 }
 
-// Pending transfers are cancelled and joined by their own destructors.
-DesktopRemoteConfigClient::~DesktopRemoteConfigClient() = default;
+DesktopRemoteConfigClient::~DesktopRemoteConfigClient() {
+    // Nothing may be handed over into a client that is gone; transfers still running are
+    // cancelled and joined by their own destructors.
+    for (const Pending& p : m_Pending)
+        m_Deliveries.Cancel(p.delivery);
+}
 
 RemoteConfigResult DesktopRemoteConfigClient::Parse(const std::string& body) {
     if (body.size() > kMaxBytes)
         return Failed("the values are larger than " + std::to_string(kMaxBytes) + " bytes");
     std::string why;
-    std::optional<nlohmann::json> values = ParseJsonBounded(body, why);
+    std::optional<json> values = ParseJsonBounded(body, why);
     if (!values) return Failed("the values are not valid JSON (" + why + ")");
     if (!values->is_object()) return Failed("the values are not a JSON object");
+    if (IsTemplate(*values)) return FromTemplate(*values);
     RemoteConfigResult r;
     r.ok = true;
     r.values = std::move(*values);
@@ -61,42 +156,52 @@ std::optional<std::string> DesktopRemoteConfigClient::SourceProblem(std::string_
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::WhenReady(Ready ready) {
-    m_Ready.emplace_back(++m_Next, std::move(ready));
-    return m_Next;
+    return Expect("remote-config-ready", nullptr, [ready = std::move(ready)](bool) { ready(); });
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::Fetch(Done done) {
-    Pending p{++m_Next, std::move(done), nullptr};
-    if (HttpGet::IsHttpUrl(m_Source)) p.http = std::make_unique<HttpGet>(m_Source, m_Http);
-    m_Fetches.push_back(std::move(p));
-    return m_Next;
+    if (!HttpGet::IsHttpUrl(m_Source))
+        return Expect("remote-config", nullptr,
+                      [this, done = std::move(done)](bool) { done(ReadFile(m_Source)); });
+    auto http = std::make_unique<HttpGet>(m_Source, m_Http);
+    HttpGet* get = http.get();
+    const auto limit = std::chrono::milliseconds(m_Http.totalTimeoutMs) + kWaitMargin;
+    return Expect(
+        "remote-config", std::move(http), [get, limit, done = std::move(done)](bool onTime) {
+            if (!onTime)
+                done(Failed("no answer within " + std::to_string(limit.count() / 1000) + " s"));
+            else if (const HttpResponse& response = get->Response(); !response.ok)
+                done(Failed(response.error));
+            else
+                done(Parse(response.body));
+        });
+}
+
+RemoteConfigClient::RequestId DesktopRemoteConfigClient::Expect(
+    const char* kind, std::unique_ptr<HttpGet> http, std::function<void(bool)> handOver) {
+    HttpGet* get = http.get();
+    const auto limit = get ? std::chrono::milliseconds(m_Http.totalTimeoutMs) + kWaitMargin
+                           : std::chrono::milliseconds(0);
+    // A file or a ready signal is there at once; a transfer when its worker is done.
+    auto arrived = [get](Deliveries::Deadline until) { return !get || get->WaitUntil(until); };
+    // The id is known only once expected: the hand-over finds its entry by it.
+    auto id = std::make_shared<Deliveries::Id>(0);
+    *id = m_Deliveries.Expect(
+        {kind, m_Source, arrived, limit, [this, id, handOver = std::move(handOver)](bool onTime) {
+             // The transfer lives until the hand-over is done with it.
+             auto entry = std::find_if(m_Pending.begin(), m_Pending.end(),
+                                       [&](const Pending& p) { return p.delivery == *id; });
+             std::unique_ptr<HttpGet> keep = std::move(entry->http);
+             m_Pending.erase(entry);
+             handOver(onTime);
+         }});
+    m_Pending.push_back({*id, std::move(http)});
+    return *id;
 }
 
 void DesktopRemoteConfigClient::Cancel(RequestId id) {
-    std::erase_if(m_Ready, [id](const auto& r) { return r.first == id; });
-    std::erase_if(m_Fetches, [id](const Pending& p) { return p.id == id; });
-}
-
-void DesktopRemoteConfigClient::Poll() {
-    // Callbacks may ask for more (a ready handler fetches); they join the next Poll.
-    for (auto& [id, ready] : std::exchange(m_Ready, {}))
-        ready();
-    std::vector<std::pair<Done, RemoteConfigResult>> finished;
-    for (auto it = m_Fetches.begin(); it != m_Fetches.end();) {
-        if (it->http && it->http->IsDone()) {
-            const HttpResponse& response = it->http->Response();
-            finished.emplace_back(std::move(it->done),
-                                  response.ok ? Parse(response.body) : Failed(response.error));
-        } else if (!it->http) {
-            finished.emplace_back(std::move(it->done), ReadFile(m_Source));
-        } else {
-            ++it;
-            continue;
-        }
-        it = m_Fetches.erase(it);
-    }
-    for (auto& [done, result] : finished)
-        done(result);
+    m_Deliveries.Cancel(id);
+    std::erase_if(m_Pending, [id](const Pending& p) { return p.delivery == id; });
 }
 
 }  // namespace engine::services

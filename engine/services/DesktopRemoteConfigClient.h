@@ -1,19 +1,27 @@
 #pragma once
-// The desktop remote-config client: the values are a JSON object of key to value, read from a
-// file or fetched over http(s).
+// The desktop remote-config client: the values are read from a file or fetched over http(s).
 //
 // Rules:
 // - Ready as soon as it exists (nothing to sign in to): WhenReady's callback runs at the next
-//   Poll.
+//   hand-over.
 // - Each Fetch reads the source anew. A URL is fetched on a worker thread (engine/net's HttpGet)
-//   and handed over by the first Poll after it finished. A file (small, local) is read by the
-//   first Poll that finds the request (the same Poll when a ready callback asked for it), so
-//   that runs on a fixed frame time stay the same from run to run. No
-//   fetched values are cached by the client: the kit keeps them in the preference store.
+//   and handed over through the world's deliveries (engine/core/Deliveries.h): a window takes it
+//   at the first frame after it came, a run on a fixed clock waits for it at the end of the frame
+//   that asked, for at most the transfer's time-out and a second. A file (small, local) is read
+//   at the hand-over itself. No fetched values are cached by the client: the kit keeps them in
+//   the preference store.
+// - Two shapes are read (Parse): a flat JSON object of key to value, and the template the
+//   remote-config service's REST API returns for a project ({"parameters": {key:
+//   {"defaultValue": {"value": text}, "valueType": ...}}, "parameterGroups": ...}). A template's
+//   texts become values by their valueType: BOOLEAN "true" or "false", NUMBER a JSON number,
+//   STRING and JSON (and no type) the text itself. Conditional values are left out (the
+//   defaults apply) and named in the result's note; a parameter that keeps the in-app default
+//   gives no value.
 // - A failure is a result, never an exception: unreadable or missing file, HTTP error or
 //   time-out, a body over 256 KiB, text that is not JSON or nested deeper than the bound of
-//   engine/io/JsonText.h, JSON that is not an object. A file is read through the file opener
-//   (FileKind::RemoteDocument): a FIFO, a device or a folder is refused, never waited on.
+//   engine/io/JsonText.h, JSON that is not an object, a template value that does not read as its
+//   type. A file is read through the file opener (FileKind::RemoteDocument): a FIFO, a device or
+//   a folder is refused, never waited on. Bad values and keys are quoted in short.
 // - A source with a scheme other than http(s) ("ftp://...") is not a file name: SourceProblem
 //   says so, and the host refuses it before a client is made.
 
@@ -23,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Deliveries.h"
 #include "engine/io/FileOpener.h"
 #include "engine/net/HttpGet.h"
 #include "engine/services/RemoteConfigClient.h"
@@ -31,17 +40,17 @@ namespace engine::services {
 
 class DesktopRemoteConfigClient final : public RemoteConfigClient {
 public:
-    /// `source`: an http(s) URL, or a file path.
-    explicit DesktopRemoteConfigClient(std::string source, HttpGetOptions http = {});
+    /// `source`: an http(s) URL, or a file path. Answers go through `deliveries`, which must
+    /// outlive the client.
+    DesktopRemoteConfigClient(std::string source, Deliveries& deliveries, HttpGetOptions http = {});
     ~DesktopRemoteConfigClient() override;
 
     RequestId WhenReady(Ready ready) override;
     RequestId Fetch(Done done) override;
     void Cancel(RequestId id) override;
-    void Poll() override;
     std::string Source() const override { return m_Source; }
 
-    /// The result for a body as read: the JSON object, or why not.
+    /// The result for a body as read: the values, or why not.
     static RemoteConfigResult Parse(const std::string& body);
     /// Why `source` cannot be read (an address of an unsupported scheme); nothing when it can.
     static std::optional<std::string> SourceProblem(std::string_view source);
@@ -50,17 +59,19 @@ public:
 
 private:
     struct Pending {
-        RequestId id;
-        Done done;
-        /// None for a file source.
+        Deliveries::Id delivery;
+        /// None for a ready signal and a file source.
         std::unique_ptr<HttpGet> http;
     };
+    /// Registers a hand-over (of `http`'s answer, or at once without one) and keeps it listed
+    /// until it runs or is cancelled.
+    RequestId Expect(const char* kind, std::unique_ptr<HttpGet> http,
+                     std::function<void(bool onTime)> handOver);
 
     std::string m_Source;
+    Deliveries& m_Deliveries;
     HttpGetOptions m_Http;
-    RequestId m_Next = 0;
-    std::vector<std::pair<RequestId, Ready>> m_Ready;
-    std::vector<Pending> m_Fetches;
+    std::vector<Pending> m_Pending;
 };
 
 }  // namespace engine::services

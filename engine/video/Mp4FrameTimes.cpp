@@ -323,11 +323,11 @@ bool ReadMovie(std::string_view moov, Track& track, std::string& error) {
 }
 
 /// The movie box's body of a file of `fileSize` bytes, walking the top-level boxes.
-bool ReadMovieBox(uint64_t fileSize, const ReadAt& read, std::string& moov, std::string& error) {
-    if (fileSize == 0) {
-        error = "the file is empty";
-        return false;
-    }
+/// Calls `visit(type, at, headerSize, size)` for the file's top-level boxes in order until it
+/// answers false; false with `error` set when a box does not fit in the file.
+template <class Visit>
+bool ForEachTopLevelBox(uint64_t fileSize, const ReadAt& read, std::string& error,
+                        const Visit& visit) {
     std::string head;
     for (uint64_t at = 0; at < fileSize;) {
         const uint64_t room = fileSize - at;
@@ -338,21 +338,48 @@ bool ReadMovieBox(uint64_t fileSize, const ReadAt& read, std::string& moov, std:
             error = "not an MP4 file, or cut short: a box runs past the end of the file";
             return false;
         }
-        if (type == "moov") {
-            if (size - headerSize > kMaxMovieBytes) {
-                error = "the movie box is too large";
-                return false;
-            }
-            if (!read(at + headerSize, size_t(size - headerSize), moov)) {
-                error = "cannot read the movie box";
-                return false;
-            }
-            return true;
-        }
+        if (!visit(type, at, headerSize, size)) return true;
         at += size;
     }
-    error = "not an MP4 file: no movie box";
-    return false;
+    return true;
+}
+
+bool ReadMovieBox(uint64_t fileSize, const ReadAt& read, std::string& moov, std::string& error) {
+    if (fileSize == 0) {
+        error = "the file is empty";
+        return false;
+    }
+    bool found = false;
+    const bool walked = ForEachTopLevelBox(
+        fileSize, read, error,
+        [&](std::string_view type, uint64_t at, uint64_t headerSize, uint64_t size) {
+            if (type != "moov") return true;
+            found = true;
+            if (size - headerSize > kMaxMovieBytes)
+                error = "the movie box is too large";
+            else if (!read(at + headerSize, size_t(size - headerSize), moov))
+                error = "cannot read the movie box";
+            return false;
+        });
+    if (!walked) return false;
+    if (!found) error = "not an MP4 file: no movie box";
+    return found && error.empty();
+}
+
+/// Opens the file at `path` and calls `use(size, read)` with a reader of it; false with `error`
+/// set when it cannot be opened.
+ReadAt ReaderOf(const InputFile& file) {
+    return [&file](uint64_t offset, size_t n, std::string& out) {
+        return file.ReadAt(offset, n, out);
+    };
+}
+
+template <class Use>
+auto WithFile(const std::string& path, std::string& error, const Use& use)
+    -> decltype(use(uint64_t{}, ReadAt{})) {
+    auto file = OpenFile(path, FileKind::Video, error);
+    if (!file) return {};
+    return use(file->Size(), ReaderOf(*file));
 }
 
 /// The frame times in seconds and the frame size of the file's first video track.
@@ -391,19 +418,32 @@ std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Read(uint64_t fileSize, const Read
 
 std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const InputFile& file, int maxWidth,
                                                    std::string& error) {
-    return Read(
-        file.Size(),
-        [&file](uint64_t offset, size_t n, std::string& out) {
-            return file.ReadAt(offset, n, out);
-        },
-        maxWidth, error);
+    return Read(file.Size(), ReaderOf(file), maxWidth, error);
+}
+
+bool Mp4FrameTimes::CheckWholeFile(const std::string& path, std::string& error) {
+    return WithFile(path, error, [&](uint64_t size, const ReadAt& read) {
+        bool movie = false, media = false;
+        if (!ForEachTopLevelBox(size, read, error,
+                                [&](std::string_view type, uint64_t, uint64_t, uint64_t) {
+                                    movie = movie || type == "moov";
+                                    media = media || type == "mdat";
+                                    return true;
+                                }))
+            return false;
+        if (size > 0 && (!movie || !media)) {
+            error = std::string("not an MP4 file: no ") + (movie ? "media data" : "movie") + " box";
+            return false;
+        }
+        return Read(size, read, 1 << 16, error) != nullptr;
+    });
 }
 
 std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int maxWidth,
                                                    std::string& error) {
-    auto file = OpenFile(path, FileKind::Video, error);
-    if (!file) return nullptr;
-    return Open(*file, maxWidth, error);
+    return WithFile(path, error, [&](uint64_t size, const ReadAt& read) {
+        return Read(size, read, maxWidth, error);
+    });
 }
 
 std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Parse(std::string_view file, int maxWidth,

@@ -35,6 +35,10 @@ public:
     /// The same from a whole file's bytes.
     static std::unique_ptr<Mp4FrameTimes> Parse(std::string_view file, int maxWidth,
                                                 std::string& error);
+    /// Whether the file is a whole MP4 file: its top-level boxes fill it exactly, it has a movie
+    /// box and a media data box, and its frame times read. A file cut short fails wherever the
+    /// cut falls. False with `error` set.
+    static bool CheckWholeFile(const std::string& path, std::string& error);
 
     bool Next(VideoFrame& frame) override;
     bool Rewind() override;

@@ -58,6 +58,23 @@ TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
         }
     EXPECT_EQ(levels, 14);
     EXPECT_THAT(out.str(), HasSubstr("content: ok"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("warning: ")));
+}
+
+// Settings that work but should not ship are warnings: the validation still passes.
+TEST(ContentValidator, WarnsOfAnEmptyGooglePlayId) {
+    app_test::TempDir dir;
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto settings = content / "resources/GameSettings.json";
+    nlohmann::json doc = ReadJson(settings);
+    doc["fields"]["General"]["GooglePlayId"] = "";
+    WriteJson(settings, doc);
+    std::ostringstream out;
+    EXPECT_THAT(ValidateWithoutPlay(content, out), testing::IsEmpty());
+    EXPECT_THAT(out.str(), HasSubstr("warning: GameSettings: General.GooglePlayId is empty: "
+                                     "\"Rate now\" opens no store page\n"));
+    EXPECT_THAT(out.str(), HasSubstr("content: ok"));
 }
 
 /// Calls `fn` on every object of a content document, depth first.

@@ -14,6 +14,7 @@
 
 #include "app/Script.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Deliveries.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -131,10 +132,11 @@ TEST(Readers, FilesNamedByAPathRefuseFifosLinksOutAndOversizedFiles) {
     const PathReader readers[] = {
         {"the remote-config document", FileKind::RemoteDocument, "config.json",
          [](const fs::path& file) {
-             engine::services::DesktopRemoteConfigClient client(file.string());
+             engine::Deliveries deliveries;
+             engine::services::DesktopRemoteConfigClient client(file.string(), deliveries);
              std::optional<engine::services::RemoteConfigResult> result;
              client.Fetch([&](const engine::services::RemoteConfigResult& r) { result = r; });
-             client.Poll();
+             deliveries.HandOver(1);
              EXPECT_TRUE(result && !result->ok);
              return result ? result->error : std::string();
          }},

@@ -4,19 +4,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <sstream>
 #include <string>
 
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "app/GameHost.h"
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/ui/Controls.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -345,6 +350,77 @@ TEST(Runner, AWindowOutOfFocusPausesTheGameAndClosingItQuits) {
     engine::Log log;
     engine::PrefStore store(dir / "data", log);
     EXPECT_EQ(store.GetInt("GameLaunchCount", -1), 1) << "the store was not written and closed";
+}
+
+/// Brings up the rate-us popup once the game scene is there, as a rate-us level's completion
+/// does, and answers Yes the frame after.
+class RateNow : public engine::Component {
+    DW_COMPONENT(RateNow, "Test.RateNow")
+
+public:
+    void OnFrame() override {
+        auto* popup = GetWorld().FindObjectOfType<ZantrelSDKSlim::RateUsPopUp>();
+        if (!popup || m_Answered) return;
+        if (!popup->IsShown()) {
+            popup->ShowRateUs();
+        } else if (engine::Button* yes = popup->ButtonYes.Get()) {
+            yes->OnPointerClick({});
+            m_Answered = true;
+        }
+    }
+
+private:
+    bool m_Answered = false;
+};
+
+// A window run hands the game's links to the desktop's opener (here a stand-in for xdg-open on
+// the PATH): "Rate now" opens the store's web page for the game's own id, while the game logs
+// the store link it asked for. A headless run records the link and opens nothing.
+TEST(Runner, AWindowRunOpensTheStorePageOfRateNow) {
+    app_test::TempDir dir;
+    std::filesystem::create_directories(dir / "bin");
+    const auto opened = dir / "opened.txt";
+    {
+        std::ofstream script(dir / "bin" / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = (dir / "bin").string() + ":" + std::getenv("PATH");
+    app_test::ScopedEnv env({{"SDL_VIDEODRIVER", "offscreen"}, {"PATH", path.c_str()}});
+    PresenterFactory fake = [](GameHost& host, const RunOptions&, bool, std::string&) {
+        engine::SceneObject* probe = host.World().CreateObject("RateNow");
+        probe->AddComponent<RateNow>();
+        host.World().KeepAcrossLoads(probe);
+        return std::make_unique<FakeWindow>(1000, 1000, 12);
+    };
+    const std::string link = "market://details?id=com.discwalk.game";
+    for (bool window : {true, false}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        RunOptions o = Headless(dir, window ? "window" : "headless");
+        o.headless = !window;
+        o.frames = 10;
+        if (!window) o.screenshots.push_back({0.1, (dir / "shot.png").string()});
+        o.logOut = (dir / "log.txt").string();
+        engine::HeadlessUrlRecorder().Clear();
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(RunGame(o, nullptr, fake), 0);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_THAT(ReadFile(dir / "log.txt"), HasSubstr("error: OpenStore: " + link));
+        if (window) {
+            for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(ReadFile(opened),
+                      "https://play.google.com/store/apps/details?id=com.discwalk.game\n");
+            EXPECT_TRUE(engine::HeadlessUrlRecorder().Opened().empty());
+        } else {
+            EXPECT_EQ(engine::HeadlessUrlRecorder().Opened(), std::vector<std::string>{link});
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(opened), "https://play.google.com/store/apps/details?id=com.discwalk.game\n")
+        << "the headless run opened nothing";
 }
 
 TEST(Runner, TheDemoStillRuns) {

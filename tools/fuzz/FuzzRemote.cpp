@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.sinks.push_back(std::make_shared<ForgeryCheck>());
     GameHost host(settings);
     engine::services::DesktopRemoteConfigClient client(
-        (content.Root() / "remote/fuzzed.json").string());
+        (content.Root() / "remote/fuzzed.json").string(), host.World().Deliveries());
     std::optional<engine::services::RemoteConfigResult> result;
     client.Fetch([&](const engine::services::RemoteConfigResult& r) { result = r; });
-    client.Poll();
+    host.World().Deliveries().HandOver(1);
     if (result && result->ok) {
         ZantrelSDKSlim::FirebaseRemoteConfig fetched;
         fetched.Awake();

@@ -458,6 +458,27 @@ TEST_P(CachedPoseTest, ChangesAboveAReadNodeReachItBitForBit) {
     }
 }
 
+struct CountingWatcher final : engine::NodeWatcher {
+    int heard = 0;
+    void NodeMoved(Transform&) override { ++heard; }
+};
+
+// A watcher that reads its node's world pose after every call hears every change that moves the
+// node, made on it or above it.
+TEST_P(CachedPoseTest, AWatcherThatReadsItsNodeHearsEveryChangeAboveIt) {
+    Chain c = MakeChain(w, "");
+    CountingWatcher watcher;
+    c.child->SetWatcher(&watcher);
+    (void)c.child->Position();
+    GetParam().change(c);
+    EXPECT_GE(watcher.heard, 1);
+    const int before = watcher.heard;
+    (void)c.child->Rotation();
+    c.child->Root()->SetLocalPosition({9, 9, 9});
+    EXPECT_GT(watcher.heard, before) << "the next change, after the next read";
+    c.child->SetWatcher(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Transform, CachedPoseTest,
     ::testing::Values(ChangeCase{"GrandLocalPosition",

@@ -20,6 +20,9 @@ TEST(JsonText, DeepTextIsRefusedBeforeItIsParsed) {
     EXPECT_TRUE(engine::ParseJsonBounded(allowed, error)) << error;
     EXPECT_FALSE(engine::ParseJsonBounded("{\"a\": ", error));
     EXPECT_EQ(error.rfind("JSON syntax error", 0), 0u) << error;
+    // The parser quotes the token it stopped at: an unclosed huge string is quoted in short.
+    EXPECT_FALSE(engine::ParseJsonBounded("{\"a\": \"" + std::string(100000, 'x'), error));
+    EXPECT_LT(error.size(), 400u);
 }
 
 // The excerpt is one short line: a deep value (built without the parser's bound) is walked no

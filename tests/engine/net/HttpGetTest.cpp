@@ -1,14 +1,17 @@
-// HTTP GET against a local server: the outcomes a download can have, and the remote-config
-// client over it.
+// HTTP GET against a local server: the outcomes a request can have, waiting for one, and a body
+// streamed into a file.
 
 #include "engine/net/HttpGet.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
-#include "engine/services/DesktopRemoteConfigClient.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
@@ -40,6 +43,14 @@ protected:
         s.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("late", "text/plain");
+        });
+        // No length announced, and the connection closes after the first piece: the transport
+        // takes the close for the end of the body.
+        s.Get("/unannounced", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) return false;
+                return sink.write("0123456789", 10);
+            });
         });
     }
     test_support::TestHttpServer m_Server;
@@ -77,68 +88,53 @@ TEST_F(HttpGetTest, OutcomesOfADownload) {
     }
 }
 
+// A body can stream into a file instead of memory; a failure leaves no file, and nothing of the
+// body is kept in memory either way.
+TEST_F(HttpGetTest, ABodyFileHoldsTheBody) {
+    test_support::TempDir dir;
+    HttpGetOptions options;
+    options.bodyFile = dir.Path() / "body";
+    HttpResponse ok = Wait(*std::make_unique<HttpGet>(m_Server.Url("/big"), options));
+    EXPECT_TRUE(ok.ok) << ok.error;
+    EXPECT_EQ(ok.body, "");
+    EXPECT_EQ(ok.receivedBytes, 4096u);
+    EXPECT_EQ(ok.announcedBytes, 4096);
+    std::ifstream in(options.bodyFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), std::string(4096, 'x'));
+
+    for (const char* path : {"/status/404", "/cut"}) {
+        HttpResponse failed = Wait(*std::make_unique<HttpGet>(m_Server.Url(path), options));
+        EXPECT_FALSE(failed.ok) << path;
+        EXPECT_FALSE(std::filesystem::exists(options.bodyFile)) << path;
+    }
+
+    // A body with no announced length ends where the connection did.
+    HttpResponse cut = Wait(*std::make_unique<HttpGet>(m_Server.Url("/unannounced"), options));
+    EXPECT_TRUE(cut.ok) << cut.error;
+    EXPECT_EQ(cut.announcedBytes, -1);
+    EXPECT_EQ(cut.receivedBytes, 10u);
+
+    options.bodyFile = dir.Path() / "no-such-folder" / "body";
+    HttpResponse unwritable = Wait(*std::make_unique<HttpGet>(m_Server.Url("/ok"), options));
+    EXPECT_FALSE(unwritable.ok);
+    EXPECT_NE(unwritable.error.find("cannot write"), std::string::npos) << unwritable.error;
+}
+
+// WaitUntil blocks only until its deadline, and returns as soon as the answer is there.
+TEST_F(HttpGetTest, WaitUntilEndsAtTheAnswerOrTheDeadline) {
+    HttpGet get(m_Server.Url("/slow"));
+    EXPECT_FALSE(get.WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+    EXPECT_TRUE(get.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+    EXPECT_TRUE(get.IsDone());
+    EXPECT_EQ(get.Response().body, "late");
+}
+
 TEST_F(HttpGetTest, DroppingARequestCancelsIt) {
     const auto start = std::chrono::steady_clock::now();
     { HttpGet get(m_Server.Url("/slow")); }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
-}
-
-TEST_F(HttpGetTest, RemoteConfigOverHttpHandsTheValuesToThePoll) {
-    m_Server.Routes().Get("/config", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(R"({"ConfigVersion": "0.5", "IsAdsEnabled": false})", "application/json");
-    });
-    m_Server.Routes().Get("/list", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content("[1, 2]", "application/json");
-    });
-    struct Case {
-        std::string path;
-        bool ok;
-        std::string error;
-    };
-    const Case cases[] = {{"/config", true, ""},
-                          {"/list", false, "the values are not a JSON object"},
-                          {"/status/404", false, "HTTP 404"},
-                          {"/ok", true, ""}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        engine::services::DesktopRemoteConfigClient client(m_Server.Url(c.path));
-        std::optional<engine::services::RemoteConfigResult> result;
-        bool ready = false;
-        client.WhenReady([&] { ready = true; });
-        client.Fetch([&](const engine::services::RemoteConfigResult& r) { result = r; });
-        EXPECT_FALSE(ready);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!result && std::chrono::steady_clock::now() < until) {
-            client.Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_TRUE(ready);
-        ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(result->ok, c.ok);
-        EXPECT_EQ(result->error, c.error);
-        if (c.path == "/config") {
-            EXPECT_EQ(result->values["IsAdsEnabled"], false);
-        }
-    }
-}
-
-TEST(RemoteConfigFile, AFileIsReadAtTheNextPoll) {
-    engine::services::DesktopRemoteConfigClient missing("/no/such/file.json");
-    std::optional<engine::services::RemoteConfigResult> result;
-    missing.Fetch([&](const engine::services::RemoteConfigResult& r) { result = r; });
-    EXPECT_FALSE(result.has_value());
-    missing.Poll();
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->error,
-              "cannot read the file '/no/such/file.json': cannot open the file (No such file or "
-              "directory)");
-
-    // A cancelled fetch never answers.
-    result.reset();
-    auto id = missing.Fetch([&](const engine::services::RemoteConfigResult& r) { result = r; });
-    missing.Cancel(id);
-    missing.Poll();
-    EXPECT_FALSE(result.has_value());
 }
 
 }  // namespace

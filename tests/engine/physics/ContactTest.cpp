@@ -418,12 +418,7 @@ TEST_F(ContactTest, ASwungDiscTouchesACapsuleOnceAndLeavesItTippedWhereItStood) 
     disc->AddComponent<Swing>();
     Flag* flag = disc->AddComponent<Flag>();
     SceneObject* capsule = Object("Capsule", {0, 1, 1.5f}, "Capsule");
-    auto* cap = capsule->AddComponent<engine::CapsuleCollider>();
-    cap->SetRadius(0.25f);
-    cap->SetHeight(2);
-    auto* body = Dynamic(capsule, false);
-    body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
-    body->SetCenterOfMass({0, 0, 0});
+    auto* body = phystest::MakeCoursePin(capsule);
     body->SetAngularDrag(5);
     Record(capsule, "capsule");
 

@@ -37,12 +37,8 @@ protected:
     /// A standing capsule like the course's: held in place, free to tip about its origin.
     Rigidbody* CoursePin(SceneObject*& pin) {
         pin = Object("Capsule", {0, 1, 0}, "Capsule");
-        auto* shape = pin->AddComponent<engine::CapsuleCollider>();
-        shape->SetRadius(0.25f);
-        shape->SetHeight(2);
-        Rigidbody* body = Dynamic(pin, false);
-        body->SetConstraints(Constraints::FreezePosition);
-        body->SetCenterOfMass({0, 0, 0});
+        Rigidbody* body = phystest::MakeCoursePin(pin);
+        body->SetAngularDrag(0);
         return body;
     }
 };
@@ -191,13 +187,7 @@ TEST_F(DynamicsTest, APinnedBodyTipsWhenAKinematicBodySweepsIntoItButStaysInPlac
         SceneObject* pin = world.CreateObject("Capsule");
         pin->SetTag("Capsule");
         pin->GetTransform()->SetPosition({0, 1, 0});
-        auto* shape = pin->AddComponent<engine::CapsuleCollider>();
-        shape->SetRadius(0.25f);
-        shape->SetHeight(2);
-        auto* body = pin->AddComponent<Rigidbody>();
-        body->SetUseGravity(false);
-        body->SetConstraints(Constraints::FreezePosition);
-        body->SetCenterOfMass({0, 0, 0});
+        phystest::MakeCoursePin(pin);
         pin->AddComponent<phystest::Recorder>(&log, "capsule");
         SceneObject* pusher = world.CreateObject("Disc");
         pusher->SetTag("Disc");

@@ -23,6 +23,19 @@ using engine::Vec3;
 
 inline constexpr double kStep = 0.02;  // one frame of this length runs exactly one fixed step
 
+/// Makes `o` a standing capsule like the course's: 2 tall, radius 0.25, a dynamic body without
+/// gravity, held in place and free to tip about its origin.
+inline engine::Rigidbody* MakeCoursePin(engine::SceneObject* o) {
+    auto* shape = o->AddComponent<engine::CapsuleCollider>();
+    shape->SetRadius(0.25f);
+    shape->SetHeight(2);
+    auto* body = o->AddComponent<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
+    body->SetCenterOfMass({0, 0, 0});
+    return body;
+}
+
 /// Records every report as "<label>.<Hook>:<other tag>" into a shared list.
 class Recorder : public engine::Component {
     DW_COMPONENT(Recorder, "Test.Recorder")

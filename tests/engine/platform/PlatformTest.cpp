@@ -182,6 +182,21 @@ TEST(UrlOpenerTest, OnlyWebStoreAndDataFolderUrlsAreHandedOn) {
     EXPECT_EQ(text.str(), allowed + "\n") << "only the allowed URL reached the handler";
 }
 
+// A desktop has no handler for store links: it is given the store's web page instead.
+TEST(UrlOpenerTest, ADesktopOpensTheStoresWebPageForAStoreLink) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"market://details?id=com.discwalk.game",
+         "https://play.google.com/store/apps/details?id=com.discwalk.game"},
+        {"Market://details?id=a.b&hl=en",
+         "https://play.google.com/store/apps/details?id=a.b&hl=en"},
+        {"market://search?q=disc", "market://search?q=disc"},
+        {"https://example.invalid/", "https://example.invalid/"},
+        {"market://details", "market://details"},
+    };
+    for (const auto& [url, desktop] : cases)
+        EXPECT_EQ(engine::DesktopUrlFor(url), desktop) << url;
+}
+
 TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
     engine::World world;
     world.App().SetHeadless(true);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,43 @@ TEST(Mp4FrameTimes, ABrokenFileIsAnErrorText) {
         EXPECT_FALSE(engine::Mp4FrameTimes::Open(path, 320, error));
         EXPECT_EQ(error.rfind("cannot open the file", 0), 0u) << error;
     }
+}
+
+// A whole file fills its boxes exactly. A file whose movie box comes first reads its frame times
+// even when cut inside the media data that follows; only the whole-file check sees the cut.
+TEST(Mp4FrameTimes, TheWholeFileCheckSeesEveryCut) {
+    const std::string clip = ReadAll(kClips[0]);
+    // The same boxes with the movie box moved first: ftyp, free, moov, mdat.
+    const size_t moov = clip.find("moov") - 4, mdat = clip.find("mdat") - 4;
+    const std::string moovFirst =
+        clip.substr(0, mdat) + clip.substr(moov) + clip.substr(mdat, moov - mdat);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("dw-whole-" + std::to_string(::getpid()));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // empty: whole
+    };
+    const Case cases[] = {
+        {"shipped", clip, ""},
+        {"movie first", moovFirst, ""},
+        {"movie first, cut in the media data", moovFirst.substr(0, moovFirst.size() - 500),
+         "not an MP4 file, or cut short: a box runs past the end of the file"},
+        {"cut at the end of the movie box", moovFirst.substr(0, mdat + clip.size() - moov),
+         "not an MP4 file: no media data box"},
+        {"empty", "", "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_EQ(engine::Mp4FrameTimes::CheckWholeFile(file.string(), error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    std::ofstream(file, std::ios::binary) << moovFirst.substr(0, moovFirst.size() - 500);
+    EXPECT_TRUE(engine::Mp4FrameTimes::Open(file.string(), 320, error)) << "the reader alone";
+    std::filesystem::remove(file);
 }
 
 }  // namespace

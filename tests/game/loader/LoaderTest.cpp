@@ -85,7 +85,7 @@ protected:
     ~LoaderTest() override {
         // A load still held (a failed test) is let go and finished before its loaders go.
         m_Gated.Open();
-        m_World.SetWaitForBackgroundLoads(true);
+        m_World.SetWaitForDeliveries(true);
         m_World.StepSeconds(kFrame);
     }
 
@@ -119,7 +119,7 @@ protected:
 // A scene that is ready at once: the bar stops low, stays for the whole delay, jumps to 1 at the
 // end of the wait, and StopProgress runs once however long the load sits at 0.9.
 TEST_F(LoaderTest, AFastLoadStillShowsTheBarForTheDelayThenJumpsToFull) {
-    m_World.SetWaitForBackgroundLoads(true);
+    m_World.SetWaitForDeliveries(true);
     Start(0.5f);
     int frames = 0;
     int firstAtCap = -1;
@@ -166,7 +166,7 @@ TEST_F(LoaderTest, ASlowLoadFillsTheBarToTheCapAndWaits) {
 
     // Let the read finish, and have the next frame wait for it rather than race it.
     m_Gated.Open();
-    m_World.SetWaitForBackgroundLoads(true);
+    m_World.SetWaitForDeliveries(true);
     int frames = 0;
     while (Step()) {
         ASSERT_LT(++frames, 400) << "never switched";
@@ -181,7 +181,7 @@ TEST_F(LoaderTest, ASlowLoadFillsTheBarToTheCapAndWaits) {
 // No delay: the frame in which the loader sees 0.9 allows the switch, and the target scene runs
 // from the next frame on.
 TEST_F(LoaderTest, WithoutDelayTheSwitchFollowsTheFrameThatSawTheCap) {
-    m_World.SetWaitForBackgroundLoads(true);
+    m_World.SetWaitForDeliveries(true);
     Start(0.0f);
     int64_t sawCap = -1;
     while (Step()) {
@@ -198,7 +198,7 @@ TEST_F(LoaderTest, WithoutDelayTheSwitchFollowsTheFrameThatSawTheCap) {
 
 // A target that cannot be read: one error line, the loading scene stays.
 TEST_F(LoaderTest, AMissingTargetLogsAndStaysOnTheLoadingScene) {
-    m_World.SetWaitForBackgroundLoads(true);
+    m_World.SetWaitForDeliveries(true);
     WriteFile("scenes/Loading.json", LoadingScene(0));
     std::filesystem::remove(m_Content.Path() / "scenes/Target.json");
     ASSERT_TRUE(m_World.LoadSceneNow("Loading"));

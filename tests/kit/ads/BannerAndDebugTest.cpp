@@ -205,4 +205,25 @@ TEST_F(DebugButtonsTest, TapsNeededFollowTheCounters) {
     }
 }
 
+// Buttons bind to the panel by operation name, as to any other receiver; Close switches the
+// panel off and it opens again on the next allowed tap.
+TEST_F(DebugButtonsTest, EveryOperationIsAnActionButtonsCanBindTo) {
+    AdsDebugButtons* b = Make(5, -1, false, true);
+    for (const char* name :
+         {"ShowMediationDebugPanel", "TestShowBanner", "TestFailBanner", "TestHideBanner",
+          "TestDestroyBanner", "TestLoadInterstitial", "TestShowInterstitial",
+          "TestFailInterstitial", "TestShowRewardVideo", "TestFailShowRewardVideo"})
+        EXPECT_TRUE(b->OnUiAction(name)) << name;
+    EXPECT_FALSE(b->OnUiAction("ShowTestSuites"));
+    EXPECT_FALSE(b->GetSceneObject()->ActiveSelf()) << "the test operations show nothing";
+
+    EXPECT_TRUE(b->OnUiAction("ShowTestSuite"));
+    EXPECT_TRUE(b->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(b->OnUiAction("HideTestSuite"));
+    EXPECT_FALSE(b->GetSceneObject()->ActiveSelf());
+    EXPECT_TRUE(b->OnUiAction("ShowTestSuite"));
+    EXPECT_TRUE(b->GetSceneObject()->ActiveSelf());
+    EXPECT_EQ(b->Showings(), 2);
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 // The promotional video's download from a local HTTP server, its file, and the Base64 chunker.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +38,12 @@ std::string ReadFile(const fs::path& path) {
 const std::string kVideo = ReadFile(fs::path(DW_CONTENT_DIR) / "videos/promo_sky.mp4");
 constexpr const char* kFailure = "Failed to download base64 string: ";
 
+/// The video's Base64 text up to a whole number of groups: it decodes, to a file cut short.
+std::string CutText() {
+    const std::string text = engine::EncodeBase64(kVideo);
+    return text.substr(0, text.size() / 8 * 4);
+}
+
 class VideoDownloadTest : public ::testing::Test {
 protected:
     VideoDownloadTest() {
@@ -41,9 +51,34 @@ protected:
         world.App().SetPersistentDataPath(data.Path());
         server.SetBody("video", engine::EncodeBase64(kVideo));
         server.SetBody("garbage", "this is not base64!");
+        server.SetBody("empty", "");
+        server.SetBody("not-mp4", engine::EncodeBase64(std::string(3000, '\x7f')));
+        auto& routes = server.Routes();
+        // The connection closes half-way, with no length announced: the transport sees a whole
+        // body, only the video's own boxes show the cut.
+        routes.Get("/cut-unannounced", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset > 0) return false;
+                const std::string part = CutText();
+                return sink.write(part.data(), part.size());
+            });
+        });
+        routes.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
+            std::unique_lock lock(m_Mutex);
+            m_Released.wait(lock, [this] { return m_Release; });
+            r.set_content(engine::EncodeBase64(kVideo), "text/plain");
+        });
     }
-    /// The downloader at `path` of the server, its display child switched off, run until done.
-    VideoAdPlayer* Run(const std::string& url) {
+    ~VideoDownloadTest() override { Release(); }
+    void Release() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Release = true;
+        }
+        m_Released.notify_all();
+    }
+    /// The downloader at `url`, its display child switched off; not stepped.
+    VideoAdPlayer* Place(const std::string& url) {
         engine::SceneObject* object = world.CreateObject("VideoAd");
         engine::SceneObject* display = world.CreateObject("Display", object->GetTransform());
         display->SetActive(false);
@@ -53,6 +88,11 @@ protected:
         ad->VideoAdUrlBase64 = url;
         ad->DownloadOptions.connectTimeoutMs = 2000;
         ad->DownloadOptions.totalTimeoutMs = 1500;
+        return ad;
+    }
+    /// The downloader at `path` of the server, its display child switched off, run until done.
+    VideoAdPlayer* Run(const std::string& url) {
+        VideoAdPlayer* ad = Place(url);
         for (int i = 0; i < 400 && !ad->IsDownloadDone(); ++i) {
             world.StepSeconds(1.0 / 60.0);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -68,6 +108,9 @@ protected:
         return n;
     }
 
+    std::mutex m_Mutex;
+    std::condition_variable m_Released;
+    bool m_Release = false;
     test_support::TempDir data;
     test_support::TestHttpServer server{3};
     engine::World world;
@@ -94,11 +137,15 @@ TEST_F(VideoDownloadTest, AGoodBodyBecomesTheVideoFileAndPlays) {
     EXPECT_GT(player->FramesDecoded(), 45);
 }
 
-// Every failure names its reason and leaves no new file; an older video stays untouched.
-TEST_F(VideoDownloadTest, FailuresLogTheReasonAndWriteNothing) {
+// Every failure names its reason in one line and leaves no new file; the cached video stays
+// whole and untouched, and the player never takes it.
+TEST_F(VideoDownloadTest, FailuresLogTheReasonAndKeepTheCachedVideo) {
     auto cases = server.FailureCases();
     cases.push_back({server.Url("/text/garbage"), "invalid Base64: "});
     cases.push_back({"", "no address set"});
+    cases.push_back({server.Url("/text/empty"), "empty body"});
+    cases.push_back({server.Url("/cut-unannounced"), "not a whole MP4 video: "});
+    cases.push_back({server.Url("/text/not-mp4"), "not a whole MP4 video: not an MP4 file"});
     std::ofstream(VideoFile(), std::ios::binary) << "older video";
     for (const auto& c : cases) {
         log->Clear();
@@ -111,6 +158,59 @@ TEST_F(VideoDownloadTest, FailuresLogTheReasonAndWriteNothing) {
         EXPECT_EQ(FilesInData(), 1) << c.url;
         EXPECT_FALSE(player->IsPrepared()) << "the older file is not used";
     }
+}
+
+// A disk that takes no more (here: a file-size limit the process may not pass) fails the
+// download in one line, and the cached video stays as it was.
+TEST_F(VideoDownloadTest, AFullDiskKeepsTheCachedVideo) {
+    std::ofstream(VideoFile(), std::ios::binary) << "older video";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Run(server.Url("/text/video"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(log->Count(kFailure), 1);
+    EXPECT_NE(log->Lines().back().text.find("cannot write"), std::string::npos)
+        << log->Lines().back().text;
+    EXPECT_EQ(ReadFile(VideoFile()), "older video");
+    EXPECT_EQ(FilesInData(), 1);
+    EXPECT_FALSE(player->IsPrepared());
+}
+
+// A world on a fixed clock takes the download at the end of the frame that started it, however
+// long the server takes; a window's world goes on stepping and takes it once it came.
+TEST_F(VideoDownloadTest, AFixedClockTakesTheDownloadInItsFirstFrameAWindowNeverWaits) {
+    world.SetWaitForDeliveries(true);
+    server.Routes().Get("/late", [](const httplib::Request&, httplib::Response& r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        r.set_content(engine::EncodeBase64(kVideo), "text/plain");
+    });
+    VideoAdPlayer* ad = Place(server.Url("/late"));
+    world.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(ad->IsDownloadDone());
+    EXPECT_TRUE(player->IsPrepared());
+    world.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(player->IsPlaying());
+    world.Destroy(ad->GetSceneObject());
+    world.StepSeconds(1.0 / 60.0);
+
+    world.SetWaitForDeliveries(false);
+    VideoAdPlayer* held = Place(server.Url("/held"));
+    for (int i = 0; i < 30; ++i)
+        world.StepSeconds(1.0 / 60.0);
+    EXPECT_FALSE(held->IsDownloadDone()) << "the server has not answered";
+    Release();
+    for (int i = 0; i < 400 && !held->IsDownloadDone(); ++i) {
+        world.StepSeconds(1.0 / 60.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(held->IsDownloadDone());
+    EXPECT_EQ(ReadFile(VideoFile()), kVideo);
+    EXPECT_EQ(log->Count(kFailure), 0);
 }
 
 class ChunksTest : public ::testing::Test {

@@ -32,44 +32,41 @@ namespace analytics_test {
 inline constexpr double kFrame = 1.0 / 60.0;
 inline constexpr const char* kDeviceId = "00112233445566778899aabbccddeeff";
 
-/// Ready and fetch results only when the test says so.
+/// Ready and fetch results only when the test says so, handed over as the desktop client's are.
 class ManualRemoteConfig final : public engine::services::RemoteConfigClient {
 public:
+    explicit ManualRemoteConfig(engine::Deliveries& deliveries) : m_Deliveries(deliveries) {}
     RequestId WhenReady(Ready ready) override {
-        m_Ready.push_back({++m_Next, std::move(ready)});
-        return m_Next;
+        return m_Deliveries.Expect({"remote-config-ready", "test",
+                                    [this](engine::Deliveries::Deadline) { return m_IsReady; },
+                                    std::chrono::milliseconds(0),
+                                    [ready = std::move(ready)](bool) { ready(); }});
     }
     RequestId Fetch(Done done) override {
         ++fetches;
-        m_Fetches.push_back({++m_Next, std::move(done)});
-        return m_Next;
+        return m_Deliveries.Expect(
+            {"remote-config", "test",
+             [this](engine::Deliveries::Deadline) { return m_Result.has_value(); },
+             std::chrono::milliseconds(0),
+             [this, done = std::move(done)](bool onTime) {
+                 done(onTime ? *m_Result
+                             : engine::services::RemoteConfigResult{false, "late", {}, {}});
+             }});
     }
-    void Cancel(RequestId id) override {
-        std::erase_if(m_Ready, [id](const auto& r) { return r.first == id; });
-        std::erase_if(m_Fetches, [id](const auto& r) { return r.first == id; });
-    }
-    void Poll() override {
-        if (m_IsReady)
-            for (auto& r : std::exchange(m_Ready, {}))
-                r.second();
-        if (m_Result)
-            for (auto& f : std::exchange(m_Fetches, {}))
-                f.second(*m_Result);
-    }
+    void Cancel(RequestId id) override { m_Deliveries.Cancel(id); }
     std::string Source() const override { return "test"; }
 
-    /// The next Poll signals ready.
+    /// The next hand-over signals ready.
     void BecomeReady() { m_IsReady = true; }
-    /// The next Poll completes the fetches out (and later ones, at the Poll after they start).
+    /// The next hand-over completes the fetches out (and later ones, at the hand-over after
+    /// they start).
     void Answer(engine::services::RemoteConfigResult result) { m_Result = std::move(result); }
     int fetches = 0;
 
 private:
-    RequestId m_Next = 0;
+    engine::Deliveries& m_Deliveries;
     bool m_IsReady = false;
     std::optional<engine::services::RemoteConfigResult> m_Result;
-    std::vector<std::pair<RequestId, Ready>> m_Ready;
-    std::vector<std::pair<RequestId, Done>> m_Fetches;
 };
 
 using kit_test::Place;
@@ -154,7 +151,7 @@ public:
     engine::services::RecordedServiceCalls calls;
     engine::services::LoggedFacebookClient facebook{calls};
     engine::services::LoggedGameAnalyticsClient gameAnalytics{calls};
-    ManualRemoteConfig remoteConfig;
+    ManualRemoteConfig remoteConfig{world.Deliveries()};
     engine::RecordingUrlOpener opener;
     engine::DeviceInfo device;
     /// The kit's settings asset with its defaults.

@@ -49,7 +49,7 @@ TEST_F(RemoteSettingsTest, AFetchBeforeTheTimeOutAnnouncesTrueOnce) {
     EXPECT_EQ(w->remoteConfig.fetches, 1);
     EXPECT_TRUE(w->log->Contains("RemoteSettingsManager: OnFirebaseInitialized"));
     w->RunUntil(1);
-    w->remoteConfig.Answer({true, "", nlohmann::json::object()});
+    w->remoteConfig.Answer({true, "", nlohmann::json::object(), {}});
     w->RunUntil(10);
     EXPECT_EQ(announcements, (std::vector<std::string>{"1.01 true"}));
 }
@@ -60,7 +60,7 @@ TEST_F(RemoteSettingsTest, TheTimeOutAnnouncesFalseAndALateFetchIsIgnored) {
     w->RunUntil(3.5);
     ASSERT_EQ(announcements.size(), 1u);
     EXPECT_EQ(announcements[0].substr(5), "false");
-    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}});
+    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}, {}});
     w->RunUntil(6);
     EXPECT_EQ(announcements.size(), 1u);
     // The values still arrive; only the announcement is spent.
@@ -127,11 +127,32 @@ TEST_F(RemoteSettingsTest, FetchedValuesAreAppliedWholeOrNotAtAll) {
 TEST_F(RemoteSettingsTest, AFailedFetchAnnouncesFalseWithTheReason) {
     Make().Awaken();
     w->remoteConfig.BecomeReady();
-    w->remoteConfig.Answer({false, "connection refused", {}});
+    w->remoteConfig.Answer({false, "connection refused", {}, {}});
     w->Frames(3);
     EXPECT_EQ(announcements, (std::vector<std::string>{"0.01 false"}));
     EXPECT_TRUE(
         w->log->Contains("FirebaseRemoteConfig: Fetch from test failed: connection refused"));
+}
+
+// Remote configuration is no analytics service: without the Firebase bit the client still
+// starts, the values arrive and the one announcement is made; only the launch event no longer
+// waits for the ready signal (it still goes out). What the source left out is one info line.
+TEST_F(RemoteSettingsTest, WithoutTheFirebaseBitTheValuesStillArrive) {
+    Make();
+    w->analytics->AnalyticsServices = ZantrelSDKSlim::eAnalyticsServices::GameAnalytics;
+    w->Awaken();
+    w->remoteConfig.BecomeReady();
+    w->remoteConfig.Answer(
+        {true, "", {{"MaxContinueAmount", 5}}, "conditional values left out: IsAdsEnabled"});
+    w->Frames(2);
+    EXPECT_EQ(w->remoteConfig.fetches, 1);
+    EXPECT_EQ(announcements, (std::vector<std::string>{"0.01 true"}));
+    EXPECT_EQ(w->remote->FirebaseRemoteConfig.MaxContinueAmount.Value(), 5);
+    EXPECT_EQ(w->log->Count("FirebaseRemoteConfig: test: conditional values left out: "
+                            "IsAdsEnabled"),
+              1);
+    w->RunUntil(2.1);
+    EXPECT_EQ(w->log->Count("Analytics.LogEvent: LogAppLaunchEvent"), 1);
 }
 
 TEST_F(RemoteSettingsTest, ModesSetTheFetchSpan) {
@@ -148,8 +169,8 @@ TEST_F(RemoteSettingsTest, AManagerThatGoesCancelsItsFetch) {
     w->Frame();
     w->world.Destroy(w->remote->GetSceneObject());
     w->Frame();
-    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}});
-    w->remoteConfig.Poll();  // nothing left to call back into
+    w->remoteConfig.Answer({true, "", {{"MaxContinueAmount", 4}}, {}});
+    w->Frame();  // nothing left to hand over into
     EXPECT_TRUE(announcements.empty());
 }
 
