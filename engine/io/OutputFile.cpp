@@ -1,9 +1,5 @@
 #include "engine/io/OutputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -13,55 +9,6 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, s
     LineFile out(file, LineFile::Mode::Replace);
     out.Write(bytes);
     return out.Close(error);
-}
-
-bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                      std::string& error) {
-    std::filesystem::path beside = file;
-    beside += ".new";
-    std::error_code ec;
-    // A leftover (or a link put there) is not written through.
-    std::filesystem::remove(beside, ec);
-    if (!WriteWholeFile(beside, bytes, error)) {
-        std::filesystem::remove(beside, ec);
-        return false;
-    }
-    std::filesystem::rename(beside, file, ec);
-    if (ec) {
-        error = ec.message();
-        std::filesystem::remove(beside, ec);
-        return false;
-    }
-    return true;
-}
-
-bool WriteRegularFile(const std::filesystem::path& file, std::string_view bytes,
-                      std::string& error) {
-    // Without blocking: a FIFO with no reader fails the open, one with a reader is refused below.
-    const int fd = ::open(file.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) error = "not a regular file";
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? std::strerror(errno) : "the write did not complete";
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0 && ok) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    return ok;
 }
 
 LineFile::LineFile(const std::filesystem::path& path, Mode mode)

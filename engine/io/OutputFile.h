@@ -4,8 +4,8 @@
 //
 // Rules:
 // - WriteWholeFile writes, flushes and closes; false with the reason when any step failed. A
-//   failed file is left as far as it got (a full disk cannot be undone). ReplaceWholeFile
-//   leaves the old file as it was instead, for a file that holds something worth keeping.
+//   failed file is left as far as it got (a full disk cannot be undone). A file that holds
+//   something worth keeping is replaced whole instead (engine/platform/FileReplace.h).
 // - A LineFile writes line by line and flushes each line, so a crash keeps what was written. Its
 //   first failure is kept and every later line is dropped, so the file holds a clean beginning
 //   of what was said rather than lines with holes between them. Close reports that failure.
@@ -22,16 +22,6 @@ namespace engine {
 
 /// Replaces `file` with `bytes`; false with `error` set when it was not all written.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes, std::string& error);
-
-/// Replaces `file` only whole: the bytes are written beside it (`<file>.new`), and renamed over
-/// it once all of them were written; on any failure the old file is as it was.
-bool ReplaceWholeFile(const std::filesystem::path& file, std::string_view bytes,
-                      std::string& error);
-
-/// The same for a file the game keeps for itself (in its data folder): only a regular file is
-/// written, never through a link, and a FIFO or a device in its place is refused at once.
-bool WriteRegularFile(const std::filesystem::path& file, std::string_view bytes,
-                      std::string& error);
 
 class LineFile {
 public:

@@ -10,7 +10,7 @@
 
 #include "engine/core/World.h"
 #include "engine/io/FileOpener.h"
-#include "engine/io/OutputFile.h"
+#include "engine/platform/FileReplace.h"
 
 namespace engine {
 
@@ -52,9 +52,15 @@ std::string UniqueIdentifier(World& world) {
     }
     std::string id = NewIdentifier();
     std::string why;
-    if (!WriteRegularFile(file, id + '\n', why))
+    // Replaced whole: whatever was there (a FIFO, a cut-short file) gives way to a plain file.
+    // The copy beside it is this process's own, for instances that start together.
+    const std::filesystem::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
+    if (!WriteFileSynced(part, id + '\n', why) || !CommitFile(part, file, why)) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
         world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string() +
                              " (" + why + ")");
+    }
     return id;
 }
 

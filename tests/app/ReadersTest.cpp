@@ -171,8 +171,9 @@ TEST(Readers, FilesNamedByAPathRefuseFifosLinksOutAndOversizedFiles) {
     }
 }
 
-// A FIFO in place of the device identifier neither blocks the read nor the write of a new one.
-TEST(Readers, AFifoForTheDeviceIdentifierIsNeitherReadNorWritten) {
+// A FIFO in place of the device identifier is not read (nothing waits), and the new identifier
+// replaces it with a plain file.
+TEST(Readers, AFifoForTheDeviceIdentifierIsNotReadButReplaced) {
     app_test::TempDir data;
     ASSERT_TRUE(test_support::MakeFifo(data / "device-id"));
     engine::World world;
@@ -183,7 +184,12 @@ TEST(Readers, AFifoForTheDeviceIdentifierIsNeitherReadNorWritten) {
     EXPECT_TRUE(test_support::RunsWithoutAWriter(
         data / "device-id", [&] { id = engine::DeviceInfoOf(world).UniqueIdentifier; }));
     EXPECT_EQ(id.size(), 32u);
-    EXPECT_EQ(log->Count("DeviceInfo: cannot keep the device identifier in"), 1);
+    EXPECT_TRUE(log->Lines().empty());
+    EXPECT_TRUE(fs::is_regular_file(data / "device-id"));
+    std::ifstream in(data / "device-id");
+    std::string stored;
+    std::getline(in, stored);
+    EXPECT_EQ(stored, id);
 }
 
 }  // namespace

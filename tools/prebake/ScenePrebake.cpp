@@ -1,7 +1,7 @@
 #include "tools/prebake/ScenePrebake.h"
 
 #include "engine/io/FileOpener.h"
-#include "engine/io/OutputFile.h"
+#include "engine/platform/FileReplace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,7 +233,7 @@ PrebakeReport PrebakeSceneFile(const fs::path& contentRoot, const std::string& s
     if (!ok || !report.errors.empty()) return report;
 
     // Replaced whole: a write cut short (a full disk) leaves the scene as it was.
-    report.ok = engine::ReplaceWholeFile(file, WriteSceneJson(document), why);
+    report.ok = engine::ReplaceFileWhole(file, WriteSceneJson(document), why);
     if (!report.ok) report.errors.push_back("cannot write '" + file.string() + "': " + why);
     return report;
 }

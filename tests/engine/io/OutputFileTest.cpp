@@ -68,21 +68,4 @@ TEST(OutputFile, LinesAreFlushedAsWrittenAndReplaceOrAppend) {
     EXPECT_EQ(Read(file), "whole");
 }
 
-// A file worth keeping is replaced only whole: when the new bytes cannot all be written (here the
-// place beside it is taken by a folder), the old file is as it was.
-TEST(OutputFile, AWholeReplacementThatFailsLeavesTheOldFile) {
-    test_support::TempDir dir("dw-io");
-    const fs::path file = dir.Path() / "scene.json";
-    std::ofstream(file) << "old";
-    std::string error;
-    ASSERT_TRUE(engine::ReplaceWholeFile(file, "new", error)) << error;
-    EXPECT_EQ(Read(file), "new");
-    EXPECT_FALSE(fs::exists(dir.Path() / "scene.json.new"));
-    fs::create_directories(dir.Path() / "scene.json.new");
-    std::ofstream(dir.Path() / "scene.json.new" / "taken") << "x";
-    EXPECT_FALSE(engine::ReplaceWholeFile(file, "newer", error));
-    EXPECT_EQ(error, "Is a directory");
-    EXPECT_EQ(Read(file), "new");
-}
-
 }  // namespace
