@@ -24,6 +24,13 @@ nlohmann::json ReadJson(const std::filesystem::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in);
 }
+
+/// A copy of the shipped content in `dir`, to break.
+std::filesystem::path CopyOfContent(const app_test::TempDir& dir) {
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    return content;
+}
 void WriteJson(const std::filesystem::path& p, const nlohmann::json& j) {
     std::ofstream(p) << j.dump(2);
 }
@@ -64,8 +71,7 @@ TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
 // Settings that work but should not ship are warnings: the validation still passes.
 TEST(ContentValidator, WarnsOfAnEmptyGooglePlayId) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     const auto settings = content / "resources/GameSettings.json";
     nlohmann::json doc = ReadJson(settings);
     doc["fields"]["General"]["GooglePlayId"] = "";
@@ -230,8 +236,7 @@ bool IsEmptyFolder(const std::filesystem::path& p) {
 // report: the validator neither aborts nor passes them, and leaves no scratch folder behind.
 TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     const auto scratch = dir.Path() / "tmp";
     std::filesystem::create_directories(scratch);
 
@@ -307,8 +312,7 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
 // screen hold and a bird speed below 0.
 TEST(ContentValidator, RefusesSizesDurationsAndSpeedsThatAreNotPositive) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     const auto level = content / "levels/Level02.json";
     nlohmann::json doc = ReadJson(level);
     nlohmann::json& capsules = doc["objects"][0]["children"];
@@ -357,8 +361,7 @@ TEST(ContentValidator, RefusesSizesDurationsAndSpeedsThatAreNotPositive) {
 // the validation. The levels are left unplayed but for that file's, run as the command runs.
 TEST(ContentValidator, EveryFileThatDoesNotParseIsRefusedByName) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(content))
         if (e.is_regular_file() && e.path().extension() == ".json")

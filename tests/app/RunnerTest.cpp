@@ -53,6 +53,13 @@ struct Outcome {
     std::string out, err;
 };
 
+/// A run's options changed one way, and what the run must say.
+struct ChangedRun {
+    const char* what;
+    std::function<void(RunOptions&)> set;
+    const char* says;
+};
+
 Outcome Capture(const RunOptions& o, RunSummary* summary = nullptr) {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
@@ -123,18 +130,13 @@ TEST(Runner, ARelativeXdgDataHomeIsIgnored) {
 TEST(Runner, AnAskedForFileCutShortFailsTheRunWithOneLine) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     app_test::TempDir dir;
-    struct Case {
-        const char* what;
-        std::function<void(RunOptions&)> set;
-        const char* says;
-    };
-    const Case cases[] = {
+    const ChangedRun cases[] = {
         {"log", [](RunOptions& o) { o.logOut = "/dev/full"; },
          "discwalk: cannot write the log file '/dev/full': No space left on device\n"},
         {"events", [](RunOptions& o) { o.eventsOut = "/dev/full"; },
          "discwalk: cannot write the events file '/dev/full': No space left on device\n"},
     };
-    for (const Case& c : cases) {
+    for (const ChangedRun& c : cases) {
         SCOPED_TRACE(c.what);
         RunOptions o = Headless(dir);
         o.seconds = 3;
@@ -231,12 +233,7 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
 // window without a display, a script file that is not there (with a screenshot too).
 TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
     app_test::TempDir dir;
-    struct Case {
-        const char* what;
-        std::function<void(RunOptions&)> set;
-        const char* says;
-    };
-    const Case cases[] = {
+    const ChangedRun cases[] = {
         {"a window with no display", [](RunOptions& o) { o.headless = false; },
          "no display to open a window on"},
         {"a missing script with a screenshot",
@@ -248,7 +245,7 @@ TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
     };
     app_test::ScopedEnv noDisplay(
         {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
-    for (const Case& c : cases) {
+    for (const ChangedRun& c : cases) {
         SCOPED_TRACE(c.what);
         RunOptions o = Headless(dir);
         o.frames = 5;

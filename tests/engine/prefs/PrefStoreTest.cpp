@@ -35,6 +35,15 @@ protected:
         return store;
     }
 
+    /// An emptied store that holds only what `sql` puts in, written as another tool would.
+    void StoreOnly(const char* sql) {
+        Open()->DeleteAll();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     prefs_test::TempDir m_Dir;
     engine::Log m_Log;
     std::shared_ptr<engine::CaptureSink> m_Sink = std::make_shared<engine::CaptureSink>();
@@ -275,14 +284,7 @@ TEST_F(PrefStoreTest, UnusableValueIsReportedOncePerKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        {
-            auto store = Open();
-            store->DeleteAll();
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(StoreOnly(c.sql));
         m_Sink->Clear();
 
         auto store = Open();
@@ -320,14 +322,7 @@ TEST_F(PrefStoreTest, AValueThatConvertsWithoutLossIsRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        {
-            auto store = Open();
-            store->DeleteAll();
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(StoreOnly(c.sql));
         auto store = Open();
         EXPECT_EQ(store->GetInt("k", -1), c.asInt);
         EXPECT_EQ(store->GetFloat("k", -1), c.asFloat);
