@@ -102,7 +102,7 @@ TEST_F(RemoteSettingsTest, FetchedValuesAreAppliedWholeOrNotAtAll) {
     for (int i = 0; i < 50000; ++i)
         deep = nlohmann::json::array({std::move(deep)});
     const Bad bad[] = {
-        {{{"ConfigVersion", deep}},
+        {{{"ConfigVersion", std::move(deep)}},
          "'ConfigVersion' is not a text: " + std::string(80, '[') + "..."},
         {{{"IsAdsEnabled", "yes\nerror: forged"}},
          "'IsAdsEnabled' is not a bool: \"yes\\nerror: forged\""},
