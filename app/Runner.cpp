@@ -14,6 +14,7 @@
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
 #include "app/run/FrameClock.h"
+#include "app/run/LoadFailureScreen.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/services/ServiceCall.h"
@@ -94,10 +95,11 @@ public:
             [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
     }
     bool Done() const { return m_Next >= m_Shots.size(); }
-    /// Takes every shot due by the game time `now`; false when one could not be written.
-    bool TakeDue(double now, Presenter& presenter) {
+    /// Takes every shot due by the game time `now`; false when one could not be written. Times
+    /// compare as clock ticks, as --seconds does, so a shot at the stop time is the last frame's.
+    bool TakeDue(engine::Ticks now, Presenter& presenter) {
         bool ok = true;
-        for (; !Done() && now >= m_Shots[m_Next].seconds; ++m_Next)
+        for (; !Done() && now >= engine::TicksFromSeconds(m_Shots[m_Next].seconds); ++m_Next)
             if (!presenter.SaveScreenshot(m_Shots[m_Next].file)) {
                 std::fprintf(stderr, "discwalk: cannot write the screenshot '%s'\n",
                              m_Shots[m_Next].file.c_str());
@@ -123,7 +125,8 @@ private:
 
 /// The run itself, from the world's making to its end.
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
-            RunSummary* summaryOut, const PresenterFactory& presenters);
+            const LastErrorLine& lastError, RunSummary* summaryOut,
+            const PresenterFactory& presenters);
 
 }  // namespace
 
@@ -158,7 +161,9 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
     settings.headless = !window;
-    int exitCode = PlayRun(o, settings, std::move(script), summaryOut, presenters);
+    auto lastError = std::make_shared<LastErrorLine>();
+    settings.sinks.push_back(lastError);
+    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters);
     // After the world is gone, so that its last lines are in: a log cut short fails the run.
     for (const auto& sink : settings.sinks)
         if (auto file = std::dynamic_pointer_cast<engine::FileSink>(sink)) {
@@ -175,7 +180,8 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
 namespace {
 
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
-            RunSummary* summaryOut, const PresenterFactory& presenters) {
+            const LastErrorLine& lastError, RunSummary* summaryOut,
+            const PresenterFactory& presenters) {
     const bool window = !o.headless;
     GameHost host(settings);
     engine::World& world = host.World();
@@ -265,8 +271,18 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
         if (bot) bot->BeforeFrame();
         host.Step(frame);
         ++summary.frames;
+        // A scene that fails to load after the start (the loading scene's background load) ends
+        // the run as a first scene that fails does; a window shows why until it is closed.
+        const std::vector<std::string> failed = world.TakeFailedSceneLoads();
+        for (const std::string& name : failed)
+            std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", name.c_str());
+        if (!failed.empty()) {
+            exitCode = 1;
+            if (!window) break;
+            ShowLoadFailure(world, failed.back(), lastError.Text());
+        }
         if (presenter) {
-            if (!shots.TakeDue(world.GetTime().UnscaledTime(), *presenter)) exitCode = 1;
+            if (!shots.TakeDue(world.GetTime().UnscaledTimeTicks(), *presenter)) exitCode = 1;
             presenter->Present();
         }
     }
