@@ -33,17 +33,21 @@ protected:
     std::unique_ptr<engine::PrefStore> Open() {
         return std::make_unique<engine::PrefStore>(m_Dir.Path(), m_Log);
     }
-    /// Waits for the store's own retries to write what waits.
-    static bool WrittenWithin(engine::PrefStore& store, std::chrono::seconds limit) {
+    /// Waits for the store's own retries to write what waits, and to say so (the line comes
+    /// just after, from the same thread).
+    bool WrittenWithin(engine::PrefStore& store, std::chrono::seconds limit) {
         const auto until = std::chrono::steady_clock::now() + limit;
-        while (store.PendingWrites() != 0 && std::chrono::steady_clock::now() < until)
+        auto said = [&] { return m_Lines->Count("changes that waited for room") > m_Written; };
+        while (!(store.PendingWrites() == 0 && said()) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_Written = m_Lines->Count("changes that waited for room");
         return store.PendingWrites() == 0;
     }
 
     prefs_test::TempDir m_Dir{"dw-prefs-full"};
     engine::Log m_Log;
     std::shared_ptr<engine::CaptureSink> m_Lines = std::make_shared<engine::CaptureSink>();
+    int m_Written = 0;
 };
 
 // A level's writes add a page or two to the log; thousands of them must not add up to megabytes
