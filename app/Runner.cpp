@@ -17,7 +17,6 @@
 #include "app/run/LoadFailureScreen.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/services/ServiceCall.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +40,7 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     }
     settings.seed = o.seed;
     settings.editor = o.editor;
+    settings.deliverEvents = true;
     std::error_code ec;
     fs::create_directories(settings.dataDir, ec);
     if (ec) {
@@ -62,10 +62,13 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
         settings.sinks.push_back(file);
     }
     if (!o.eventsOut.empty()) {
-        // Opened here only to fail early; the events log replaces it when the world starts.
-        engine::LineFile probe(o.eventsOut, engine::LineFile::Mode::Replace);
-        std::string why;
-        if (!probe.Close(why)) {
+        // The runner holds the file, so that it learns, once the world is gone, whether every
+        // line was written (the delivery's writer hands lines over until the world's end).
+        settings.eventsFile =
+            std::make_shared<engine::LineFile>(o.eventsOut, engine::LineFile::Mode::Replace);
+        if (!settings.eventsFile->Opened()) {
+            std::string why;
+            settings.eventsFile->Close(why);
             std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
                          o.eventsOut.c_str(), why.c_str());
             return false;
@@ -164,15 +167,19 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     auto lastError = std::make_shared<LastErrorLine>();
     settings.sinks.push_back(lastError);
     int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters);
-    // After the world is gone, so that its last lines are in: a log cut short fails the run.
+    // After the world is gone, so that their last lines are in: a file cut short fails the run.
+    std::string why;
+    if (settings.eventsFile && !settings.eventsFile->Close(why)) {
+        std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
+                     o.eventsOut.c_str(), why.c_str());
+        exitCode = 1;
+    }
     for (const auto& sink : settings.sinks)
-        if (auto file = std::dynamic_pointer_cast<engine::FileSink>(sink)) {
-            std::string why;
-            if (!file->Close(why)) {
-                std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n",
-                             o.logOut.c_str(), why.c_str());
-                exitCode = 1;
-            }
+        if (auto file = std::dynamic_pointer_cast<engine::FileSink>(sink);
+            file && !file->Close(why)) {
+            std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n", o.logOut.c_str(),
+                         why.c_str());
+            exitCode = 1;
         }
     return exitCode;
 }
@@ -288,14 +295,6 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
     }
     host.NotifyQuit();
     if (!shots.ReportMissed(world.GetTime().UnscaledTime())) exitCode = 1;
-    if (auto* events = world.Services().Get<engine::services::EventsLogFile>()) {
-        std::string why;
-        if (!events->Close(why)) {
-            std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
-                         o.eventsOut.c_str(), why.c_str());
-            exitCode = 1;
-        }
-    }
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     summary.simulatedSeconds = engine::SecondsFromTicks(world.GetTime().UnscaledTimeTicks());

@@ -21,7 +21,10 @@ std::vector<ServiceCall> RecordedServiceCalls::Of(const std::string& service) co
 }
 
 EventsLogFile::EventsLogFile(const std::filesystem::path& path, const Clock& clock)
-    : m_Out(path, LineFile::Mode::Replace), m_Clock(clock) {}
+    : EventsLogFile(std::make_shared<LineFile>(path, LineFile::Mode::Replace), clock) {}
+
+EventsLogFile::EventsLogFile(std::shared_ptr<LineFile> out, const Clock& clock)
+    : m_Out(std::move(out)), m_Clock(clock) {}
 
 std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
@@ -36,7 +39,11 @@ std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
 }
 
 void EventsLogFile::Record(const ServiceCall& call) {
-    m_Out.Write(Line(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks())) + '\n');
+    RecordAt(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks()));
+}
+
+void EventsLogFile::RecordAt(const ServiceCall& call, double gameSeconds) {
+    m_Out->Write(Line(call, gameSeconds) + '\n');
 }
 
 }  // namespace engine::services

@@ -7,10 +7,13 @@
 //   the order the call lists them.
 // - The events log writes one JSON object per line, {"t": <game seconds>, "service": ...,
 //   "call": ..., <fields>}, and flushes every line as it is written, so a crash loses no call
-//   that was made before it.
-// - Sinks are used on the main thread only.
+//   that was made before it. Behind the delivery (delivery/EventDelivery.h) a line is written
+//   once its call is queued, with the time the call was made.
+// - A sink is used by one thread: the main thread, or the delivery's writer for the sink
+//   behind it.
 
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +36,9 @@ class ServiceCallSink {
 public:
     virtual ~ServiceCallSink() = default;
     virtual void Record(const ServiceCall& call) = 0;
+    /// A call made earlier, at `gameSeconds` of the game's unscaled clock; sinks that keep no
+    /// time take it as Record does.
+    virtual void RecordAt(const ServiceCall& call, double /*gameSeconds*/) { Record(call); }
 };
 
 /// Drops every call: the desktop clients' sink when no events log was asked for.
@@ -57,21 +63,23 @@ private:
 };
 
 /// The events log file: replaced when opened, one line per call, flushed per line. A line that
-/// cannot be written (a full disk) ends the file there; Close reports it.
+/// cannot be written (a full disk) ends the file there; closing the LineFile reports it.
 class EventsLogFile final : public ServiceCallSink {
 public:
     /// `clock` gives "t" (the game's unscaled seconds) and must outlive the sink.
     EventsLogFile(const std::filesystem::path& path, const Clock& clock);
-    bool IsOpen() const { return m_Out.Opened() && !m_Out.Failure(); }
+    /// The same into a file its owner closes (and so learns whether it was written to the end)
+    /// after the sink is gone.
+    EventsLogFile(std::shared_ptr<LineFile> out, const Clock& clock);
+    bool IsOpen() const { return m_Out->Opened() && !m_Out->Failure(); }
     void Record(const ServiceCall& call) override;
-    /// Closes the file; false with the first failure in `error`.
-    bool Close(std::string& error) { return m_Out.Close(error); }
+    void RecordAt(const ServiceCall& call, double gameSeconds) override;
 
     /// The line written for `call` at `seconds`.
     static std::string Line(const ServiceCall& call, double seconds);
 
 private:
-    LineFile m_Out;
+    std::shared_ptr<LineFile> m_Out;
     const Clock& m_Clock;
 };
 
