@@ -114,7 +114,7 @@ void JsonFieldReader::CheckUnknownFields() {
     if (!f.listed) Find({});
     for (size_t i = f.keysBegin; i < f.keysEnd; ++i)
         if (!m_Keys[i].visited) {
-            Fail(JoinPath(f.path, m_Keys[i].name, 0, false), "no such field");
+            Fail(JoinPath(f.path, InputExcerpt(m_Keys[i].name), 0, false), "no such field");
             return;
         }
 }
@@ -270,7 +270,7 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
         if (m_Resolver.objects)
             if (auto it = m_Resolver.objects->find(id); it != m_Resolver.objects->end())
                 obj = it->second;
-        if (!obj) return Fail(path, "no object with id '" + id + "'");
+        if (!obj) return Fail(path, "no object with id '" + InputExcerpt(id) + "'");
         std::string_view wanted;
         if (auto c = j->find("component"); c != j->end() && c->is_string())
             wanted = c->get_ref<const std::string&>();
@@ -279,7 +279,7 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
             index = i->get<int>();
         found = PickReferent(*obj, type, wanted, index);
         if (!found)
-            return Fail(path, "object '" + id + "' has no " +
+            return Fail(path, "object '" + InputExcerpt(id) + "' has no " +
                                   std::string(wanted.empty() ? type.name : wanted));
     } else if (auto e = j->find("external"); e != j->end() && m_Resolver.allowExternal) {
         Handle h{(*e)[0].get<uint32_t>(), (*e)[1].get<uint32_t>()};

@@ -172,10 +172,10 @@ private:
         }
         static const std::string kDefaultName = "GameObject";
         const std::string& name = n ? n->get_ref<const std::string&>() : kDefaultName;
-        const std::string& path =
-            m_Paths.emplace_back(parentPath.empty() ? name : parentPath + "/" + name);
+        const std::string& path = m_Paths.emplace_back(
+            parentPath.empty() ? InputExcerpt(name) : parentPath + "/" + InputExcerpt(name));
         if (unknown) {
-            Error("object '" + path + "': unknown key '" + *unknown + "'");
+            Error("object '" + path + "': unknown key '" + InputExcerpt(*unknown) + "'");
             return nullptr;
         }
         if (keys[kTemplate]) return PlaceTemplate(desc, keys, parent, parentPath, path);
@@ -225,7 +225,8 @@ private:
             return false;
         }
         if (!m_Scope->ids.emplace(id->get<std::string>(), &obj).second) {
-            Error("object '" + path + "': id '" + id->get<std::string>() + "' is used twice");
+            Error("object '" + path + "': id '" + InputExcerpt(id->get<std::string>()) +
+                  "' is used twice");
             return false;
         }
         return true;
@@ -302,7 +303,7 @@ private:
             return false;
         }
         const std::string& type = keys[kType]->get_ref<const std::string&>();
-        std::string where = "object '" + path + "' component '" + type + "'";
+        std::string where = "object '" + path + "' component '" + InputExcerpt(type) + "'";
         if (unknown) {
             Error(where + ": unknown key '" + *unknown + "'");
             return false;
@@ -355,12 +356,13 @@ private:
         }
         const std::string& type = keys[kType]->get_ref<const std::string&>();
         if (unknown) {
-            Error("object '" + path + "' component '" + type + "': unknown key '" + *unknown + "'");
+            Error("object '" + path + "' component '" + InputExcerpt(type) + "': unknown key '" +
+                  InputExcerpt(*unknown) + "'");
             return false;
         }
         std::unique_ptr<Component> comp = m_World.Types().CreateComponent(type);
         if (!comp) {
-            Error("object '" + path + "': unknown component type '" + type + "'");
+            Error("object '" + path + "': unknown component type '" + InputExcerpt(type) + "'");
             return false;
         }
         if (const json* e = keys[kEnabled]) {
