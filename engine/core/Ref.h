@@ -5,7 +5,8 @@
 // - `Get()` returns the target or nullptr; never keep the pointer beyond the current call.
 // - Two Refs are equal when they name the same live object, or when both are null; a Ref to a
 //   destroyed object equals null and equals every other dead Ref.
-// - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete.
+// - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete,
+//   `As<Interface>()` does not.
 
 #include <cstddef>
 #include <functional>
@@ -36,6 +37,12 @@ public:
     T* Get() const {
         if (!m_Handle) return nullptr;
         return static_cast<T*>(handles::Resolve(m_Handle));
+    }
+    /// The target seen as a U (an interface it implements), or nullptr. T may be incomplete: a
+    /// folder below T's reaches it through an interface of its own.
+    template <class U>
+    U* As() const {
+        return m_Handle ? dynamic_cast<U*>(handles::Resolve(m_Handle)) : nullptr;
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

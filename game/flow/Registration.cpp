@@ -1,0 +1,7 @@
+#include "game/flow/Registration.h"
+
+#include "game/flow/GameManager.h"
+
+void RegisterFlowTypes(engine::TypeRegistry& types) {
+    types.RegisterComponent<ZantrelSDKSlim::GameManager>();
+}
