@@ -1,7 +1,11 @@
 #pragma once
-// Registers the component and asset types of the game's tuning asset for the scene loader; the
-// game's hub (GameTypes.h) calls it.
+// This folder's component and asset types, registered for the scene loader: the game's tuning
+// asset. Only the game's hub (GameTypes.cpp) includes this header, since it needs each type
+// complete.
 
 #include "engine/core/TypeRegistry.h"
+#include "game/config/GameConfig.h"
 
-void RegisterConfigTypes(engine::TypeRegistry& types);
+inline void RegisterConfigTypes(engine::TypeRegistry& types) {
+    types.RegisterAsset<GameConfig>();
+}

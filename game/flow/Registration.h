@@ -1,7 +1,10 @@
 #pragma once
-// Registers the component and asset types of the level session for the scene loader; the game's
-// hub (GameTypes.h) calls it.
+// This folder's component and asset types, registered for the scene loader: the level session. Only
+// the game's hub (GameTypes.cpp) includes this header, since it needs each type complete.
 
 #include "engine/core/TypeRegistry.h"
+#include "game/flow/GameManager.h"
 
-void RegisterFlowTypes(engine::TypeRegistry& types);
+inline void RegisterFlowTypes(engine::TypeRegistry& types) {
+    types.RegisterComponent<ZantrelSDKSlim::GameManager>();
+}

@@ -1,7 +1,10 @@
 #pragma once
-// Registers the component and asset types of the loading scene for the scene loader; the game's
-// hub (GameTypes.h) calls it.
+// This folder's component and asset types, registered for the scene loader: the loading scene. Only
+// the game's hub (GameTypes.cpp) includes this header, since it needs each type complete.
 
 #include "engine/core/TypeRegistry.h"
+#include "game/loader/Loader.h"
 
-void RegisterLoaderTypes(engine::TypeRegistry& types);
+inline void RegisterLoaderTypes(engine::TypeRegistry& types) {
+    types.RegisterComponent<Loader>();
+}

@@ -1,7 +1,0 @@
-#include "game/loader/Registration.h"
-
-#include "game/loader/Loader.h"
-
-void RegisterLoaderTypes(engine::TypeRegistry& types) {
-    types.RegisterComponent<Loader>();
-}
