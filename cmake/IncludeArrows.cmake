@@ -1,12 +1,16 @@
 # The include arrows between folders, checked on every build:
 #
-#   cmake -DROOT=<source folder> [-DSTAMP=<file to touch when they hold>] -P IncludeArrows.cmake
+#   cmake -DROOT=<source folder> [-DLINKS=<folder links>] [-DSTAMP=<file to touch when they hold>]
+#         -P IncludeArrows.cmake
 #
 # - The layers point down: the engine includes nothing of the kit or the game, the kit includes
 #   the engine, the game includes the kit and the engine. None includes app/, tests/, tools/ or
 #   bench/.
 # - Within the layers no folder reaches itself again through the includes of other folders: the
 #   folders form no cycle, each being one library that links only those below it.
+# - Given LINKS (the build writes it: a `list(APPEND links_<folder> <folder>...)` line per library
+#   with the folders it links, directly or through others), a folder includes only headers of
+#   folders it links, so the include arrows are the link arrows.
 #
 # An include is a quoted one whose path starts with one of the source folders above; angle
 # includes and other quoted ones (system and third-party headers) are not arrows. Every broken
@@ -15,7 +19,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED ROOT)
-  message(FATAL_ERROR "usage: cmake -DROOT=<source folder> [-DSTAMP=<file>] -P IncludeArrows.cmake")
+  message(FATAL_ERROR
+    "usage: cmake -DROOT=<source folder> [-DLINKS=<file>] [-DSTAMP=<file>] -P IncludeArrows.cmake")
+endif()
+if(DEFINED LINKS)
+  include("${LINKS}")
 endif()
 
 set(layers engine _ZantrelSDK_Slim game)
@@ -51,6 +59,9 @@ foreach(layer IN LISTS layers)
       get_filename_component(to "${included}" DIRECTORY)
       if(to STREQUAL from)
         continue()
+      endif()
+      if(DEFINED "links_${from}" AND NOT to IN_LIST "links_${from}")
+        string(APPEND problems "\n  ${file} includes ${included}: ${from} does not link ${to}")
       endif()
       if(NOT DEFINED "seen_${from}+${to}")
         set("seen_${from}+${to}" "${file} includes ${included}")

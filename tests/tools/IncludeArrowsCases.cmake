@@ -23,6 +23,17 @@ put(engine/core/Object.h engine/math/Math.h)
 put(_ZantrelSDK_Slim/core/Singleton.h engine/core/Object.h)
 put(_ZantrelSDK_Slim/storage/Store.h _ZantrelSDK_Slim/core/Singleton.h)
 put(game/flow/Session.h _ZantrelSDK_Slim/storage/Store.h engine/core/Object.h)
+# What each folder of that tree links, as the build writes it for the check.
+file(WRITE "${SCRATCH}/links.cmake" [=[
+list(APPEND "links_engine/math" engine/math)
+list(APPEND "links_engine/core" engine/core engine/math)
+list(APPEND "links_engine/physics" engine/physics engine/core engine/math)
+list(APPEND "links__ZantrelSDK_Slim/core" _ZantrelSDK_Slim/core engine/core engine/math)
+list(APPEND "links__ZantrelSDK_Slim/storage" _ZantrelSDK_Slim/storage _ZantrelSDK_Slim/core)
+list(APPEND "links__ZantrelSDK_Slim/storage" engine/core engine/math)
+list(APPEND "links_game/flow" game/flow _ZantrelSDK_Slim/storage _ZantrelSDK_Slim/core)
+list(APPEND "links_game/flow" engine/core engine/math)
+]=])
 
 set(expect_failure TRUE)
 set(expected "")
@@ -58,11 +69,17 @@ elseif(CASE STREQUAL "kit_includes_the_game")
 elseif(CASE STREQUAL "game_includes_the_tests")
   put(game/flow/Session.cpp tests/support/TempDir.h)
   set(expected "game/flow/Session.cpp includes tests/support/TempDir.h: the game includes only the kit and the engine below it")
+elseif(CASE STREQUAL "folder_includes_one_it_does_not_link")
+  # No cycle, and the layers hold: only the links say that game/flow may not use the physics.
+  put(engine/physics/Body.h engine/core/Object.h)
+  put(game/flow/Session.cpp game/flow/Session.h engine/physics/Body.h)
+  set(expected "game/flow/Session.cpp includes engine/physics/Body.h: game/flow does not link engine/physics")
 else()
   message(FATAL_ERROR "no case named '${CASE}'")
 endif()
 
-execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${SCRATCH} -P "${CHECK}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${SCRATCH} -DLINKS=${SCRATCH}/links.cmake
+                        -P "${CHECK}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
 if(expect_failure AND status EQUAL 0)
