@@ -61,11 +61,12 @@ TEST(ContentTypes, EveryTypeTheShippedContentNamesIsRegistered) {
     for (const char* asset : {"GameSettings", "GameConfig", "Material", "AudioClip"})
         EXPECT_TRUE(named.assets.contains(asset)) << asset;
 
+    // The registry makes exactly the types registered with it, so making one is the lookup.
     for (const std::string& component : named.components)
-        EXPECT_TRUE(types.HasComponent(component))
+        EXPECT_NE(types.CreateComponent(component), nullptr)
             << "component type not registered: " << component;
     for (const std::string& asset : named.assets)
-        EXPECT_TRUE(types.HasAsset(asset)) << "asset type not registered: " << asset;
+        EXPECT_NE(types.CreateAsset(asset), nullptr) << "asset type not registered: " << asset;
 }
 
 }  // namespace
