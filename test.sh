@@ -24,6 +24,11 @@ release_flags="-O2 -g1 -DNDEBUG"
 # before the optimiser runs, so a lower level removes none), and the warnings that need -O2's
 # analysis are errors in the normal build.
 sanitize_flags="-O1 -g1 -DNDEBUG"
+# Its test suites' own code at -Og (a sanitized test unit compiles in two thirds of its -O1 time);
+# they spend their run time in the code under test, which stays at -O1.
+sanitize_test_flags="-Og"
+# The fuzz build at -O1, as libFuzzer's own guide and the large fuzzing services build.
+fuzz_flags="-O1 -g1 -DNDEBUG"
 
 # Each phase says what it took: wall time, and the CPU time of everything it ran (user + system),
 # which a loaded machine changes far less than the wall figure.
@@ -42,14 +47,15 @@ run_suite() {
 
 run_suite build "$release_flags"
 # Benchmarks and the tools no test runs are built by the normal build alone.
-run_suite build-asan "$sanitize_flags" -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF -DDW_BUILD_TOOLS=OFF
+run_suite build-asan "$sanitize_flags" -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF -DDW_BUILD_TOOLS=OFF \
+  -DDW_TEST_CODE_FLAGS="$sanitize_test_flags"
 
 # The fuzz targets, built with clang 16 (the first whose std::source_location works with this
 # libstdc++): each replays its kept inputs, then fuzzes for DW_FUZZ_SECONDS (60 by default), all
 # at once.
 echo "== build-fuzz: configure and build"
 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DDW_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DDW_WERROR=ON \
   -DDW_FUZZ=ON -DDW_BUILD_TESTS=OFF -DDW_BUILD_BENCH=OFF >/dev/null
 time cmake --build build-fuzz -j "$jobs" --target fuzzers
 echo "== build-fuzz: fuzzing"
