@@ -33,6 +33,8 @@ public:
     /// The primitive with `segments` around its axis (PrimitiveMeshes.h).
     static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive,
                                                int segments = kPrimitiveDetailSegments.back());
+    /// The half sphere facing +z (PrimitiveMeshes.h, BuildSphereCap).
+    static std::unique_ptr<Mesh> FromSphereCap(int segments, int rings);
     /// A new mesh with the same arrays, not loaded from any file.
     std::unique_ptr<Mesh> Copy() const;
 
@@ -42,8 +44,6 @@ public:
     const std::vector<Color>& Colors() const { return m_Colors; }
     size_t VertexCount() const { return m_Vertices.size(); }
 
-    /// Replaces the vertices (three per triangle) and fills the other arrays in as a load does.
-    void SetVertices(std::vector<Vec3> vertices);
     /// Arrays of another length than the vertices are refused (false), leaving the mesh as it was.
     bool SetUv(std::vector<Vec2> uv);
     bool SetColors(std::vector<Color> colors);
@@ -53,6 +53,8 @@ public:
     void Visit(FieldVisitor& v) override;
 
 private:
+    /// Vertices and normals from position + normal floats (PrimitiveMeshes.h).
+    void ReadCorners(const std::vector<float>& corners);
     /// Gives missing per-vertex arrays their defaults.
     void Complete();
 
