@@ -56,6 +56,10 @@ void CameraFollow::FrameCourse(const engine::SceneObject& level) {
         m_Course.emplace_back(capsule);
 }
 
+void CameraFollow::FrameForWelcome(bool welcomeUp) {
+    m_PivotHeight = welcomeUp ? CourseFraming::k_WelcomePivotHeight : CourseFraming::k_PivotHeight;
+}
+
 engine::Vec3 CameraFollow::FrameAhead(engine::Vec3 pivot) const {
     std::vector<engine::Vec3> ahead;
     for (const engine::Ref<CapsuleContoller>& ref : m_Course) {
@@ -69,7 +73,7 @@ engine::Vec3 CameraFollow::FrameAhead(engine::Vec3 pivot) const {
         lens.fieldOfView = camera->FieldOfView();
         lens.aspect = camera->Aspect();
     }
-    return CourseFraming::Shift(lens, pivot, ahead);
+    return CourseFraming::Shift(lens, pivot, ahead, m_PivotHeight);
 }
 
 engine::Transform* CameraFollow::Pivot() const {

@@ -21,6 +21,7 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Graphics.h"
 #include "game/flow/CourseCamera.h"
+#include "game/gameplay/CourseFraming.h"
 #include "game/gameplay/eventHandler.h"
 
 class CapsuleContoller;
@@ -51,6 +52,7 @@ public:
     /// Frames the course under `level` (its capsules, in course order) from now on; called by
     /// the game manager when it has built a level.
     void FrameCourse(const engine::SceneObject& level) override;
+    void FrameForWelcome(bool welcomeUp) override;
     /// This frame's framing shift along the ground, added to the preset's offset.
     engine::Vec3 CourseShift() const { return m_CourseShift; }
 
@@ -77,6 +79,8 @@ private:
     /// The framed course's capsules in course order (none: no framing) and this frame's shift.
     std::vector<engine::Ref<CapsuleContoller>> m_Course;
     engine::Vec3 m_CourseShift{0, 0, 0};
+    /// Where the framing places the pivot on the screen (CourseFraming's heights).
+    float m_PivotHeight = CourseFraming::k_PivotHeight;
     engine::Vec3 m_Target{0, 0, 0};
     engine::Vec3 m_DesiredPos{0, 0, 0};
     engine::Vec3 m_SmoothedPos{0, 0, 0};

@@ -54,9 +54,10 @@ struct EdgeLine {
 
 }  // namespace
 
-Vec3 CourseFraming::Shift(const CameraLens& lens, Vec3 pivot, std::span<const Vec3> ahead) {
+Vec3 CourseFraming::Shift(const CameraLens& lens, Vec3 pivot, std::span<const Vec3> ahead,
+                          float pivotHeight) {
     const GroundView view(lens);
-    const auto pivotPlace = view.Under(0, k_PivotHeight);
+    const auto pivotPlace = view.Under(0, pivotHeight);
     const auto bottom = view.Under(0, k_BottomMargin);
     const auto top = view.Under(0, k_TopMargin);
     if (!pivotPlace || !bottom || !top) return {0, 0, 0};

@@ -28,6 +28,9 @@ class CourseFraming {
 public:
     /// Where the pivot sits when nothing ahead pulls the view.
     static constexpr float k_PivotHeight = -0.55f;
+    /// Where it sits while the welcome screen waits for the first tap: above that screen's
+    /// button, which covers the low part of the screen.
+    static constexpr float k_WelcomePivotHeight = -0.25f;
     /// Capsules ahead are kept above this line and inside +-k_SideMargin.
     static constexpr float k_BottomMargin = -0.8f;
     static constexpr float k_SideMargin = 0.8f;
@@ -40,8 +43,9 @@ public:
     static constexpr int k_Ahead = 4;
 
     /// The camera's shift along the ground (y is 0) for a pivot at `pivot` and the next capsules
-    /// `ahead` in course order (the nearest first). A lens that does not look down at the ground
-    /// gets no shift.
+    /// `ahead` in course order (the nearest first), the pivot placed at `pivotHeight` when nothing
+    /// pulls the view. A lens that does not look down at the ground gets no shift.
     static engine::Vec3 Shift(const CameraLens& lens, engine::Vec3 pivot,
-                              std::span<const engine::Vec3> ahead);
+                              std::span<const engine::Vec3> ahead,
+                              float pivotHeight = k_PivotHeight);
 };

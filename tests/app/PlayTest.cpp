@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -332,6 +333,43 @@ TEST_F(PlayTest, TheFirstLaunchHintGoesAfterTwoSwaps) {
         EXPECT_GT(framesBeforeSecond, 60);
         EXPECT_EQ(shownBeforeSecondSwap, launchesBefore ? 0 : framesBeforeSecond);
         EXPECT_EQ(shownAfter, 0);
+    }
+}
+
+// While the welcome screen waits for the first tap, the pair is framed above its prompt (the
+// button covers the low part of the screen, where play frames the pair); from the tap on, the
+// view glides down to play's framing and stays there, the pair below the prompt's top.
+TEST_F(PlayTest, TheWelcomePromptNeverCoversThePairAndPlayFramesItLow) {
+    Start(1);
+    engine::World& world = rig.host->World();
+    auto* follow = world.FindObjectOfType<CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    auto* camera = follow->GetSceneObject()->GetComponent<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    engine::UiRect* prompt = nullptr;
+    for (auto* r : world.FindObjectsOfType<engine::UiRect>(true))
+        if (r->GetSceneObject()->Name() == "Prompt" && r->GetTransform()->Parent() &&
+            r->GetTransform()->Parent()->GetSceneObject()->Name() == "Screen_Welcome")
+            prompt = r;
+    ASSERT_NE(prompt, nullptr);
+    const engine::Vec2 screen = rig.host->Input().ScreenSize();
+    auto pivotHeight = [&] { return camera->WorldToScreenPoint(follow->Target()).y; };
+
+    for (int i = 0; i < 180; ++i) {
+        rig.host->Step(kFrame);
+        if (i >= 60) {
+            EXPECT_GT(pivotHeight(), prompt->ScreenRect(screen).YMax()) << "welcome frame " << i;
+        }
+    }
+    AutoPlay bot(*rig.host);
+    ASSERT_TRUE(RunUntil([&] { return !game->m_IsFirstStart; }, &bot)) << "no welcome tap";
+    ASSERT_TRUE(RunUntil([&] { return pair->IsSettled; }, &bot, 5));
+    for (int i = 0; i < 180; ++i) {
+        bot.BeforeFrame();
+        rig.host->Step(kFrame);
+        if (i >= 60) {
+            EXPECT_LT(pivotHeight(), screen.y * 0.3f) << "play frame " << i;
+        }
     }
 }
 
