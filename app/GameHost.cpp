@@ -101,6 +101,7 @@ void GameHost::AddServiceClients(const HostSettings& s) {
         }
     }
     if (source.empty()) return;
+    m_RemoteConfigSource = source;
     world.GetLog().Info("RemoteConfig: values from " + source);
     services.Set<sv::RemoteConfigClient>(
         &services.Emplace<sv::DesktopRemoteConfigClient>(source, world.Deliveries()));

@@ -14,6 +14,10 @@
 #include "app/LevelTally.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "app/live/TuningEdits.h"
+#include "app/live/TuningWatcher.h"
+#include "app/replay/SessionRecorder.h"
+#include "app/replay/SessionReplay.h"
 #include "app/run/FrameClock.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -118,7 +122,9 @@ private:
 
 }  // namespace
 
-int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory& presenters) {
+int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFactory& presenters,
+            const RunHooks& hooks) {
+    RunOptions o = given;
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!fs::is_directory(contentDir / "scenes")) {
         std::fprintf(stderr, "discwalk: '%s' is not a content folder (no scenes/ in it)\n",
@@ -135,6 +141,27 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         return 2;
     }
 
+    // A replay is the session's run again: its options, its content, a new data folder.
+    std::unique_ptr<replay::SessionReplay> replayed;
+    if (!o.replay.empty()) {
+        std::string error;
+        replayed = replay::SessionReplay::Open(o.replay, contentDir, o.dataDir, error);
+        if (!replayed) {
+            std::fprintf(stderr, "discwalk: %s\n", error.c_str());
+            return 2;
+        }
+        if (!replayed->Note().empty())
+            std::fprintf(stderr, "discwalk: %s\n", replayed->Note().c_str());
+        const replay::Header& h = replayed->Recorded();
+        o.seed = h.seed;
+        o.scene = h.scene;
+        o.editor = h.editor;
+        o.windowWidth = h.windowWidth;
+        o.windowHeight = h.windowHeight;
+        o.dataDir = replayed->DataDir().string();
+        contentDir = replayed->ContentDir();
+    }
+
     // A script that does not parse stops the run before anything starts.
     ParsedScript script;
     if (!o.script.empty()) {
@@ -149,6 +176,7 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
     settings.headless = !window;
+    if (replayed) settings.remoteConfig = replayed->Recorded().remoteConfig;
 
     GameHost host(settings);
     engine::World& world = host.World();
@@ -166,7 +194,11 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         }
     }
     std::unique_ptr<FrameClock> clock;
-    if (window) {
+    if (replayed) {
+        clock = std::make_unique<RecordedClock>([&] { return replayed->TakeStep(); }, window);
+    } else if (window && hooks.windowClock) {
+        clock = hooks.windowClock();
+    } else if (window) {
         // No target (-1) is as fast as the display shows frames: its refresh rate, 60 when it
         // does not say.
         const int display = presenter->RefreshRate() > 0 ? presenter->RefreshRate() : 60;
@@ -174,22 +206,52 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
             const int target = world.App().TargetFrameRate();
             return target > 0 ? target : display;
         });
-    } else
+    } else {
         clock = std::make_unique<FixedClock>(o.fps);
+    }
     // On the fixed clock a background load, a fetch or a download reaches the game in the frame
     // it began, whatever the threads and the network do, so a run repeats frame for frame.
     world.SetWaitForDeliveries(!window);
-
-    LevelTally tally;
-    ScriptPlayer player(host, std::move(script.actions));
-    std::unique_ptr<AutoPlay> bot;
-    if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
-    ShotList shots(o.screenshots);
 
     const std::string scene = o.demo             ? "Demo"
                               : !o.scene.empty() ? o.scene
                               : window           ? "Loading"
                                                  : "Game";
+    // Every window session keeps its replay, a headless run when asked; a replay is none.
+    std::unique_ptr<replay::SessionRecorder> recorder;
+    if (!replayed && (window || !o.record.empty())) {
+        const fs::path file =
+            o.record.empty() ? settings.dataDir / "last.replay" : fs::path(o.record);
+        std::string error;
+        recorder = replay::SessionRecorder::Begin(host, file, {contentDir, o.seed, scene, o.editor},
+                                                  error);
+        if (!recorder && !o.record.empty()) {
+            std::fprintf(stderr, "discwalk: --record: %s\n", error.c_str());
+            return 2;
+        }
+        if (!recorder) world.GetLog().Warning("Replay: " + error + "; this session is not kept");
+    }
+    if (replayed) replayed->Attach(host);
+    // Live tuning: a window session takes the edits made on disk while it plays.
+    std::unique_ptr<TuningEdits> edits;
+    std::unique_ptr<TuningWatcher> watcher;
+    if (window && !replayed) {
+        edits = std::make_unique<TuningEdits>(host);
+        watcher = std::make_unique<TuningWatcher>(contentDir, !hooks.watcherByHand);
+    }
+    auto notifyPause = [&](bool paused) {
+        if (recorder) recorder->Paused(paused);
+        world.NotifyPause(paused);
+    };
+
+    LevelTally tally;
+    ScriptPlayer player(host, std::move(script.actions), notifyPause);
+    std::unique_ptr<AutoPlay> bot;
+    if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
+    ShotList shots(o.screenshots);
+
+    if (recorder) recorder->SceneLoading();
+    if (replayed) replayed->BeforeFirstScene();
     if (!host.LoadScene(scene)) {
         std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", scene.c_str());
         return 1;
@@ -216,11 +278,13 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         if (timed && runTime >= maxTicks) break;
         if (o.levels && tally.Ended() >= *o.levels) break;
         if (untilLastShot && shots.Done()) break;
+        if (replayed && replayed->Finished()) break;
 
-        // Focus loss and minimising pause the game as a script's pause does.
-        if (presenter && presenter->WantsPause() != windowPaused) {
+        // Focus loss and minimising pause the game as a script's pause does (a replay's pauses
+        // are the session's).
+        if (!replayed && presenter && presenter->WantsPause() != windowPaused) {
             windowPaused = !windowPaused;
-            if (!player.Paused()) world.NotifyPause(windowPaused);
+            if (!player.Paused()) notifyPause(windowPaused);
             if (!windowPaused) clock->Restart();
         }
         if (windowPaused) {
@@ -228,22 +292,41 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
             continue;
         }
 
+        if (hooks.beforeFrame) hooks.beforeFrame(runFrames + 1);
         const engine::Ticks frame = clock->NextFrame();
         runTime += frame;
         ++runFrames;
-        player.ApplyDue(runTime);
+        {
+            replay::SessionRecorder::InputSourcesRun sources(recorder.get());
+            player.ApplyDue(runTime);
+        }
         if (world.App().QuitRequested()) break;
         // The clock paces these frames; the world waits.
         if (player.Paused()) continue;
-        if (bot) bot->BeforeFrame();
+        if (bot) {
+            replay::SessionRecorder::InputSourcesRun sources(recorder.get());
+            bot->BeforeFrame();
+        }
+        if (watcher) {
+            if (hooks.watcherByHand) watcher->Look();
+            for (const TuningWatcher::Change& change : watcher->Take()) {
+                if (recorder) recorder->Edited(change.path, change.original, change.bytes);
+                edits->Apply(change.path, change.bytes);
+            }
+        }
+        if (recorder) recorder->BeginStep(frame);
         host.Step(frame);
+        if (recorder) recorder->EndStep();
         ++summary.frames;
         if (presenter) {
             if (!shots.TakeDue(world.GetTime().UnscaledTime(), *presenter)) exitCode = 1;
             presenter->Present();
         }
     }
+    if (replayed) replayed->AfterLastStep();
     host.NotifyQuit();
+    // After the quit hooks, which may still ask the recorded answers.
+    recorder.reset();
     if (!shots.ReportMissed(world.GetTime().UnscaledTime())) exitCode = 1;
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -53,6 +53,15 @@ std::vector<std::string> LevelTemplatePaths(const GameConfig& config) {
 
 }  // namespace
 
+void CheckGameConfig(const GameConfig& config, Report& report) {
+    CheckLists(config, report);
+    CheckGamePlay(config.GamePlay, report);
+}
+
+void CheckGameSettings(const GameSettings& settings, Report& report) {
+    CheckGeneral(settings.General, report);
+}
+
 std::vector<std::string> CheckSettings(const ValidationOptions& options, Report& report) {
     ScratchHost h(options);
     GameConfig* config = GameConfig::Instance();
@@ -60,11 +69,10 @@ std::vector<std::string> CheckSettings(const ValidationOptions& options, Report&
         report.Problem("resources/GameConfig.json: no GameConfig");
         return {};
     }
-    CheckLists(*config, report);
-    CheckGamePlay(config->GamePlay, report);
+    CheckGameConfig(*config, report);
     std::vector<std::string> levels = LevelTemplatePaths(*config);
     report.ProblemsFromLog(h, "GameConfig");
     if (GameSettings* settings = SingletonAsset<GameSettings>::Instance())
-        CheckGeneral(settings->General, report);
+        CheckGameSettings(*settings, report);
     return levels;
 }

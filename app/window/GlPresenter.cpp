@@ -13,13 +13,16 @@ namespace {
 
 class GlPresenter final : public Presenter {
 public:
-    GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown)
-        : m_Host(host), m_Window(std::move(window)), m_Shown(shown) {
+    GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown,
+                bool feedsInput)
+        : m_Host(host), m_Window(std::move(window)), m_Shown(shown), m_FeedsInput(feedsInput) {
         // Offscreen frames are drawn for pictures only.
         m_Window->Renderer().SetDrawsEveryFrame(shown);
     }
 
-    bool PumpEvents() override { return m_Window->PumpEvents(&m_Host.Input()); }
+    bool PumpEvents() override {
+        return m_Window->PumpEvents(m_FeedsInput ? &m_Host.Input() : nullptr);
+    }
     bool WantsPause() const override { return m_Shown && !m_Window->IsForeground(); }
     void Idle() override { m_Window->WaitEvents(100); }
     void Present() override {
@@ -36,6 +39,7 @@ private:
     GameHost& m_Host;
     std::unique_ptr<engine::GameWindow> m_Window;
     bool m_Shown;
+    bool m_FeedsInput;
 };
 
 }  // namespace
@@ -58,7 +62,8 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     // A window may come out another size than asked (a tiling window manager, a high-dpi
     // screen); the game sees the size it got.
     host.Input().SetScreenSize(w->Width(), w->Height());
-    return std::make_unique<GlPresenter>(host, std::move(w), window);
+    // A replay's input is the session's: the window only shows it.
+    return std::make_unique<GlPresenter>(host, std::move(w), window, o.replay.empty());
 }
 
 extern "C" Presenter* DwOpenGlPresenter(GameHost& host, const RunOptions& options, bool window,

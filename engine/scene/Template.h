@@ -27,7 +27,13 @@ public:
         if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
         return m_Description;
     }
-    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Description = std::move(root); }
+    /// Replaces the description; a read still to come (on first use or ahead) is dropped, so a
+    /// root set by hand (a live edit) is never overwritten by the file.
+    void SetRoot(std::shared_ptr<const nlohmann::json> root) {
+        m_Read = nullptr;
+        m_Ahead = nullptr;
+        m_Description = std::move(root);
+    }
     /// Name of the root object.
     const std::string& RootName() const {
         Root();
