@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kLookPeriod = std::chrono::milliseconds(250);
+/// File times are kept at a coarse tick: a file written this recently is read whatever they say.
+constexpr auto kRecentlyWritten = std::chrono::seconds(1);
 
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -36,8 +38,8 @@ TuningWatcher::TuningWatcher(fs::path contentDir, bool worker) : m_Root(std::mov
     for (std::string& path : paths) {
         File f;
         f.path = std::move(path);
-        f.seen = f.taken = StampOf(f);
-        f.bytes = f.original = ReadBytes(m_Root / f.path);
+        f.settled = StampOf(f);
+        f.bytes = f.original = f.looked = ReadBytes(m_Root / f.path);
         m_Files.push_back(std::move(f));
     }
     if (worker) m_Worker = std::thread([this] { Work(); });
@@ -56,21 +58,27 @@ TuningWatcher::~TuningWatcher() {
 TuningWatcher::Stamp TuningWatcher::StampOf(const File& f) const {
     struct stat st {};
     if (stat((m_Root / f.path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return {static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-            static_cast<int64_t>(st.st_size)};
+    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {ns(st.st_mtim), ns(st.st_ctim), static_cast<int64_t>(st.st_size),
+            static_cast<uint64_t>(st.st_ino)};
 }
 
 void TuningWatcher::Look() {
+    const int64_t recent =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch() - kRecentlyWritten)
+            .count();
     for (File& f : m_Files) {
         const Stamp now = StampOf(f);
+        if (now.size < 0) continue;  // gone for now: the file as it was stays
+        if (now == f.settled && now.mtime < recent && now.ctime < recent) continue;
+        std::string bytes = ReadBytes(m_Root / f.path);
         // Moved since the last look: it may still be being written; the next look decides.
-        if (now != f.seen) {
-            f.seen = now;
+        if (bytes != f.looked) {
+            f.looked = std::move(bytes);
             continue;
         }
-        if (now == f.taken || now.size < 0) continue;
-        f.taken = now;
-        std::string bytes = ReadBytes(m_Root / f.path);
+        f.settled = now;
         if (bytes == f.bytes) continue;
         Change change{f.path, f.changed ? std::string() : f.original, bytes};
         f.changed = true;

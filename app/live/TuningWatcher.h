@@ -3,10 +3,12 @@
 // kit's settings, the courses under levels/) changed on disk, for a window run.
 //
 // - The files are those there when it starts; their bytes then are the session's originals.
-// - A worker thread looks every 250 ms: a file whose size or time stamp moved is read once two
-//   looks in a row find it the same (an editor's save in several writes is waited out), and is a
-//   change when its bytes differ from those taken last. So an edit reaches the game within about
-//   half a second.
+// - A worker thread looks every 250 ms. A file is read when its size, time stamps or inode moved,
+//   or while it was written in the last second (file times are coarser than a look, so a second
+//   save of the same size may not move them); it is a change once two looks in a row read the same
+//   bytes (an editor's save in several writes is waited out) and those differ from the bytes
+//   taken last. So an edit reaches the game within about half a second, and an untouched file
+//   costs one stat a look.
 // - Take hands the changes found so far to the main thread, oldest first, each with the file's
 //   new bytes and, the first time it changes, its original bytes (a replay plays the start of
 //   the session with those).
@@ -43,14 +45,16 @@ public:
 private:
     struct Stamp {
         int64_t mtime = -1;
+        int64_t ctime = -1;
         int64_t size = -1;
+        uint64_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
     struct File {
         std::string path;
-        Stamp seen;   // at the last look
-        Stamp taken;  // when its bytes were read last
-        std::string bytes;
+        Stamp settled;       // when its bytes were last found settled
+        std::string looked;  // the bytes the last look read
+        std::string bytes;   // the bytes taken last
         std::string original;
         bool changed = false;
     };

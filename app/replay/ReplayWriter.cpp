@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,9 @@ constexpr uint64_t kLastRoom = 64;
 constexpr int kFramesPerBlock = 6;
 constexpr uint64_t kLargeBlock = 16u << 10;
 constexpr auto kWritePeriod = std::chrono::milliseconds(50);
+/// The worker makes this much memory past the records ready ahead of them, so that a frame never
+/// pays for a page's first touch.
+constexpr uint64_t kReadyAhead = 256u << 10;
 
 // The writer whose file a crash completes, and the handlers there were before ours.
 std::atomic<ReplayWriter*> g_Guarded{nullptr};
@@ -100,6 +104,7 @@ std::unique_ptr<ReplayWriter> ReplayWriter::Create(const fs::path& file, std::st
     w->m_Sealed = w->m_OpenStart = head.size();
     w->m_End = head.size() + kBlockHead;
     GuardAgainstCrashes(w.get());
+    w->ReadyAhead();
     w->m_Worker = std::thread([raw = w.get()] { raw->Work(); });
     return w;
 }
@@ -199,6 +204,18 @@ void ReplayWriter::Work() {
         m_Writing.store(true);
         if (!m_Crashed.load()) WriteUpTo(m_Sealed.load(std::memory_order_acquire));
         m_Writing.store(false);
+        ReadyAhead();
+    }
+}
+
+void ReplayWriter::ReadyAhead() {
+    // The pages are made present, not written: the appends there stay the main thread's alone.
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t from = m_End.load(std::memory_order_relaxed) / page * page;
+    const uint64_t to = std::min(m_Capacity, from + kReadyAhead);
+    if (to > m_ReadyUpTo && from < to) {
+        const uint64_t start = std::max(from, m_ReadyUpTo);
+        if (madvise(m_Arena + start, to - start, MADV_POPULATE_WRITE) == 0) m_ReadyUpTo = to;
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // ReplayWriter: appends a replay's records to its file without ever making a frame wait.
 //
-// - Records are copied into one region of memory reserved for the whole file (kMaxBytes,
-//   touched only as it fills) and sealed into blocks every few frames; a worker thread writes
-//   what is sealed to the file every 50 ms. A frame pays for the copy of its records, and every
-//   sixth one for the check of a block.
+// - Records are copied into one region of memory reserved for the whole file (kMaxBytes, made
+//   present by the worker a little ahead of the records, so a frame never meets a fresh page)
+//   and sealed into blocks every few frames; a worker thread writes what is sealed to the file
+//   every 50 ms. A frame pays for the copy of its records, and every sixth one for the check of
+//   a block.
 // - The file is made beside its name (mode 0600: it holds the device's identifier and the
 //   store) and renamed over it once its head is written, so a launch replaces the last
 //   session's replay at once and whole.
@@ -64,6 +65,8 @@ private:
     /// Writes [m_Written, upTo); the worker's and the crash path's one writer.
     bool WriteUpTo(uint64_t upTo);
     void Work();
+    /// Makes the memory ahead of the records present (the worker's).
+    void ReadyAhead();
 
     int m_Fd = -1;
     char* m_Arena = nullptr;
@@ -75,6 +78,7 @@ private:
     std::atomic<uint64_t> m_Sealed{0};
     std::atomic<uint64_t> m_Written{0};
     int m_FramesOpen = 0;
+    uint64_t m_ReadyUpTo = 0;  // the worker's
     std::atomic<bool> m_Writing{false};
     std::atomic<bool> m_Crashed{false};
     std::atomic<int> m_Errno{0};

@@ -42,7 +42,7 @@ struct SessionOptions {
     bool editor = false;
 };
 
-class SessionRecorder final : engine::InputObserver {
+class SessionRecorder final : public engine::InputObserver {
 public:
     /// Starts the replay `file` (replacing it) for the session about to load its first scene in
     /// `host`; null with `error` set when the file or the content folder cannot be used. Call it

@@ -452,8 +452,9 @@ std::vector<PrefStore::Row> PrefStore::Rows() const {
             sqlite3_stmt* stmt = nullptr;
             int rc =
                 sqlite3_prepare_v2(m_Db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
-            while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
-                rows[std::string(ColumnText(stmt, 0))] = ReadValue(stmt, 1);
+            if (rc == SQLITE_OK)
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                    rows[std::string(ColumnText(stmt, 0))] = ReadValue(stmt, 1);
             if (rc != SQLITE_DONE) error = Failure("read", std::nullopt);
             sqlite3_finalize(stmt);
         }
