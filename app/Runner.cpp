@@ -263,7 +263,9 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     // A plain value: GCC 12 misreads an optional here as maybe uninitialised.
     const bool timed = maxSeconds.has_value();
     const engine::Ticks maxTicks = timed ? engine::TicksFromSeconds(*maxSeconds) : 0;
-    const bool untilLastShot = !window && !maxFrames && !timed && !o.levels && !shots.Done();
+    // (A replay ends with its last frame.)
+    const bool untilLastShot =
+        !replayed && !window && !maxFrames && !timed && !o.levels && !shots.Done();
 
     // The run's clock goes on while the application is paused; the game's does not.
     engine::Ticks runTime = 0;
