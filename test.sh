@@ -10,6 +10,8 @@ cd "$(dirname "$0")"
 jobs=${DW_JOBS:-$(nproc)}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The system's own leaks (D-Bus under a window), nothing of ours: tools/sanitizers/lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 run_suite() {

@@ -19,6 +19,7 @@
 #include "app/replay/SessionRecorder.h"
 #include "app/replay/SessionReplay.h"
 #include "app/run/FrameClock.h"
+#include "app/run/LoadFailureScreen.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -93,10 +94,11 @@ public:
             [](const Screenshot& a, const Screenshot& b) { return a.seconds < b.seconds; });
     }
     bool Done() const { return m_Next >= m_Shots.size(); }
-    /// Takes every shot due by the game time `now`; false when one could not be written.
-    bool TakeDue(double now, Presenter& presenter) {
+    /// Takes every shot due by the game time `now`; false when one could not be written. Times
+    /// compare as clock ticks, as --seconds does, so a shot at the stop time is the last frame's.
+    bool TakeDue(engine::Ticks now, Presenter& presenter) {
         bool ok = true;
-        for (; !Done() && now >= m_Shots[m_Next].seconds; ++m_Next)
+        for (; !Done() && now >= engine::TicksFromSeconds(m_Shots[m_Next].seconds); ++m_Next)
             if (!presenter.SaveScreenshot(m_Shots[m_Next].file)) {
                 std::fprintf(stderr, "discwalk: cannot write the screenshot '%s'\n",
                              m_Shots[m_Next].file.c_str());
@@ -177,6 +179,8 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
     settings.headless = !window;
     if (replayed) settings.remoteConfig = replayed->Recorded().remoteConfig;
+    auto lastError = std::make_shared<LastErrorLine>();
+    settings.sinks.push_back(lastError);
 
     GameHost host(settings);
     engine::World& world = host.World();
@@ -320,8 +324,18 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
         host.Step(frame);
         if (recorder) recorder->EndStep();
         ++summary.frames;
+        // A scene that fails to load after the start (the loading scene's background load) ends
+        // the run as a first scene that fails does; a window shows why until it is closed.
+        const std::vector<std::string> failed = world.TakeFailedSceneLoads();
+        for (const std::string& name : failed)
+            std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", name.c_str());
+        if (!failed.empty()) {
+            exitCode = 1;
+            if (!window) break;
+            ShowLoadFailure(world, failed.back(), lastError->Text());
+        }
         if (presenter) {
-            if (!shots.TakeDue(world.GetTime().UnscaledTime(), *presenter)) exitCode = 1;
+            if (!shots.TakeDue(world.GetTime().UnscaledTimeTicks(), *presenter)) exitCode = 1;
             presenter->Present();
         }
     }

@@ -17,3 +17,14 @@ function(dw_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "DW_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# dw_output_test(<name> COMMAND <command...> EXPECT <patterns...>): passes only when the command
+# exits with status 0 and every pattern (an extended regular expression) matches a line of what
+# it printed. CTest's PASS_REGULAR_EXPRESSION alone ignores the exit status, so a failing step
+# whose output still matched would pass.
+function(dw_output_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND;EXPECT" ${ARGN})
+  add_test(NAME ${name}
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/expect_output.sh ${ARG_EXPECT}
+                   -- ${ARG_COMMAND})
+endfunction()

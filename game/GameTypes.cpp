@@ -19,6 +19,7 @@
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/SimpleRotatorV2.h"
+#include "game/gameplay/WingFlap.h"
 #include "game/gameplay/ThemeHandler.h"
 #include "game/gameplay/TreeSwinger.h"
 #include "game/gameplay/eventHandler.h"
@@ -28,6 +29,7 @@
 #include "game/screens/HUDManager.h"
 #include "game/screens/InputManager.h"
 #include "game/screens/MuteToggleButton.h"
+#include "game/screens/PlayHint.h"
 #include "game/screens/NextLevelButtonHandler.h"
 #include "game/screens/Screen_LevelCompleted.h"
 #include "game/screens/Screen_LevelFailed.h"
@@ -58,12 +60,14 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
     types.RegisterComponent<PigeonMovement>();
     types.RegisterComponent<TreeSwinger>();
     types.RegisterComponent<SimpleRotatorV2>();
+    types.RegisterComponent<WingFlap>();
     types.RegisterComponent<ProximityExplosion>();
     types.RegisterComponent<ThemeHandler>();
     types.RegisterComponent<DealyedActivation>();
     types.RegisterComponent<Screen_Welcome>();
     types.RegisterComponent<ThemeColor>();
     types.RegisterComponent<MuteToggleButton>();
+    types.RegisterComponent<PlayHint>();
     types.RegisterComponent<Screen_LevelCompleted>();
     types.RegisterComponent<Screen_LevelFailed>();
     types.RegisterComponent<NextLevelButtonHandler>();

@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang-16 libclang-rt-16-dev
-  python3
+  python3 xvfb
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcpp-httplib-dev
 )
 

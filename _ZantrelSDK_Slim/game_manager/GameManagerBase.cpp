@@ -180,6 +180,10 @@ void GameManagerBase::LevelContinue() {
     LogLine("GameManager_OnContinueLevel() {0}");
 }
 
+void GameManagerBase::RaiseOnLevelStarted() {
+    Raise(OnLevelStartedList());
+}
+
 void GameManagerBase::RaiseOnLevelCompleted() {
     Raise(OnLevelCompletedList());
 }

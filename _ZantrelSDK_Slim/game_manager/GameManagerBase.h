@@ -81,6 +81,7 @@ public:
     virtual void LevelContinue();
 
     /// Raise the event alone: no state, store, analytics or log.
+    void RaiseOnLevelStarted();
     void RaiseOnLevelCompleted();
     void RaiseOnLevelContinue();
 

@@ -437,6 +437,7 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& nam
     if (!m_Loader) {
         m_Log.Error("LoadScene: no content loader to load '" + name + "'");
         load->m_Done = load->m_Failed = true;
+        m_FailedLoads.push_back(name);
         return load;
     }
     ContentLoader* loader = m_Loader;
@@ -460,6 +461,7 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& nam
                              if (!op->m_Ready->scene) {
                                  m_Log.Error(op->m_Ready->error);
                                  op->m_Done = op->m_Failed = true;
+                                 m_FailedLoads.push_back(op->m_Name);
                              } else {
                                  op->m_Progress = 0.9f;
                              }
@@ -479,6 +481,7 @@ void World::PollSceneLoads() {
             m_Active = std::make_unique<Scene>(load.m_Name);
             MarkOrderDirty();
             load.m_Failed = !m_Loader->BuildScene(*this, load.m_Name, *load.m_Ready->scene);
+            if (load.m_Failed) m_FailedLoads.push_back(load.m_Name);
             load.m_Ready->scene.reset();
             load.m_Progress = 1.0f;
             load.m_Done = true;

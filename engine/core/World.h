@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -227,6 +228,10 @@ public:
     /// of the frame it was started in (or the next, when started after that point). For runs on
     /// a fixed clock, whose frames must not depend on thread or network timing.
     void SetWaitForDeliveries(bool wait) { m_Deliveries.SetWaitForDue(wait); }
+    /// The names of the background loads that failed (unreadable, or not built) since the last
+    /// call, oldest first. Whoever runs the world ends the run on one as on a first scene that
+    /// cannot be loaded; a failed build may have left the active scene empty or half built.
+    std::vector<std::string> TakeFailedSceneLoads() { return std::exchange(m_FailedLoads, {}); }
 
     // Frame loop -----------------------------------------------------------------------------
 
@@ -329,6 +334,7 @@ private:
     std::vector<Handle> m_DestroyQueue;
     std::optional<std::string> m_PendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
+    std::vector<std::string> m_FailedLoads;
     std::vector<Ordered> m_Order;
     // RebuildOrder's scratch, kept from one rebuild to the next.
     struct Gathered {

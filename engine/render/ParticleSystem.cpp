@@ -19,6 +19,7 @@ void ParticleSystem::Play() {
     m_Time = 0;
     m_RateCarry = 0;
     m_NextBurst = 0;
+    m_Emitted = 0;
     std::stable_sort(
         Bursts.begin(), Bursts.end(),
         [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
@@ -36,8 +37,11 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count && static_cast<int>(m_Particles.size()) < MaxParticles; ++i) {
         Vec3 dir = rng.InsideUnitSphere();
         if (glm::length(dir) < 1e-4f) dir = math::kUp;
+        const Color color =
+            StartColors.empty() ? StartColor : StartColors[m_Emitted % StartColors.size()];
+        ++m_Emitted;
         m_Particles.push_back(
-            {origin, glm::normalize(dir) * StartSpeed, StartColor, StartSize, 0, StartLifetime});
+            {origin, glm::normalize(dir) * StartSpeed, color, StartSize, 0, StartLifetime});
     }
 }
 
@@ -83,6 +87,7 @@ void ParticleSystem::Visit(FieldVisitor& v) {
     Field(v, "startSpeed", StartSpeed);
     Field(v, "startSize", StartSize);
     Field(v, "startColor", StartColor);
+    Field(v, "startColors", StartColors);
     Field(v, "gravity", Gravity);
     Field(v, "rateOverTime", RateOverTime);
     Field(v, "maxParticles", MaxParticles);

@@ -7,6 +7,9 @@
 // - The simulation advances in the per-frame hook by the frame time (scaled), or, with
 //   `ManualStep`, only through Simulate(dt) (for effects stepped on a fixed step).
 // - Random values come from the world's generator, so headless runs replay exactly.
+// - Inside a canvas the renderer draws the system with the canvas, in canvas units round the
+//   centre of the nearest rectangle above it (speeds, sizes and gravity are then canvas units
+//   too); elsewhere in world space, facing the camera.
 // - PlayOnAwake starts the system whenever it becomes active (its object shown again, or the
 //   component enabled again), not only when it is created. Becoming inactive ends the effect
 //   and clears its particles.
@@ -48,6 +51,9 @@ public:
     float StartSpeed = 3.0f;
     float StartSize = 0.15f;
     Color StartColor = Color::White();
+    /// When not empty, the particles take these colours in turn instead of StartColor (confetti);
+    /// no random draw is spent on them.
+    std::vector<Color> StartColors;
     float Gravity = 4.0f;
     /// Particles per second while emitting, on top of the bursts.
     float RateOverTime = 0;
@@ -76,6 +82,8 @@ private:
     float m_Time = 0;
     float m_RateCarry = 0;
     size_t m_NextBurst = 0;
+    /// Particles emitted since the last Play: the turn of StartColors.
+    size_t m_Emitted = 0;
 };
 
 }  // namespace engine

@@ -560,6 +560,14 @@ SceneObject* BuildCopy(World& world, const json& root, const std::string& source
     return copy;
 }
 
+/// A content file, parsed, with the loader's edit applied.
+std::optional<json> ReadEdited(const fs::path& root, const std::string& path,
+                               const SceneLoader::ContentEdit& edit, std::string& error) {
+    auto doc = ReadContentJson(root, path, error);
+    if (doc && edit) edit(path, *doc);
+    return doc;
+}
+
 }  // namespace
 
 bool ReadTemplateFrom(Template& t, nlohmann::json doc, std::string& error) {
@@ -588,7 +596,7 @@ bool SceneLoader::LoadScene(World& world, const std::string& name) {
 std::shared_ptr<PreparedScene> SceneLoader::PrepareScene(const std::string& name,
                                                          std::string& error) {
     std::string rel = "scenes/" + name + ".json";
-    auto doc = ReadContentJson(m_Root, rel, error);
+    auto doc = ReadEdited(m_Root, rel, m_Edit, error);
     if (!doc) {
         error = EscapeControlCharacters("SceneLoader: file '" + rel + "': " + error);
         return nullptr;
@@ -608,7 +616,7 @@ std::shared_ptr<PreparedScene> SceneLoader::PrepareScene(const std::string& name
         todo.pop_back();
         if (ready->files.contains(path)) continue;
         std::string why;
-        auto file = ReadContentJson(m_Root, path, why);
+        auto file = ReadEdited(m_Root, path, m_Edit, why);
         if (!file) continue;
         CollectTemplates(*file, todo);
         ready->files.emplace(path, std::make_shared<const json>(std::move(*file)));
@@ -687,9 +695,10 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
         std::shared_ptr<const json> root;
         std::string name, why;
     };
-    auto parse = [file = *resolved] {
+    auto parse = [root = m_Root, path, edit = m_Edit] {
         Parsed p;
-        if (auto doc = ReadJsonFile(file, p.why)) p.root = TemplateRoot(*doc, p.name, p.why);
+        if (auto doc = ReadEdited(root, path, edit, p.why))
+            p.root = TemplateRoot(*doc, p.name, p.why);
         return p;
     };
     auto ahead = std::make_shared<std::future<Parsed>>();
@@ -721,7 +730,7 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
     std::optional<json> doc;
     if (m_ReadAhead)
         if (auto it = m_ReadAhead->find(path); it != m_ReadAhead->end()) doc = *it->second;
-    if (!doc) doc = ReadContentJson(m_Root, path, error);
+    if (!doc) doc = ReadEdited(m_Root, path, m_Edit, error);
     if (!doc) return fail(error);
     if (!doc->is_object()) return fail("expected a JSON object");
     if (doc->contains("objects")) {
@@ -815,7 +824,7 @@ std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_v
             if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
             std::string err;
             std::string rel = it->path().lexically_relative(m_Root).generic_string();
-            auto doc = ReadContentJson(m_Root, rel, err);
+            auto doc = ReadEdited(m_Root, rel, m_Edit, err);
             if (!doc) {
                 LoadError(world.GetLog(), "file '" + rel + "': " + err);
                 continue;

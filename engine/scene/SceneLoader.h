@@ -30,8 +30,13 @@
 // Errors: one error line naming the file, the object and the field; the load stops and nothing
 // of it stays in the world. Objects of a load get their creation hooks only after every object
 // of the load exists (World::Awaken).
+//
+// Content edits (SetContentEdit): a function that changes each file's description as it is read,
+// before anything uses it, leaving the file alone. Tests play the shipped scene with a few values
+// changed, or a course of their own in place of a shipped one.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -51,6 +56,12 @@ public:
     ~SceneLoader() override;
 
     const std::filesystem::path& ContentRoot() const { return m_Root; }
+
+    /// Called with the content-relative path and the parsed description of every scene, template
+    /// and asset file read from now on, on the thread that reads it (a background load's worker
+    /// too), before the description is checked or used.
+    using ContentEdit = std::function<void(const std::string& path, nlohmann::json& doc)>;
+    void SetContentEdit(ContentEdit edit) { m_Edit = std::move(edit); }
 
     bool LoadScene(World& world, const std::string& name) override;
     /// Reads and parses the scene file and the template files it places (and those they place),
@@ -98,6 +109,7 @@ private:
 
     World& m_World;
     std::filesystem::path m_Root;
+    ContentEdit m_Edit;
     /// Files read ahead by PrepareScene, by content path, while BuildScene runs.
     const std::map<std::string, std::shared_ptr<const nlohmann::json>>* m_ReadAhead = nullptr;
     std::optional<std::map<std::string, std::string>> m_ResourceTypes;  // path -> type name

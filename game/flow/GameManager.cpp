@@ -7,6 +7,7 @@
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/GameConfig.h"
 
 namespace ZantrelSDKSlim {
@@ -55,13 +56,20 @@ void GameManager::LevelLoaded() {
     // reload while the pair is playing (a debug key) puts it back at the start as well: left
     // settled, it would judge the new course by a capsule count its parts have not added yet,
     // and win it on the spot.
-    if (EventHandlerSC && !m_IsFirstStart) EventHandlerSC->ResetVariables();
+    const bool startsByItself = EventHandlerSC && !m_IsFirstStart;
+    if (startsByItself) EventHandlerSC->ResetVariables();
 
     CollectedFeverItemCount = 0;
     CapsuleCount = 0;
     IsFeverCollectModeStarted = false;
     ClearLevel();
     BuildLevel(level);
+
+    // A level that begins by itself is under way from here, as the first is from the welcome
+    // tap: the level-start listeners (the cross-promotion panel, which must never stay over a
+    // level in play) hear of it. The state and analytics are not touched; the controller
+    // reports the start to analytics itself.
+    if (startsByItself) RaiseOnLevelStarted();
 }
 
 void GameManager::ResetGame() {
@@ -165,6 +173,8 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
     if (!m_CurrentLevel)
         GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
                                   " could not be built; it cannot be won");
+    else if (auto* camera = GetWorld().FindObjectOfType<CameraFollow>())
+        camera->FrameCourse(*m_CurrentLevel);
     // The level after this one is read on a worker thread while this one is played, so that the
     // switch to it does not pay for reading its file (looked up quietly: a missing entry is
     // reported when it is built).

@@ -1,9 +1,13 @@
 #include "game/gameplay/CameraFollow.h"
 
+#include <algorithm>
+
 #include <string>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/GameConfig.h"
 
 void CameraFollow::OnStarted() {
@@ -30,7 +34,7 @@ void CameraFollow::OnAfterFrame() {
     engine::Transform* pivot = Pivot();
     if (!pivot) return;
     m_Target = pivot->Position();
-    m_DesiredPos = m_Target + m_Offset;
+    m_DesiredPos = m_Target + m_Offset + engine::Vec3{0, 0, m_CourseShift};
     engine::Transform* camera = GetTransform();
     m_SmoothedPos = engine::math::Lerp(camera->Position(), m_DesiredPos,
                                        m_SmoothSpeed * world.GetTime().DeltaTime());
@@ -43,6 +47,19 @@ void CameraFollow::ApplyPreset() {
     const CameraVariablesEditor::CameraVariableEditor preset = config->Camera.PresetAt(index);
     m_Offset = preset.pos;
     GetTransform()->SetRotation(preset.rot);
+}
+
+void CameraFollow::FrameCourse(const engine::SceneObject& level) {
+    float nearest = 0, farthest = 0;
+    bool any = false;
+    for (const CapsuleContoller* capsule : level.GetComponentsInChildren<CapsuleContoller>(true)) {
+        const float z = capsule->GetTransform()->Position().z;
+        nearest = any ? std::min(nearest, z) : z;
+        farthest = any ? std::max(farthest, z) : z;
+        any = true;
+    }
+    m_CourseShift =
+        any ? std::clamp((nearest + farthest) / 2, -k_MaxCourseShift, k_MaxCourseShift) : 0.0f;
 }
 
 engine::Transform* CameraFollow::Pivot() const {

@@ -6,6 +6,11 @@
 //
 // The presets are GameConfig's Camera.m_CameraVariablesEditor: `pos` the offset from the disc,
 // `rot` the camera's world rotation.
+//
+// Each course is framed as it is built (FrameCourse): the offset is moved along z by the middle
+// of the course's capsules (the pair starts at the origin), so a course that runs away from the
+// camera is looked at ahead of the pair and one that runs towards it behind, and the course
+// rather than empty ground fills the screen. A scene without a course keeps the preset's offset.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -37,6 +42,14 @@ public:
     void OnAfterFrame() override;
     void Visit(engine::FieldVisitor& v) override;
 
+    /// The most the framing moves the view along z, world units.
+    static constexpr float k_MaxCourseShift = 3.0f;
+
+    /// Frames the course under `level` (its capsules); called by the game manager when it has
+    /// built a level.
+    void FrameCourse(const engine::SceneObject& level);
+    float CourseShift() const { return m_CourseShift; }
+
     engine::Vec3 Offset() const { return m_Offset; }
     engine::Vec3 Target() const { return m_Target; }
     engine::Vec3 DesiredPos() const { return m_DesiredPos; }
@@ -55,6 +68,8 @@ private:
     engine::Ref<eventHandler> m_EventHandlerSC;
 
     engine::Vec3 m_Offset{0, 0, 0};
+    /// The course's framing along z, added to the preset's offset.
+    float m_CourseShift = 0;
     engine::Vec3 m_Target{0, 0, 0};
     engine::Vec3 m_DesiredPos{0, 0, 0};
     engine::Vec3 m_SmoothedPos{0, 0, 0};

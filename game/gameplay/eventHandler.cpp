@@ -113,6 +113,7 @@ void eventHandler::SwitchDestination() {
     if (FirstRotating) {
         if (m_FirstDiscHandlerSC && m_FirstDiscHandlerSC->IsInside) {
             FirstRotating = false;
+            ++m_SwapCount;
             GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;
@@ -121,6 +122,7 @@ void eventHandler::SwitchDestination() {
     } else {
         if (m_SecondDiscHandlerSC && m_SecondDiscHandlerSC->IsInside) {
             FirstRotating = true;
+            ++m_SwapCount;
             GameSounds::Play(GameSounds::eGameSound::Tap);
         } else {
             IsGameOver = true;
@@ -156,6 +158,7 @@ void eventHandler::ResetVariables() {
     SetFeverButtonsInteractable(false);
     m_IsFeverModePositionSettling = false;
     m_FeverMode = false;
+    m_FeverRunAnnounced = false;
     SetShown(m_FeverItemPanelGO, false);
     SetShown(m_FeverText, false);
     m_PreviousCollected = 0;
@@ -306,7 +309,12 @@ void eventHandler::feverModeHandler() {
                     camera->SetFieldOfView(camera->FieldOfView() + k_FieldOfViewSpeed * dt);
                 distanceSettler(swinging, pivot, {0, 0, -1});
             } else {
-                if (!m_IsFeverModePositionSettled) GameSounds::Play(GameSounds::eGameSound::Fever);
+                // The run's settled flag is cleared again on this same frame (below), so the
+                // sound keeps its own flag: one start per run, not one per frame.
+                if (!m_FeverRunAnnounced) {
+                    m_FeverRunAnnounced = true;
+                    GameSounds::Play(GameSounds::eGameSound::Fever);
+                }
                 SetShown(m_FeverText, true);
                 m_IsFeverModePositionSettling = false;
                 m_IsFeverModePositionSettled = true;
@@ -319,6 +327,7 @@ void eventHandler::feverModeHandler() {
             }
         }
     } else if (m_FeverMode) {
+        m_FeverRunAnnounced = false;
         if (gap > k_RestGap) {
             cubeBetweenSetup();
             m_IsFeverModePositionSettling = true;

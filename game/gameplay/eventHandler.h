@@ -99,6 +99,8 @@ public:
     float RotationSpeed() const { return m_RotationSpeed; }
     int PreviousCollected() const { return m_PreviousCollected; }
     int StartCapsuleCount() const { return m_StartCapsuleCount; }
+    /// Taps that made the swinging disc the pivot, since the scene started.
+    int SwapCount() const { return m_SwapCount; }
     bool IsFeverModePositionSettling() const { return m_IsFeverModePositionSettling; }
     bool FeverMode() const { return m_FeverMode; }
     engine::Transform* FirstDisc() const;
@@ -149,6 +151,8 @@ private:
     bool m_IsFeverModePositionSettling = false;
     bool m_IsFeverModePositionSettled = false;
     bool m_FeverMode = false;
+    /// The fever sound has started for the run under way.
+    bool m_FeverRunAnnounced = false;
     /// Length of the bar: the disc gap minus 0.4.
     float m_Distance = 0;
     /// Degrees per second, copied from the configuration at each reset (and at a live edit).
@@ -158,6 +162,7 @@ private:
     int m_PreviousCollected = 0;
     /// Capsules of the level, taken when the pair settles.
     int m_StartCapsuleCount = 0;
+    int m_SwapCount = 0;
     eStates m_State = eStates::levelStart;
     /// Scratch vector shared by several steps; its leftovers are used on purpose (the reset
     /// places the group at its x and z, the end handlers lift the bar to its x and z).

@@ -1,5 +1,7 @@
 #include "game/loader/Loader.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 
 void Loader::OnCreated() {
@@ -31,9 +33,25 @@ engine::Routine Loader::Progress() {
 
 engine::Routine Loader::StopProgress() {
     StopRoutine(m_Progress);
-    if (DelayToSwitchScene > 0) co_await engine::WaitSeconds{DelayToSwitchScene};
+    if (DelayToSwitchScene > 0) {
+        // The wait keeps the timing; the fill only shows it.
+        const engine::RoutineId fill = StartRoutine(FillDuringHold(Slider ? Slider->Value() : 0));
+        co_await engine::WaitSeconds{DelayToSwitchScene};
+        StopRoutine(fill);
+    }
     if (Slider) Slider->SetValue(k_ProgressFull);
     m_IsSwitchAllowed = true;
+}
+
+engine::Routine Loader::FillDuringHold(float from) {
+    const engine::Ticks start = GetWorld().GetTime().TimeTicks();
+    const double hold = DelayToSwitchScene;
+    while (Slider) {
+        co_await engine::NextFrame{};
+        const double held = engine::SecondsFromTicks(GetWorld().GetTime().TimeTicks() - start);
+        const float share = static_cast<float>(std::min(1.0, held / hold));
+        Slider->SetValue(from + (k_ProgressFull - from) * share);
+    }
 }
 
 void Loader::Visit(engine::FieldVisitor& v) {

@@ -10,10 +10,12 @@
 // - Progress: adds k_ProgressStep to the bar each frame while it is below k_ProgressCap. The bar
 //   rises at that rate whatever the real load does.
 // - StopProgress: stops Progress, waits DelayToSwitchScene seconds (none when it is 0 or less),
-//   sets the bar to 1 and m_IsSwitchAllowed.
-// So a scene that loads at once still shows the bar for DelayToSwitchScene, the bar then jumps to
-// 1, and with a delay of 0 the new scene runs from the frame after the one in which the load
-// reached k_ProgressCap. The loader goes with its scene when the new one replaces it.
+//   sets the bar to 1 and m_IsSwitchAllowed. While it waits, FillDuringHold moves the bar on
+//   from where the load left it towards 1 in step with the wait, so that a player reads the hold
+//   as the rest of the loading instead of a bar stuck near its start.
+// So a scene that loads at once still shows the bar for DelayToSwitchScene, filling as the time
+// passes, and with a delay of 0 the new scene runs from the frame after the one in which the
+// load reached k_ProgressCap. The loader goes with its scene when the new one replaces it.
 
 #include <memory>
 #include <string>
@@ -52,6 +54,8 @@ private:
     engine::Routine LoadScene();
     engine::Routine Progress();
     engine::Routine StopProgress();
+    /// Each frame of the hold: the bar at its share of the way from `from` to full.
+    engine::Routine FillDuringHold(float from);
 
     bool m_IsInitStop = false;
     bool m_IsSwitchAllowed = false;

@@ -11,7 +11,7 @@
 
 #include "app/Runner.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 
 namespace {
 

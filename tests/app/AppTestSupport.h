@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the app suites: a private data folder per test and a host over the shipped content.
+// Shared by the app suites: a host over the shipped content in a private data folder.
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/GameHost.h"
 #include "app/run/FrameClock.h"
 #include "engine/core/Log.h"
@@ -20,12 +23,7 @@
 
 namespace app_test {
 
-/// A private folder, with a join for the files of a test.
-class TempDir : public test_support::TempDir {
-public:
-    TempDir() : test_support::TempDir("dw-app") {}
-    std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
-};
+using test_support::TempDir;
 
 /// A host on the shipped content in its own data folder, its log captured.
 struct HostRig {
@@ -54,6 +52,25 @@ public:
 private:
     uint64_t m_State = 12345;
 };
+
+/// A copy of the shipped content in `dir`/`name` with the first `from` of one file replaced by
+/// `to` (a test failure when `from` is not there).
+inline std::filesystem::path DamagedContent(const TempDir& dir, const std::string& name,
+                                            const std::string& file, const std::string& from,
+                                            const std::string& to) {
+    const auto content = dir / name;
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::string text;
+    {
+        std::ifstream in(content / file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " is not in " << file;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(content / file, std::ios::binary | std::ios::trunc) << text;
+    return content;
+}
 
 /// Sets or clears environment variables for one scope.
 class ScopedEnv {

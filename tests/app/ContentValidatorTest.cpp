@@ -101,8 +101,8 @@ TEST(ContentValidator, ReportsBirdsThatMissTheirMarkerAndTextThatDoesNotRead) {
         nlohmann::json doc = ReadJson(file);
         ForEachObject(doc["objects"], [](nlohmann::json& o) {
             if (o.value("name", "") == "BirdEnd") o["position"] = {6, 6, -12};
-            // A white counter on every ground; a white message over a white backdrop.
-            if (o.value("id", "") == "count" || o.value("id", "") == "completedText") {
+            // A white fever banner on every ground; a white message over a white backdrop.
+            if (o.value("id", "") == "feverText" || o.value("id", "") == "completedText") {
                 nlohmann::json kept = nlohmann::json::array();
                 for (auto& c : o["components"])
                     if (c["type"] != "ThemeColor") kept.push_back(c);
@@ -126,10 +126,10 @@ TEST(ContentValidator, ReportsBirdsThatMissTheirMarkerAndTextThatDoesNotRead) {
                                          HasSubstr("flies past its end marker"))));
     EXPECT_THAT(problems, Not(Contains(HasSubstr("(-2.00, 3.50, 11.00)"))))
         << "starts high enough meet the marker";
-    EXPECT_THAT(problems, Contains(HasSubstr("text 'HUD/TopBar/Count' #FFFFFF over the ground "
+    EXPECT_THAT(problems, Contains(HasSubstr("text 'HUD/FeverText' #FFFFFF over the ground "
                                              "(#FFF1D0) in theme 1: contrast 1.12, needs 4.50")));
     EXPECT_THAT(problems,
-                Not(Contains(AllOf(HasSubstr("'HUD/TopBar/Count'"), HasSubstr("in theme 0")))))
+                Not(Contains(AllOf(HasSubstr("'HUD/FeverText'"), HasSubstr("in theme 0")))))
         << "white reads on the dark ground";
     EXPECT_THAT(problems,
                 Contains(HasSubstr("text 'Menus/Screen_LevelCompleted/Message' #FFFFFF over "

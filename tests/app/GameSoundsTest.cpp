@@ -66,6 +66,39 @@ TEST_F(GameSoundsTest, MusicLoopsAndThePlaySoundsComeAtTheirMoments) {
     EXPECT_EQ(Played("sounds/music_loop.wav"), 1) << "the music is not restarted by a level";
 }
 
+// A fever run starts its sound once, on the frame its banner comes up, and not again through the
+// five seconds of the run, the narrowing after it or the rest of the level; the other sounds of
+// the level all still come.
+TEST_F(GameSoundsTest, AFeverRunStartsItsSoundOnce) {
+    rig.host->Prefs().SetInt("HighScoreLevel", 4);  // "First Gift": twelve capsules, a spawner
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    engine::SceneObject* feverBanner = nullptr;
+    for (auto* text : rig.host->World().FindObjectsOfType<engine::Text>(true))
+        if (text->GetSceneObject()->Name() == "FeverText") feverBanner = text->GetSceneObject();
+    ASSERT_NE(feverBanner, nullptr);
+    AutoPlay bot(*rig.host);
+    LevelTally tally;
+    int runs = 0, runFrames = 0, feverAtBanner = -1;
+    bool banner = false;
+    for (int i = 0; i < 120 * 60 && tally.Ended() == 0; ++i) {
+        Frames(1, &bot);
+        const bool shown = feverBanner->ActiveSelf();
+        if (shown && !banner) {
+            ++runs;
+            feverAtBanner = Played("sounds/fever.wav");
+        }
+        if (shown) ++runFrames;
+        banner = shown;
+    }
+    ASSERT_EQ(tally.Won(), 1);
+    ASSERT_EQ(runs, 1);
+    EXPECT_GE(runFrames, 290) << "the run lasts its five seconds";
+    EXPECT_EQ(feverAtBanner, 1) << "the sound starts with the run";
+    EXPECT_EQ(Played("sounds/fever.wav"), 1);
+    EXPECT_EQ(Played("sounds/capsule.wav"), 12);
+    EXPECT_EQ(Played("sounds/win.wav"), 1);
+}
+
 // A toggle stores the mute, silences its channel and shows the switch; the other stays as it was.
 TEST_F(GameSoundsTest, WelcomeToggleMutesMusicAndShowsIt) {
     ASSERT_TRUE(rig.host->LoadScene("Game"));

@@ -9,15 +9,11 @@
 
 #include "app/LevelEnds.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-std::string ReadFile(const char* path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ReadFile;
 
 TEST(LevelEndsTest, TheFourteenLevelAutoplayRunEndsAsRecorded) {
     auto recorded = ParseLevelEnds(ReadFile(DW_LEVEL_ENDS_FILE));

@@ -21,7 +21,7 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 
 namespace {
 

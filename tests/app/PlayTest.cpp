@@ -9,6 +9,7 @@
 #include <string>
 
 #include "_ZantrelSDK_Slim/effects/ExplodingObjectBase.h"
+#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "app/AutoPlay.h"
 #include "app/LevelTally.h"
@@ -16,12 +17,18 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
+#include "game/gameplay/CameraFollow.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/ProximityExplosion.h"
 #include "game/gameplay/eventHandler.h"
 #include "game/gameplay/levelCreate.h"
+#include "game/screens/PlayHint.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -168,6 +175,150 @@ TEST_F(PlayTest, TheCrateOnCourseTenBurstsWhenTheDiscsComeByAndTheCourseIsStillW
             << "piece " << i << " is still at rest";
     }
     EXPECT_EQ(rig.log->Count(engine::LogLevel::Error), 0);
+}
+
+// The completed screen throws its confetti over itself: from the frame it opens, the screen's
+// particle system (inside the menus' canvas, so drawn with it and over its backdrop) has particles
+// in every frame until the screen hides it, in more than one colour.
+TEST_F(PlayTest, TheCompletedScreenThrowsConfettiOverItself) {
+    Start(1);
+    AutoPlay bot(*rig.host);
+    engine::ParticleSystem* confetti = nullptr;
+    for (auto* ps : rig.host->World().FindObjectsOfType<engine::ParticleSystem>(true))
+        if (ps->GetSceneObject()->GetComponentInParent<engine::Canvas>()) confetti = ps;
+    ASSERT_NE(confetti, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return confetti->GetSceneObject()->ActiveInHierarchy(); }, &bot));
+    int frames = 0;
+    std::set<uint32_t> colours;
+    while (confetti->GetSceneObject()->ActiveInHierarchy() && frames < 600) {
+        ++frames;
+        EXPECT_FALSE(confetti->Particles().empty()) << "frame " << frames;
+        for (const engine::Particle& p : confetti->Particles())
+            colours.insert(uint32_t(p.color.r * 255) << 16 | uint32_t(p.color.g * 255) << 8 |
+                           uint32_t(p.color.b * 255));
+        rig.host->Step(kFrame);
+    }
+    EXPECT_GE(frames, 50) << "shown for the screen's hold (0.8 s) and a little more";
+    EXPECT_GE(colours.size(), 4u);
+}
+
+// The rate-us popup on completing level 6 comes up over the completed screen: none of its answers
+// lies under the spots the game asks the player to tap (the play's tap at the screen centre, the
+// welcome screen's prompt), so a stray tap there answers nothing; the completed screen's message
+// is hidden behind the panel; and Later still answers it.
+TEST_F(PlayTest, TheRateUsAnswersKeepClearOfTheTapSpots) {
+    Start(5);
+    engine::World& world = rig.host->World();
+    auto* popup = world.FindObjectOfType<ZantrelSDKSlim::RateUsPopUp>(true);
+    ASSERT_NE(popup, nullptr);
+    AutoPlay bot(*rig.host);
+    // The bot plays up to the frame the popup comes up (it would answer it on the next).
+    ASSERT_TRUE(RunUntil([&] { return popup->IsShown(); }, &bot));
+
+    engine::Input& input = rig.host->Input();
+    const engine::Vec2 screen = input.ScreenSize();
+    auto rectOf = [&](engine::SceneObject* o) {
+        return o->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    };
+    engine::SceneObject* prompt = nullptr;
+    engine::SceneObject* message = nullptr;
+    for (auto* r : world.FindObjectsOfType<engine::UiRect>(true)) {
+        const std::string path =
+            r->GetSceneObject()->GetTransform()->Parent()
+                ? r->GetSceneObject()->GetTransform()->Parent()->GetSceneObject()->Name() + "/" +
+                      r->GetSceneObject()->Name()
+                : r->GetSceneObject()->Name();
+        if (path == "Screen_Welcome/Prompt") prompt = r->GetSceneObject();
+        if (path == "Screen_LevelCompleted/Message") message = r->GetSceneObject();
+    }
+    ASSERT_TRUE(prompt && message);
+    const engine::Vec2 spots[] = {screen * 0.5f, rectOf(prompt).Center()};
+    for (const engine::Ref<engine::Button>& answer :
+         {popup->ButtonYes, popup->ButtonNo, popup->ButtonLater}) {
+        const engine::Rect r = rectOf(answer->GetSceneObject());
+        for (engine::Vec2 spot : spots)
+            EXPECT_FALSE(r.Contains(spot)) << answer->GetSceneObject()->Name();
+    }
+    const engine::Rect panel =
+        rectOf(popup->ButtonYes->GetSceneObject()->GetTransform()->Parent()->GetSceneObject());
+    const engine::Rect text = rectOf(message);
+    EXPECT_TRUE(panel.Contains({text.x, text.y}) && panel.Contains({text.XMax(), text.YMax()}))
+        << "the completed screen's message sticks out of the panel";
+
+    // A tap on either spot, and the frames after it: the popup stays up, nothing is answered.
+    for (engine::Vec2 spot : spots) {
+        input.Tap(spot);
+        for (int i = 0; i < 10; ++i)
+            rig.host->Step(kFrame);
+        EXPECT_TRUE(popup->IsShown());
+    }
+    EXPECT_FALSE(rig.log->Contains("RateUsPopUp: Player clicked"));
+    input.Tap(rectOf(popup->ButtonLater->GetSceneObject()).Center());
+    rig.host->Step(kFrame);
+    rig.host->Step(kFrame);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_TRUE(rig.log->Contains("RateUsPopUp: Player clicked on Later"));
+}
+
+// The rule's hint of a first launch: up from the welcome tap, gone from the frame of the second
+// swap and for the rest of the launch (the next level included); a second launch never shows it.
+TEST_F(PlayTest, TheFirstLaunchHintGoesAfterTwoSwaps) {
+    for (int launchesBefore : {0, 1}) {
+        SCOPED_TRACE("launches before: " + std::to_string(launchesBefore));
+        app_test::HostRig launch;
+        if (launchesBefore) launch.host->Prefs().SetInt("GameLaunchCount", launchesBefore);
+        ASSERT_TRUE(launch.host->LoadScene("Game"));
+        auto* hint = launch.host->World().FindObjectOfType<PlayHint>();
+        ASSERT_NE(hint, nullptr);
+        auto* pairHere = hint->m_Pair.Get();
+        auto* gameHere = launch.host->World().FindObjectOfType<GameManager>();
+        AutoPlay bot(*launch.host);
+        LevelTally levels;
+        int shownBeforeTap = 0, shownBeforeSecondSwap = 0, shownAfter = 0, framesBeforeSecond = 0;
+        for (int i = 0; i < 60 * 60 && levels.Ended() < 2; ++i) {
+            bot.BeforeFrame();
+            launch.host->Step(kFrame);
+            const bool shown = hint->m_Hint->ActiveInHierarchy();
+            if (gameHere->m_IsFirstStart) {
+                shownBeforeTap += shown;
+            } else if (pairHere->SwapCount() < PlayHint::k_SwapsToLearn) {
+                ++framesBeforeSecond;
+                shownBeforeSecondSwap += shown;
+            } else {
+                shownAfter += shown;
+            }
+        }
+        ASSERT_EQ(levels.Won(), 2);
+        EXPECT_EQ(shownBeforeTap, 0);
+        EXPECT_GT(framesBeforeSecond, 60);
+        EXPECT_EQ(shownBeforeSecondSwap, launchesBefore ? 0 : framesBeforeSecond);
+        EXPECT_EQ(shownAfter, 0);
+    }
+}
+
+// Each course is framed by the middle of its capsules along z: one that runs away from the camera
+// is looked at ahead of the pair, one that runs towards it behind; in the frames after the level
+// is built the camera heads for the pivot plus the preset's offset plus that shift.
+TEST_F(PlayTest, EachCourseIsFramedByTheMiddleOfItsCapsules) {
+    struct Course {
+        int level;
+        float shift;
+    };
+    for (Course c : {Course{1, 1.65f}, Course{5, -2.0785f}, Course{14, -0.8444f}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        app_test::HostRig here;
+        here.host->Prefs().SetInt("HighScoreLevel", c.level);
+        ASSERT_TRUE(here.host->LoadScene("Game"));
+        auto* camera = here.host->World().FindObjectOfType<CameraFollow>();
+        ASSERT_NE(camera, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            here.host->Step(kFrame);
+            EXPECT_NEAR(camera->CourseShift(), c.shift, 0.005f) << "frame " << i;
+            const engine::Vec3 expected =
+                camera->Target() + camera->Offset() + engine::Vec3{0, 0, camera->CourseShift()};
+            EXPECT_NEAR(glm::length(camera->DesiredPos() - expected), 0, 1e-4f) << "frame " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -11,18 +11,21 @@
 #include <sstream>
 #include <string>
 
+#include "_ZantrelSDK_Slim/ads/AdConfiguration.h"
+#include "_ZantrelSDK_Slim/ads/CrossPromoVid.h"
 #include "app/Runner.h"
 #include "app/window/GlPresenter.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiRect.h"
+#include "engine/video/VideoPlayer.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 /// The decoded pixels of a PNG, or empty.
 std::vector<unsigned char> Pixels(const std::filesystem::path& p, int* w = nullptr,
@@ -183,6 +186,103 @@ TEST(PresentedRun, AWindowSessionReplayedHeadlessShowsTheSameRun) {
     ASSERT_FALSE(window.empty());
     EXPECT_GT(Colours(window), 50u);
     EXPECT_TRUE(Pixels(dir / "replay.png") == window) << "the replay drew another picture";
+}
+
+// A picture due at the stop time is the last frame's: for stop times that are whole frames and
+// for those that fall between two (19.15 s ends in frame 1149, whose clock is a little past it).
+TEST(PresentedRun, AScreenshotAtTheStopTimeIsTaken) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "";
+    for (double stop : {1.0, 19.15}) {
+        SCOPED_TRACE(stop);
+        const auto shot = dir / ("at-" + std::to_string(stop) + ".png");
+        RunResult r = RunWith(dir, "stop", [&](RunOptions& o) {
+            o.seconds = stop;
+            o.screenshots = {{stop, shot.string()}};
+        });
+        if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(Pixels(shot).empty());
+    }
+}
+
+// In a window, a game scene that cannot be loaded behind the loading scene leaves neither a
+// frozen bar nor an empty frame: the window shows the message (dark ground, light lines) until
+// it is closed, and the run's exit code is 1.
+TEST(PresentedRun, AWindowShowsWhyTheGameCouldNotStart) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "";
+    const auto content =
+        app_test::DamagedContent(dir, "content", "scenes/Loading.json", "\"SceneName\": \"Game\"",
+                                 "\"SceneName\": \"Gamee\"");
+    RunResult r = RunWith(dir, "failed-load", [&](RunOptions& o) {
+        o.headless = false;
+        o.scene = "Loading";
+        o.contentDir = content.string();
+        o.seconds = 1;
+        o.screenshots = {{0.5, (dir / "message.png").string()}};
+    });
+    if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, testing::HasSubstr("discwalk: the scene 'Gamee' could not be loaded"));
+    int w = 0, h = 0;
+    const std::vector<unsigned char> px = Pixels(dir / "message.png", &w, &h);
+    ASSERT_FALSE(px.empty()) << "the window kept drawing";
+    size_t ground = 0, light = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) {
+        if (px[i] == 27 && px[i + 1] == 31 && px[i + 2] == 59) ++ground;
+        if (px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200) ++light;
+    }
+    const size_t all = size_t(w) * size_t(h);
+    EXPECT_GT(ground, all * 8 / 10) << "the message's ground fills the window";
+    EXPECT_GT(light, all / 200) << "its lines are drawn";
+}
+
+// Each of the promotion panel's texts, drawn as a second launch's welcome screen shows it, stays
+// inside its place on the card: clear of the video on its left and of the card's right edge.
+TEST(PresentedRun, EveryPromotionTextFitsItsPanel) {
+    app_test::HostRig rig;
+    rig.host->Prefs().SetInt("GameLaunchCount", 1);
+    RunOptions options;
+    options.windowWidth = 540;
+    options.windowHeight = 960;
+    rig.host->Input().SetScreenSize(540, 960);
+    std::string error;
+    std::unique_ptr<Presenter> presenter = OpenGlPresenter(*rig.host, options, false, error);
+    if (!presenter) GTEST_SKIP() << "no offscreen GL here: " << error;
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    for (int i = 0; i < 200; ++i)
+        rig.host->Step(engine::TicksFromSeconds(1.0 / 60));
+    auto* promo = rig.host->World().FindObjectOfType<ZantrelSDKSlim::CrossPromoVid>();
+    ASSERT_NE(promo, nullptr) << "the panel is up on a second launch";
+    ASSERT_FALSE(promo->m_PromoTexts.empty());
+    const engine::Vec2 screen(540, 960);
+    const engine::Rect text =
+        promo->m_Promotext->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    const engine::Rect video =
+        promo->m_VideoPlayer->GetComponent<engine::UiRect>()->ScreenRect(screen);
+    app_test::TempDir dir;
+    for (const std::string& line : promo->m_PromoTexts) {
+        SCOPED_TRACE(line);
+        promo->m_Promotext->SetText(line);
+        ASSERT_TRUE(presenter->SaveScreenshot(dir / "panel.png"));
+        int w = 0, h = 0;
+        const std::vector<unsigned char> px = Pixels(dir / "panel.png", &w, &h);
+        ASSERT_EQ(w, 540);
+        int light = 0, outside = 0;
+        // The text's rows (picture rows run downwards from the top).
+        for (int y = int(960 - text.YMax()); y < int(960 - text.y); ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+                if (p[0] < 230 || p[1] < 230 || p[2] < 230) continue;           // the white glyphs
+                if (float(x) >= video.x && float(x) <= video.XMax()) continue;  // the video
+                ++light;
+                if (float(x) < text.x || float(x) > text.XMax()) ++outside;
+            }
+        EXPECT_GT(light, 50) << "the text is drawn";
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(text.x, video.XMax()) << "the text's place is beside the video";
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/replay/ReplayFile.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -22,21 +22,14 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/Controls.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
+using test_support::ReadFile;
+using test_support::WriteFile;
+
 using ::testing::HasSubstr;
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 /// A headless run that starts in the game scene, so that script times count from the level.
 RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "data") {
@@ -372,6 +365,48 @@ TEST(Runner, TheDemoStillRuns) {
     testing::internal::GetCapturedStderr();
     EXPECT_THAT(out, HasSubstr("demo: reloading scene 'Demo'"));
     EXPECT_EQ(summary.frames, 180);
+}
+
+// The game scene loaded behind the loading scene fails as a game scene started directly does: the
+// loader's error line naming the file, the scene named, exit code 1; nothing frozen left running.
+TEST(Runner, AGameSceneThatFailsBehindTheLoadingSceneEndsTheRun) {
+    struct Case {
+        std::string file, from, to, errorLine, scene;
+    };
+    const Case cases[] = {
+        {"scenes/Loading.json", "\"SceneName\": \"Game\"", "\"SceneName\": \"Gamee\"",
+         "error: SceneLoader: file 'scenes/Gamee.json': cannot open the file", "Gamee"},
+        {"scenes/Game.json", "\"m_SmoothSpeed\"", "\"m_SmoothSped\"",
+         "error: SceneLoader: file 'scenes/Game.json' object 'Main Camera' component "
+         "'CameraFollow' field 'm_SmoothSped': no such field",
+         "Game"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        app_test::TempDir dir;
+        RunOptions o = Headless(dir);
+        o.scene = "Loading";
+        o.seconds = 10;
+        o.contentDir =
+            app_test::DamagedContent(dir, "content" + std::to_string(n++), c.file, c.from, c.to);
+        RunSummary summary;
+        Outcome r = Capture(o, &summary);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr(c.errorLine + "\n"));
+        EXPECT_THAT(r.err,
+                    HasSubstr("discwalk: the scene '" + c.scene + "' could not be loaded\n"));
+        // The loading scene's hold (1.5 s) comes before the game scene is built.
+        EXPECT_LT(summary.frames, 100) << "the run went on after the failed load";
+
+        // Started at the game scene, the same damage gives the same line.
+        if (c.scene == "Game") {
+            o.scene = "Game";
+            Outcome direct = Capture(o);
+            EXPECT_EQ(direct.code, 1);
+            EXPECT_THAT(direct.err, HasSubstr(c.errorLine + "\n"));
+        }
+    }
 }
 
 }  // namespace

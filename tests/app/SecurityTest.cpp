@@ -22,19 +22,15 @@
 
 #include "engine/platform/UrlOpener.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/Files.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::ReadFile;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace fs = std::filesystem;
 
 /// Runs the discwalk executable with `args` and the environment changed by `env`, its output
 /// into `output`; returns the exit status.

@@ -2,44 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/TestWorld.h"
 
 namespace flow_test {
 namespace {
 
-using lifecycle_test::Lines;
+using Lines = std::vector<std::string>;
 
 class GameConfigTest : public ::testing::Test {
 protected:
-    GameConfigTest() {
-        world.GetLog().AddSink(log);
-        RegisterGameTypes(world.Types());
-    }
-    Lines Errors() const {
-        Lines out;
-        for (const auto& line : log->Lines())
-            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
-        return out;
-    }
+    GameConfigTest() { RegisterGameTypes(rig.world.Types()); }
 
-    engine::World world;
-    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
+    test_support::TestWorld rig;
 };
 
 TEST_F(GameConfigTest, TheShippedConfigHoldsEverythingTheGameplayIndexes) {
-    engine::SceneLoader loader(world, DW_CONTENT_DIR);
+    rig.Loader();
     GameConfig* config = GameConfig::Instance();
     ASSERT_NE(config, nullptr);
-    EXPECT_EQ(Errors(), Lines{});
+    EXPECT_EQ(rig.Errors(), Lines{});
     EXPECT_EQ(config->ShortLists(), Lines{});
     for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry) {
         engine::Template* level = config->Levels.LevelAt(entry);
@@ -70,8 +60,6 @@ TEST_F(GameConfigTest, AShortListIsReportedAtLoadByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        lifecycle_test::TempDir content;
-        std::filesystem::create_directories(content.Path() / "resources");
         nlohmann::json levels = nlohmann::json::array(), presets = nlohmann::json::array();
         for (int i = 0; i < c.levels; ++i)
             levels.push_back({{"LevelGO", nullptr}});
@@ -91,17 +79,12 @@ TEST_F(GameConfigTest, AShortListIsReportedAtLoadByName) {
                                    {"ThemeNextColor", {"#00FF00", "#0000FF", "#FFFFFF"}},
                                    {"ThemeActiveMaterial", materials},
                                    {"ThemeNextColorMaterial", {nullptr, nullptr, nullptr}}}}}}};
-        std::ofstream(content.Path() / "resources" / "GameConfig.json") << file.dump(2);
-
-        engine::World local;
-        auto sink = std::make_shared<engine::CaptureSink>();
-        local.GetLog().AddSink(sink);
-        RegisterGameTypes(local.Types());
-        engine::SceneLoader loader(local, content.Path());
+        test_support::TestWorld local;
+        RegisterGameTypes(local.world.Types());
+        local.ReplaceFile("resources/GameConfig.json", file);
+        local.Loader();
         ASSERT_NE(GameConfig::Instance(), nullptr) << "a short list does not stop the load";
-        Lines errors;
-        for (const auto& line : sink->Lines())
-            if (line.level == engine::LogLevel::Error) errors.push_back(line.text);
+        const Lines errors = local.Errors();
         EXPECT_EQ(errors, Lines{"GameConfig: 'resources/GameConfig.json': " + std::string(c.list)});
     }
 }
@@ -117,7 +100,7 @@ TEST_F(GameConfigTest, LookupsPastTheEndLogAndGiveASafeValue) {
     EXPECT_EQ(config.GamePlay.ThemeNextColorMaterialAt(0), nullptr);
     EXPECT_EQ(config.Levels.LevelAt(14), nullptr);
     EXPECT_EQ(config.Camera.PresetAt(6).pos, engine::Vec3(0, 0, 0));
-    EXPECT_EQ(Errors(),
+    EXPECT_EQ(rig.Errors(),
               (Lines{"GameConfig: GamePlay.ThemeActiveColor has no entry 2 (it holds 1)",
                      "GameConfig: GamePlay.ThemeNextColor has no entry -1 (it holds 0)",
                      "GameConfig: GamePlay.ThemeNextColorMaterial has no entry 0 (it holds 0)",

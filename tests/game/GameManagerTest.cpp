@@ -15,7 +15,7 @@ using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
 
 TEST(GameSession, ANewPlayerStartsAtLevelOneAndTheFirstLevelWaitsForTheTap) {
     GameFlowWorld rig;
-    rig.game->ThemeIndex = 1;
+    rig.SetSceneTheme(1);
     rig.Start();
 
     EXPECT_EQ(rig.storage->CurrentLevel(), 1);
@@ -88,7 +88,7 @@ TEST(GameSession, TheThemeMovesOnAtEveryFourthLevelUnlessItIsReplayed) {
         SCOPED_TRACE(c.what);
         GameFlowWorld rig;
         rig.StoreHighScoreLevel(c.startLevel);
-        rig.game->ThemeIndex = c.sceneTheme;
+        rig.SetSceneTheme(c.sceneTheme);
         rig.Start();
         if (c.then == Then::Win) rig.Win();
         if (c.then == Then::Lose) rig.Lose();
@@ -120,7 +120,7 @@ TEST(GameSession, TheThemeColoursTheDiscsImagesAndLabels) {
 TEST(GameSession, CompletionIsReportedForTheLevelPlayedThenAdvancesTheStoredLevel) {
     GameFlowWorld rig;
     rig.StoreHighScoreLevel(3);
-    lifecycle_test::EventRecorder events(rig.journal);
+    test_support::EventRecorder events(rig.journal);
     rig.Start();
     rig.game->LevelStarted();
     rig.journal.Take();
@@ -198,15 +198,15 @@ TEST(GameSession, StoredLevelsOutOfRangeAreRepairedAndTheLastLevelIsReplayed) {
 // level where it was.
 TEST(GameSession, ALevelThatWasNotBuiltDoesNotMoveTheStoredLevelOn) {
     GameFlowWorld rig;
-    auto& entry = GameConfig::Instance()->Levels.LevelList[3];
-    const engine::Ref<engine::Template> kept = entry.LevelGO;
-    entry.LevelGO.Reset();
+    rig.Override("resources/GameConfig.json", "/fields/Levels/LevelList/3/LevelGO", nullptr);
+    // Each build of level 3 (the first, and the replay after the win) says the entry is empty
+    // and the level cannot be won; the win says the stored level stays.
+    rig.ExpectErrors(5);
     rig.StoreHighScoreLevel(3);
     rig.Start();
     EXPECT_TRUE(rig.log->Contains("GameManager: level 3 could not be built; it cannot be won"));
     rig.game->LevelStarted();
     rig.Win();
-    entry.LevelGO = kept;
     EXPECT_EQ(rig.storage->CurrentLevel(), 3);
     EXPECT_EQ(rig.storage->HighScoreLevel(), 3);
     EXPECT_TRUE(rig.log->Contains(
@@ -269,12 +269,8 @@ TEST(GameSession, TheLabelsAreWrittenBeforeTheTemplateIsInstantiated) {
     rig.world.Types().RegisterComponent<LabelProbe>();
     rig.StoreHighScoreLevel(3);
     rig.Start();
-    auto probed = std::make_unique<engine::Template>();
-    probed->SetRoot(std::make_shared<const nlohmann::json>(
-        nlohmann::json{{"name", "Level04"}, {"components", {{{"type", "Test.LabelProbe"}}}}}));
-    probed->SetRootName("Level04");
-    auto* level4 = static_cast<engine::Template*>(rig.world.AddAsset(std::move(probed)));
-    GameConfig::Instance()->Levels.LevelList.at(4).LevelGO = level4;
+    GameConfig::Instance()->Levels.LevelList.at(4).LevelGO =
+        rig.AddTemplate({{"name", "Level04"}, {"components", {{{"type", "Test.LabelProbe"}}}}});
     LabelProbe::seen.clear();
     LabelProbe::current = rig.currentText;
     LabelProbe::next = rig.nextText;

@@ -29,10 +29,10 @@ TEST_F(KeepAcrossLoadsTest, ReloadedCopyIsDestroyedAndOtherIndexSurvives) {
         SceneObject* env = world.CreateObject("Env");
         world.CreateObject("Sun", env->GetTransform());
         world.CreateObject("Fill", env->GetTransform());
-        Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
+        TestWorld::Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
         if (withStreet) {
             SceneObject* street = world.CreateObject("Street");
-            Place<KeepAcrossLoads>(world.CreateObject("Lights", street->GetTransform()));
+            TestWorld::Place<KeepAcrossLoads>(world.CreateObject("Lights", street->GetTransform()));
         }
         world.Awaken(ActiveObjects(world));
     };
@@ -61,10 +61,10 @@ TEST_F(KeepAcrossLoadsTest, ReloadedCopyIsDestroyedAndOtherIndexSurvives) {
 TEST_F(KeepAcrossLoadsTest, SiblingsKeepTheKeysOfTheirAuthoredPlaces) {
     m_Content.Scenes["Town"] = [&](engine::World& world) {
         SceneObject* env = world.CreateObject("Env");
-        Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
-        Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
+        TestWorld::Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
+        TestWorld::Place<KeepAcrossLoads>(world.CreateObject("Lights", env->GetTransform()));
         world.CreateObject("Sun", env->GetTransform());
-        Place<KeepAcrossLoads>(world.CreateObject("Moon", env->GetTransform()));
+        TestWorld::Place<KeepAcrossLoads>(world.CreateObject("Moon", env->GetTransform()));
         world.Awaken(ActiveObjects(world));
     };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the kit suite: a world with a log capture and a content loader that serves
-// scenes and resources built in code.
+// Shared pieces of the kit suite: a TestWorld whose content loader serves scenes and resources
+// built in code.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,11 @@
 #include "_ZantrelSDK_Slim/core/KeepAcrossLoads.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
 
 namespace kit_test {
 
-inline constexpr double kFrame60 = 1.0 / 60.0;
+using test_support::kFrame60;
 
 /// Scenes are builders run into the emptied active scene; resources are factories by type name.
 class FakeContent final : public engine::ContentLoader {
@@ -50,41 +51,28 @@ public:
     }
 };
 
-/// Attaches a component without running its hooks, as a scene load does before World::Awaken.
-template <class T>
-T* Place(engine::SceneObject* object) {
-    return static_cast<T*>(object->AttachComponent(std::make_unique<T>(), false));
-}
+using test_support::TestWorld;
+using test_support::Texts;
 
-/// Every object of the active scene, parents before children, for World::Awaken.
+/// Every object of the active scene, parents before children, for World::Awaken inside a scene
+/// builder.
 inline std::vector<engine::SceneObject*> ActiveObjects(engine::World& world) {
     std::vector<engine::SceneObject*> out;
     world.ActiveScene().ForEachObject([&](engine::SceneObject& o) { out.push_back(&o); });
     return out;
 }
 
-inline std::vector<std::string> Texts(const engine::CaptureSink& sink) {
-    std::vector<std::string> out;
-    for (const auto& line : sink.Lines())
-        out.push_back(line.text);
-    return out;
-}
-
 class KitFixture : public ::testing::Test {
 protected:
-    KitFixture() {
-        m_World.GetLog().AddSink(m_Sink);
-        m_World.SetContentLoader(&m_Content);
-    }
-    // The kept-object keys are process-wide; the quit hook is what forgets them.
-    ~KitFixture() override { m_World.NotifyQuit(); }
+    KitFixture() { m_World.SetContentLoader(&m_Content); }
 
-    void Awaken() { m_World.Awaken(ActiveObjects(m_World)); }
-    void Frame() { m_World.StepSeconds(kFrame60); }
+    void Awaken() { rig.Awaken(); }
+    void Frame() { rig.Frame(); }
 
-    FakeContent m_Content;
-    engine::World m_World;
-    std::shared_ptr<engine::CaptureSink> m_Sink = std::make_shared<engine::CaptureSink>();
+    FakeContent m_Content;  // before the world, which reads through it to its end
+    TestWorld rig;
+    engine::World& m_World = rig.world;
+    std::shared_ptr<engine::CaptureSink>& m_Sink = rig.log;
 };
 
 }  // namespace kit_test

@@ -30,9 +30,9 @@ protected:
 // what was said before it started stays.
 TEST_F(ManagersTest, DebugSwitchOffSilencesEveryLevelAfterTheHubStarts) {
     AddSettings(false);
-    Place<Managers>(m_World.CreateObject("Managers"));
-    Place<InstanceReader>(m_World.CreateObject("Input"));  // runs before the hub
-    Place<TestingButtons>(m_World.CreateObject("Debug"))->SimulateNonFatal();
+    TestWorld::Place<Managers>(m_World.CreateObject("Managers"));
+    TestWorld::Place<InstanceReader>(m_World.CreateObject("Input"));  // runs before the hub
+    TestWorld::Place<TestingButtons>(m_World.CreateObject("Debug"))->SimulateNonFatal();
     Awaken();
     const std::vector<std::string> beforeHub = {
         "SimulateNonFatal()",
@@ -70,7 +70,7 @@ TEST_F(ManagersTest, LogFollowsTheSettingsAndStaysAsItIsWithoutThem) {
             settings->General.IsDebugEnabled = *c.isDebugEnabled;
             world.AddAsset(std::move(settings));
         }
-        Place<Managers>(world.CreateObject("Managers"));
+        TestWorld::Place<Managers>(world.CreateObject("Managers"));
         world.Awaken(ActiveObjects(world));
         EXPECT_EQ(world.GetLog().Enabled(), c.logOn)
             << "debug " << (c.isDebugEnabled ? (*c.isDebugEnabled ? "on" : "off") : "absent")
@@ -83,11 +83,12 @@ TEST_F(ManagersTest, LogFollowsTheSettingsAndStaysAsItIsWithoutThem) {
 TEST_F(ManagersTest, ResetFillsOnlyNoneReferencesFromActiveManagers) {
     AddSettings(true);
     SceneObject* hubObject = m_World.CreateObject("Managers");
-    auto* hub = Place<Managers>(hubObject);
+    auto* hub = TestWorld::Place<Managers>(hubObject);
     SceneObject* inactive = m_World.CreateObject("Inactive", hubObject->GetTransform());
-    Place<InteractionManager>(inactive);
+    TestWorld::Place<InteractionManager>(inactive);
     inactive->SetActive(false);
-    Place<InteractionManager>(m_World.CreateObject("Disabled", hubObject->GetTransform()))
+    TestWorld::Place<InteractionManager>(
+        m_World.CreateObject("Disabled", hubObject->GetTransform()))
         ->SetEnabled(false);
     Awaken();
 
@@ -116,9 +117,9 @@ TEST_F(ManagersTest, ResetFillsOnlyNoneReferencesFromActiveManagers) {
 TEST_F(ManagersTest, ManagersResetOfTheSettingsRunsOnTheHub) {
     AddSettings(true);
     SceneObject* hubObject = m_World.CreateObject("Managers");
-    auto* hub = Place<Managers>(hubObject);
-    auto* child =
-        Place<InteractionManager>(m_World.CreateObject("Interaction", hubObject->GetTransform()));
+    auto* hub = TestWorld::Place<Managers>(hubObject);
+    auto* child = TestWorld::Place<InteractionManager>(
+        m_World.CreateObject("Interaction", hubObject->GetTransform()));
     Awaken();
     GameSettings::Instance()->WebTools.ManagersReset();
     EXPECT_EQ(hub->InteractionManager.Get(), child);
@@ -128,8 +129,8 @@ TEST_F(ManagersTest, ManagersResetOfTheSettingsRunsOnTheHub) {
 // nothing beyond the buttons' own names.
 TEST_F(ManagersTest, DebugButtonsLogTheirNameAndReloadTheScene) {
     m_Content.Scenes["Debug"] = [](engine::World& world) {
-        Place<Managers>(world.CreateObject("Managers"));
-        Place<TestingButtons>(world.CreateObject("Buttons"));
+        TestWorld::Place<Managers>(world.CreateObject("Managers"));
+        TestWorld::Place<TestingButtons>(world.CreateObject("Buttons"));
         world.Awaken(ActiveObjects(world));
     };
     AddSettings(true);
@@ -157,7 +158,7 @@ TEST_F(ManagersTest, DebugButtonsLogTheirNameAndReloadTheScene) {
 // The first test error comes on the first frame after SimulateNonFatal, each later one after 60
 // frames without one; stopping ends them, and starting again throws on the next frame.
 TEST_F(ManagersTest, SimulatedNonFatalThrowsOnFirstFrameThenEvery61st) {
-    auto* buttons = Place<TestingButtons>(m_World.CreateObject("Buttons"));
+    auto* buttons = TestWorld::Place<TestingButtons>(m_World.CreateObject("Buttons"));
     Awaken();
     Frame();
     buttons->SimulateNonFatal();

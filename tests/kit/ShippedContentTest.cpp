@@ -35,7 +35,7 @@ TEST(ShippedContent, SettingsAssetsLoadCleanly) {
     ASSERT_NE(expected, nullptr);
     EXPECT_FALSE(expected->CheckPluginsFolder(present->Version, world.GetLog()));
 
-    Place<ZantrelSDKSlim::Managers>(world.CreateObject("Managers"));
+    TestWorld::Place<ZantrelSDKSlim::Managers>(world.CreateObject("Managers"));
     world.Awaken(ActiveObjects(world));
     EXPECT_TRUE(world.GetLog().Enabled());
 

@@ -16,9 +16,9 @@ class SingletonTest : public KitFixture {};
 // The duplicate goes with its whole object (children included), silently, without initialising.
 TEST_F(SingletonTest, DuplicateIsDestroyedWithItsObjectAndNeverAwakes) {
     SceneObject* first = m_World.CreateObject("First");
-    auto* kept = Place<RecordingManager>(first);
+    auto* kept = TestWorld::Place<RecordingManager>(first);
     SceneObject* second = m_World.CreateObject("Second");
-    auto* duplicate = Place<RecordingManager>(second);
+    auto* duplicate = TestWorld::Place<RecordingManager>(second);
     Ref<SceneObject> child = m_World.CreateObject("SecondChild", second->GetTransform());
     Ref<SceneObject> secondRef = second;
     Awaken();
@@ -38,9 +38,9 @@ TEST_F(SingletonTest, DuplicateIsDestroyedWithItsObjectAndNeverAwakes) {
 // gets the scene's manager, and that manager still initialises once. A second manager whose hook
 // runs earlier than the found one's is the duplicate, not the found one.
 TEST_F(SingletonTest, InstanceReadBeforeCreationHookFindsTheSceneManager) {
-    auto* found = Place<RecordingManager>(m_World.CreateObject("Hub"));
-    auto* early = Place<EarlyRecordingManager>(m_World.CreateObject("Early"));
-    auto* reader = Place<InstanceReader>(m_World.CreateObject("Input"));
+    auto* found = TestWorld::Place<RecordingManager>(m_World.CreateObject("Hub"));
+    auto* early = TestWorld::Place<EarlyRecordingManager>(m_World.CreateObject("Early"));
+    auto* reader = TestWorld::Place<InstanceReader>(m_World.CreateObject("Input"));
     Awaken();
 
     EXPECT_EQ(reader->Seen.Get(), found);
@@ -103,7 +103,7 @@ TEST_F(SingletonTest, KeptManagerMovesToRootAndSurvivesReloads) {
     m_Content.Scenes["Game"] = [&](engine::World& world) {
         SceneObject* parent = world.CreateObject("Managers");
         SceneObject* keeper = world.CreateObject("Keeper", parent->GetTransform());
-        auto* manager = Place<RecordingManager>(keeper);
+        auto* manager = TestWorld::Place<RecordingManager>(keeper);
         manager->KeepAcrossLoad = true;
         lastBuilt = manager;
         world.Awaken({parent, keeper});

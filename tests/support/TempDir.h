@@ -1,6 +1,7 @@
 #pragma once
 // A private folder per test: created under the system temp folder, removed with its contents on
-// destruction. Unique across processes too, since ctest runs suites in parallel.
+// destruction. Unique across processes too, since ctest runs suites in parallel. Every suite that
+// needs a folder of its own takes this one.
 
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "tests/support/Files.h"
 
 namespace test_support {
 
@@ -30,6 +33,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_Path; }
+    std::filesystem::path operator/(const std::string& relative) const { return m_Path / relative; }
+    /// Writes `bytes` to the file at `relative`, making the folders on the way.
+    void Write(const std::string& relative, std::string_view bytes) const {
+        WriteFile(m_Path / relative, bytes);
+    }
 
 private:
     std::filesystem::path m_Path;

@@ -1,5 +1,10 @@
 #include "engine/render/gl/GameWindow.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
@@ -49,6 +54,24 @@ std::string KeyName(SDL_Keycode code) {
     return name ? std::string(name) : std::string();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker: the GL driver (Mesa's DRI module) is unloaded at exit before the check
+// runs, and what it still holds would then be reported as leaks of no module at all. Kept loaded,
+// its allocations stay reachable from its own data; the check still sees everything of ours.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepGlDriverLoaded() {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(World& world, const std::string& title, int width,
@@ -75,6 +98,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const std::string& ti
         error = std::string("OpenGL 3.3 context: ") + SDL_GetError();
         return nullptr;
     }
+    KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(w->m_Window, &w->m_Width, &w->m_Height);
     w->m_Renderer = GlRenderer::Create(world, w->m_Width, w->m_Height, error);

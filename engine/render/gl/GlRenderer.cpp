@@ -525,18 +525,52 @@ void GlRenderer::DrawParticles(const glm::mat4& viewProj, Camera& camera) {
     Vec3 right = camera.GetTransform()->Right(), up = camera.GetTransform()->Up();
     glDepthMask(GL_FALSE);
     for (ParticleSystem* ps : m_Particles.Active()) {
-        if (ps->Particles().empty()) continue;
-        std::vector<float> v;
-        for (const Particle& p : ps->Particles()) {
-            float s = p.size * 0.5f;
-            Vec3 q[4] = {p.position - right * s - up * s, p.position + right * s - up * s,
-                         p.position + right * s + up * s, p.position - right * s + up * s};
+        // Those inside a canvas are drawn with it, over what the canvas drew before them.
+        if (ps->Particles().empty() || ps->GetSceneObject()->GetComponentInParent<Canvas>())
+            continue;
+        DrawParticleQuads(*ps, viewProj, [&](const Particle& p, Vec3(&q)[4]) {
+            const float s = p.size * 0.5f;
+            q[0] = p.position - right * s - up * s;
+            q[1] = p.position + right * s - up * s;
+            q[2] = p.position + right * s + up * s;
+            q[3] = p.position - right * s + up * s;
+        });
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawUiParticles(const ParticleSystem& ps, const glm::mat4& proj, float scale,
+                                 Vec2 origin) {
+    const Vec3 emitter = ps.GetTransform()->Position();
+    DrawParticleQuads(ps, proj, [&](const Particle& p, Vec3(&q)[4]) {
+        const Vec3 at = (p.position - emitter) * scale;
+        const float s = p.size * 0.5f * scale;
+        const float x = origin.x + at.x, y = origin.y + at.y;
+        q[0] = {x - s, y - s, 0};
+        q[1] = {x + s, y - s, 0};
+        q[2] = {x + s, y + s, 0};
+        q[3] = {x - s, y + s, 0};
+    });
+}
+
+void GlRenderer::DrawParticleQuads(
+    const ParticleSystem& ps, const glm::mat4& mvp,
+    const std::function<void(const Particle&, Vec3 (&)[4])>& corners) {
+    const std::vector<Particle>& particles = ps.Particles();
+    std::vector<float> v;
+    for (size_t first = 0; first < particles.size();) {
+        const Color c = particles[first].color;
+        v.clear();
+        size_t i = first;
+        for (; i < particles.size() && particles[i].color == c; ++i) {
+            Vec3 q[4];
+            corners(particles[i], q);
             for (int k : {0, 1, 2, 0, 2, 3})
                 v.insert(v.end(), {q[k].x, q[k].y, q[k].z, 0, 1, 0});
         }
-        DrawDynamic(v, viewProj, ps->StartColor, 1);
+        DrawDynamic(v, mvp, c, 1);
+        first = i;
     }
-    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawCanvases() {
@@ -553,7 +587,8 @@ void GlRenderer::DrawCanvases() {
     glDisable(GL_DEPTH_TEST);
     glm::mat4 proj = glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
     for (Canvas* c : roots)
-        DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)));
+        DrawCanvasNode(*c->GetSceneObject(), proj, c->ScaleFactor(Vec2(m_Width, m_Height)),
+                       Vec2(m_Width, m_Height) * 0.5f);
     // Textures of pixel images that were not drawn this frame go.
     for (auto it = m_PixelTextures.begin(); it != m_PixelTextures.end();) {
         if (!it->second.used) {
@@ -566,11 +601,13 @@ void GlRenderer::DrawCanvases() {
     }
 }
 
-void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale) {
+void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale,
+                                Vec2 origin) {
     if (!node.ActiveInHierarchy()) return;
     UiRect* rect = node.GetComponent<UiRect>();
     if (rect) {
         Rect r = rect->ScreenRect(Vec2(m_Width, m_Height));
+        origin = {r.x + r.width / 2, r.y + r.height / 2};
         for (auto& comp : node.Components()) {
             auto* g = dynamic_cast<UiGraphic*>(comp.get());
             if (!g || !g->IsActiveAndEnabled()) continue;
@@ -635,8 +672,11 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
             }
         }
     }
+    if (auto* ps = node.GetComponent<ParticleSystem>();
+        ps && ps->IsActiveAndEnabled() && !ps->Particles().empty())
+        DrawUiParticles(*ps, proj, scale, origin);
     for (Transform* child : node.GetTransform()->Children())
-        DrawCanvasNode(*child->GetSceneObject(), proj, scale);
+        DrawCanvasNode(*child->GetSceneObject(), proj, scale, origin);
 }
 
 void GlRenderer::DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ class Canvas;
 class Image;
 class LineRenderer;
 class ParticleSystem;
+struct Particle;
 class UiRect;
 struct PixelImage;
 struct Rect;
@@ -109,7 +111,13 @@ private:
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
     void DrawParticles(const glm::mat4& viewProj, Camera& camera);
     void DrawCanvases();
-    void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale);
+    /// `origin`: the centre of the nearest rectangle above the node, in pixels.
+    void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale, Vec2 origin);
+    /// A particle system inside a canvas: positions and sizes in canvas units round `origin`.
+    void DrawUiParticles(const ParticleSystem& ps, const glm::mat4& proj, float scale, Vec2 origin);
+    /// Particles in runs of one colour, each a square of its own colour.
+    void DrawParticleQuads(const ParticleSystem& ps, const glm::mat4& mvp,
+                           const std::function<void(const Particle&, Vec3 (&)[4])>& corners);
     void DrawQuad(const glm::mat4& proj, float x0, float y0, float x1, float y1, Color c,
                   unsigned texture, int mode = 0);
     void DrawImage(const glm::mat4& proj, const Rect& r, const Image& image, Color c);

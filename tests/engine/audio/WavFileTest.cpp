@@ -1,12 +1,13 @@
 #include "engine/audio/WavFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
         {"not RIFF", "MThd" + std::string(40, '\0'), -1},
         {"empty", "", -1},
     };
-    const fs::path dir = fs::temp_directory_path() / ("dw-wav-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test_support::TempDir folder("dw-wav");
+    const fs::path& dir = folder.Path();
     for (const WavCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir / "case.wav";
@@ -100,7 +101,6 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
     std::string why;
     EXPECT_FALSE(engine::ReadWavFormat(dir / "missing.wav", why));
     EXPECT_FALSE(why.empty());
-    fs::remove_all(dir);
 }
 
 }  // namespace

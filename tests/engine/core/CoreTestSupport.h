@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixtures for the engine core suite: a journal of hook calls and a probe component that
-// writes to it and can run an action from any hook.
+// The engine core suite's probes: a component that journals its hooks and can run an action from
+// any of them, a target of delayed calls, a loader that fakes scenes; the fixture is a TestWorld.
 
 #include <gtest/gtest.h>
 
@@ -14,39 +14,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
 
 namespace coretest {
 
-inline constexpr double kFrame60 = 1.0 / 60.0;
+using test_support::kFrame60;
 
-/// Ordered record of "label.Hook" lines.
-class Journal {
-public:
-    void Add(std::string line) { m_Lines.push_back(std::move(line)); }
-    std::vector<std::string> Take() { return std::exchange(m_Lines, {}); }
-    const std::vector<std::string>& Lines() const { return m_Lines; }
-    /// The lines that end in ".<hook>", in order.
-    std::vector<std::string> Of(std::string_view hook) const {
-        std::vector<std::string> out;
-        std::string suffix(1, '.');
-        suffix += hook;
-        for (const auto& l : m_Lines)
-            if (l.size() >= suffix.size() && l.ends_with(suffix)) out.push_back(l);
-        return out;
-    }
-    /// The lines that start with "<label>.", in order.
-    std::vector<std::string> From(std::string_view label) const {
-        std::vector<std::string> out;
-        std::string prefix(label);
-        prefix += '.';
-        for (const auto& l : m_Lines)
-            if (l.starts_with(prefix)) out.push_back(l);
-        return out;
-    }
-
-private:
-    std::vector<std::string> m_Lines;
-};
+using test_support::Journal;
 
 /// Records every lifecycle hook as "<label>.<Hook>" and runs the action set for that hook.
 class Probe : public engine::Component {
@@ -143,8 +117,6 @@ public:
 /// A world with a journal and a captured log.
 class CoreTest : public ::testing::Test {
 protected:
-    CoreTest() { w.GetLog().AddSink(log); }
-
     template <class T = Probe>
     T* AddProbe(engine::SceneObject* o, std::string label) {
         return o->AddComponent<T>(&journal, std::move(label));
@@ -155,16 +127,12 @@ protected:
         for (int i = 0; i < n; ++i)
             w.StepSeconds(dt);
     }
-    std::vector<std::string> ErrorLines() const {
-        std::vector<std::string> out;
-        for (auto& l : log->Lines())
-            if (l.level == engine::LogLevel::Error) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> ErrorLines() const { return rig.Errors(); }
 
-    Journal journal;  // declared before the world: hooks may write to it until the world is gone
-    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
-    engine::World w;
+    test_support::TestWorld rig;
+    Journal& journal = rig.journal;
+    std::shared_ptr<engine::CaptureSink>& log = rig.log;
+    engine::World& w = rig.world;
 };
 
 }  // namespace coretest

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/ReadFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixture of the physics suite: a world with physics, object builders, and a recorder of
-// contact and trigger reports.
+// Shared fixture of the physics suite: a TestWorld stepped one physics step a frame, object
+// builders, and a recorder of contact and trigger reports.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/support/TestWorld.h"
 
 namespace phystest {
 
@@ -67,14 +68,12 @@ private:
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    engine::World w;
+    std::vector<std::string> lines;  // before the world: reports may come until it is gone
+    test_support::TestWorld rig{{.frameSeconds = kStep}};
+    engine::World& w = rig.world;
     engine::PhysicsWorld& physics = engine::PhysicsOf(w);
-    std::vector<std::string> lines;
 
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            w.StepSeconds(kStep);
-    }
+    void Frame(int n = 1) { rig.Frames(n); }
     std::vector<std::string> Take() { return std::exchange(lines, {}); }
 
     engine::SceneObject* Object(const std::string& name, Vec3 position,

@@ -14,6 +14,7 @@
 #include "engine/platform/DateTime.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/WallClock.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -77,23 +78,7 @@ TEST(WallClockTest, TheWorldsClockIsTheRegisteredOneElseTheSystems) {
     EXPECT_LE(std::chrono::abs(now - expected), std::chrono::seconds(5));
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        m_Path = std::filesystem::temp_directory_path() /
-                 ("dw-platform-" + std::to_string(::getpid()) + "-" + std::to_string(s_Count++));
-        std::filesystem::create_directories(m_Path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    static inline int s_Count = 0;
-    std::filesystem::path m_Path;
-};
+using TempFolder = test_support::TempDir;
 
 // A URL full of shell syntax must arrive as one untouched argument.
 TEST(UrlOpenerTest, TheSystemOpenerPassesTheUrlAsOnePlainArgument) {
@@ -215,7 +200,6 @@ TEST(UrlOpenerTest, HeadlessWorldsRecordUnlessAnOpenerIsRegistered) {
 }  // namespace
 
 #include "engine/platform/DeviceInfo.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 

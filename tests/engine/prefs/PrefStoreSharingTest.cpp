@@ -119,17 +119,22 @@ TEST_F(PrefStoreSharingTest, ChangesWaitForALockAndAreWrittenOnceItGoes) {
 }
 
 // The end of a run makes a last try; a lock that outlasts it costs the waiting changes, and
-// says so.
+// says so. The lock is let go only while the destructor waits, so nothing but that last try can
+// write the change.
 TEST_F(PrefStoreSharingTest, EndOfRunWritesWhatWaitsOrSaysItIsLost) {
     Seed();
     {
         auto locker = std::make_unique<Locker>(File());
-        PrefStore store(m_Dir.Path(), m_Log);
-        store.SetInt("HighScoreLevel", 9);
+        auto store = std::make_unique<PrefStore>(m_Dir.Path(), m_Log);
+        store->SetInt("HighScoreLevel", 9);
+        ASSERT_EQ(store->PendingWrites(), 1u) << "the change waits for the lock";
+        // The sleep only orders the release after the destructor has begun its try, which
+        // waits far longer than this for the lock.
         std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             locker->Release();
         });
+        store.reset();
         release.join();
     }
     EXPECT_EQ(InFile(File(), "HighScoreLevel"), "9");

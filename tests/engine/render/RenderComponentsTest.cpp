@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -130,6 +131,40 @@ TEST(ParticleSystem, ReplaysExactlyForTheSameSeed) {
         return out;
     };
     EXPECT_EQ(run(), run());
+}
+
+// Every direction comes from the world's generator, in turn: an effect predicted from a copy of
+// that generator's state matches particle for particle, the world's generator has moved on by
+// exactly those draws, and the next play goes on with the sequence instead of repeating it.
+TEST(ParticleSystem, DrawsEveryDirectionFromTheWorldsGenerator) {
+    World w;
+    w.GetRandom().SetSeed(7);
+    auto* ps = w.CreateObject("Splash")->AddComponent<ParticleSystem>();
+    ps->StartLifetime = 5;
+    ps->Gravity = 0;
+    ps->Bursts = {{0, 3}};
+    Random predicted;
+    predicted.SetState(w.GetRandom().State());
+    Vec3 firstPlay{0, 0, 0};
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        ps->Stop(true);
+        ps->Play();
+        ASSERT_EQ(ps->Particles().size(), 3u);
+        for (const Particle& p : ps->Particles())
+            EXPECT_EQ(p.velocity, glm::normalize(predicted.InsideUnitSphere()) * ps->StartSpeed);
+        EXPECT_EQ(w.GetRandom().State(), predicted.State());
+        // A frame later they have flown on along those directions, and nothing more was drawn.
+        const Vec3 velocity = ps->Particles()[0].velocity;
+        w.StepSeconds(kFrame);
+        const float dt = static_cast<float>(w.GetTime().DeltaTime());
+        EXPECT_LT(glm::length(ps->Particles()[0].position - velocity * dt), 1e-5f);
+        EXPECT_EQ(w.GetRandom().State(), predicted.State());
+        if (play == 0)
+            firstPlay = velocity;
+        else
+            EXPECT_NE(velocity, firstPlay) << "the second play repeated the first";
+    }
 }
 
 TEST(LineRenderer, LocalPointsFollowTheObject) {

@@ -19,6 +19,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GameWindow.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -53,15 +54,14 @@ protected:
     /// Steps a frame and reads the picture back, top row first.
     void Shoot() {
         m_World.StepSeconds(1.0 / 60);
-        auto path = std::filesystem::temp_directory_path() /
-                    ("dw_mesh_draw_" + std::to_string(::getpid()) + ".png");
+        const test_support::TempDir folder("dw-mesh-draw");
+        const auto path = folder / "shot.png";
         ASSERT_TRUE(m_Window->Renderer().SaveScreenshot(path));
         int n = 0;
         unsigned char* img = stbi_load(path.c_str(), &m_W, &m_H, &n, 4);
         ASSERT_NE(img, nullptr);
         m_Pixels.assign(img, img + size_t(m_W) * size_t(m_H) * 4);
         stbi_image_free(img);
-        std::filesystem::remove(path);
     }
 
     Rgb At(int x, int y) const {

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -56,7 +57,8 @@ TEST(GlRenderer, ScreenshotShowsSceneAndInterface) {
     bar->AddComponent<Image>()->SetColor({0, 1, 0, 1});
 
     w.StepSeconds(1.0 / 60);
-    auto path = std::filesystem::temp_directory_path() / "dw_render_test.png";
+    const test_support::TempDir folder("dw-screenshot");
+    const auto path = folder / "shot.png";
     ASSERT_TRUE(window->Renderer().SaveScreenshot(path));
 
     int iw = 0, ih = 0, n = 0;
@@ -66,7 +68,6 @@ TEST(GlRenderer, ScreenshotShowsSceneAndInterface) {
     Pixel centre = At(img, iw, iw / 2, ih / 2), top = At(img, iw, iw / 2, 5),
           corner = At(img, iw, 3, ih - 3);
     stbi_image_free(img);
-    std::filesystem::remove(path);
     EXPECT_GT(centre.r, 100);  // the lit red cube
     EXPECT_LT(centre.b, 50);
     EXPECT_GT(top.g, 200);     // the green bar across the top

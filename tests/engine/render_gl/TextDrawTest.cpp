@@ -16,23 +16,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
+#include "tests/engine/render_gl/ShootSupport.h"
 
 using namespace engine;
 
 namespace {
 
 std::vector<unsigned char> Shoot(World& world, GameWindow& window) {
-    world.StepSeconds(1.0 / 60);
-    auto path = std::filesystem::temp_directory_path() /
-                ("dw_text_draw_" + std::to_string(::getpid()) + ".png");
-    std::vector<unsigned char> pixels;
-    if (!window.Renderer().SaveScreenshot(path)) return pixels;
-    int w = 0, h = 0, n = 0;
-    unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (img) pixels.assign(img, img + size_t(w) * size_t(h) * 4);
-    stbi_image_free(img);
-    std::filesystem::remove(path);
-    return pixels;
+    return render_gl_test::Shoot(world, window, 4);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #pragma once
-// Component and asset types covering every field kind, and a fixture that loads from the suite's
-// own content root with the types registered and the log captured.
+// Component and asset types covering every field kind, and fixtures on a TestWorld that load from
+// the suite's own content root, or from a temporary one a test writes, with the types registered.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,6 +12,8 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace scene_test {
 
@@ -177,46 +177,18 @@ inline std::filesystem::path ContentRoot() {
 }
 
 /// A content root of its own under the temp folder, removed afterwards.
-class TempContent {
-public:
-    TempContent() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dw-scene-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) m_Path = made;
-    }
-    ~TempContent() {
-        std::error_code ec;
-        if (!m_Path.empty()) std::filesystem::remove_all(m_Path, ec);
-    }
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
-
-    const std::filesystem::path& Path() const { return m_Path; }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::filesystem::path p = m_Path / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path m_Path;
-};
+using TempContent = test_support::TempDir;
 
 /// A world with the test types registered and its log captured.
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture() {
         RegisterTestTypes(m_World);
-        m_World.GetLog().AddSink(m_Log);
         Journal().clear();
         TestSettings::loads = 0;
     }
 
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& line : m_Log->Lines())
-            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
-        return out;
-    }
+    std::vector<std::string> Errors() const { return rig.Errors(); }
 
     /// The first Probe on the active object at `path` (FindObject syntax), or null.
     Probe* ProbeAt(std::string_view path) {
@@ -224,8 +196,9 @@ protected:
         return o ? o->GetComponent<Probe>() : nullptr;
     }
 
-    engine::World m_World;
-    std::shared_ptr<engine::CaptureSink> m_Log = std::make_shared<engine::CaptureSink>();
+    test_support::TestWorld rig;
+    engine::World& m_World = rig.world;
+    std::shared_ptr<engine::CaptureSink>& m_Log = rig.log;
 };
 
 /// Loads from the suite's content folder; normal use must not log an error.

@@ -1,5 +1,5 @@
 #pragma once
-// A world with input and interface dispatch, and builders for canvases and controls laid out
+// A TestWorld with input and interface dispatch, and builders for canvases and controls laid out
 // in screen pixels (constant pixel size 1, nodes anchored at the canvas's bottom-left corner).
 
 #include <gtest/gtest.h>
@@ -19,10 +19,11 @@
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/TestWorld.h"
 
 namespace uitest {
 
-inline constexpr double kFrame60 = 1.0 / 60.0;
+using test_support::kFrame60;
 
 /// Calls `fn` from a hook with the hook's name.
 class HookProbe : public engine::Component {
@@ -43,12 +44,7 @@ private:
 };
 
 struct UiRig {
-    UiRig() { world.GetLog().AddSink(log); }
-
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            world.StepSeconds(kFrame60);
-    }
+    void Frames(int n = 1) { rig.Frames(n); }
 
     engine::Canvas* MakeCanvas(const std::string& name, int sortOrder = 0) {
         engine::SceneObject* o = world.CreateObject(name);
@@ -81,25 +77,25 @@ struct UiRig {
         auto* image = o->AddComponent<engine::Image>();
         auto* b = o->AddComponent<engine::Button>();
         b->SetTargetGraphic(image);
-        b->PointerDownEvent().AddCallback([this, name] { journal.push_back(name + ".down"); });
-        b->PointerUpEvent().AddCallback([this, name] { journal.push_back(name + ".up"); });
-        b->ClickEvent().AddCallback([this, name] { journal.push_back(name + ".click"); });
+        b->PointerDownEvent().AddCallback(journal.Writer(name + ".down"));
+        b->PointerUpEvent().AddCallback(journal.Writer(name + ".up"));
+        b->ClickEvent().AddCallback(journal.Writer(name + ".click"));
         return b;
     }
 
-    std::vector<std::string> Take() { return std::exchange(journal, {}); }
+    std::vector<std::string> Take() { return journal.Take(); }
 
     std::string TargetName(engine::Vec2 p) const {
         engine::UiSelectable* s = events.TargetAt(p);
         return s ? s->Name() : "";
     }
 
-    // Declared before the world: handlers may write to them until the world is gone.
-    std::vector<std::string> journal;
-    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
-    engine::World world;
-    engine::Input input{world};
-    engine::UiEventSystem events{world};
+    test_support::TestWorld rig;
+    test_support::Journal& journal = rig.journal;
+    std::shared_ptr<engine::CaptureSink>& log = rig.log;
+    engine::World& world = rig.world;
+    engine::Input& input = rig.Input();
+    engine::UiEventSystem& events = rig.Ui();
 };
 
 class UiTest : public ::testing::Test, public UiRig {};

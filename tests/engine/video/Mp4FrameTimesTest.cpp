@@ -15,19 +15,16 @@
 #include <vector>
 
 #include "engine/video/VideoDecoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
+
+using test_support::ReadFile;
 
 const std::string kContent = DW_CONTENT_DIR;
 const std::vector<std::string> kClips = {kContent + "/videos/promo_sky.mp4",
                                          kContent + "/videos/promo_forest.mp4"};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<double> DecodedTimes(const std::string& path, int& width, int& height) {
     std::string error;
@@ -76,7 +73,7 @@ TEST(Mp4FrameTimes, EveryShippedClipHasTheDecodersFramesAndTimes) {
         ExpectSameTimes(ReadTimes(*times), decoded);
         // The same from the file's bytes.
         std::unique_ptr<engine::Mp4FrameTimes> parsed =
-            engine::Mp4FrameTimes::Parse(ReadAll(clip), 320, error);
+            engine::Mp4FrameTimes::Parse(ReadFile(clip), 320, error);
         ASSERT_TRUE(parsed) << error;
         ExpectSameTimes(ReadTimes(*parsed), decoded);
     }
@@ -104,7 +101,7 @@ size_t MovieBox(const std::string& file, const std::string& type) {
 // A clip whose edit list starts the video `frames` frames in: the decoder drops those frames and
 // counts time from there, and so does the reader.
 TEST(Mp4FrameTimes, AnEditListStartingLaterShiftsTheTimesAsTheDecoderDoes) {
-    std::string file = ReadAll(kClips[0]);
+    std::string file = ReadFile(kClips[0]);
     const size_t elst = MovieBox(file, "elst");
     const size_t mdhd = MovieBox(file, "mdhd");
     const size_t stts = MovieBox(file, "stts");
@@ -112,15 +109,14 @@ TEST(Mp4FrameTimes, AnEditListStartingLaterShiftsTheTimesAsTheDecoderDoes) {
     ASSERT_EQ(Get32(file, elst + 12), 1u) << "one edit";
     ASSERT_EQ(Get32(file, mdhd + 8), 0u) << "version 0";
     Put32(file, elst + 20, 3 * delta);  // the edit's media time: three frames in
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "dw-mp4-edit-later.mp4").string();
+    const test_support::TempDir folder("dw-mp4");
+    const std::string path = (folder / "edit-later.mp4").string();
     std::ofstream(path, std::ios::binary) << file;
 
     int width = 0, height = 0;
     const std::vector<double> decoded = DecodedTimes(path, width, height);
     std::string error;
     std::unique_ptr<engine::Mp4FrameTimes> times = engine::Mp4FrameTimes::Open(path, 320, error);
-    std::filesystem::remove(path);
     ASSERT_TRUE(times) << error;
     ExpectSameTimes(ReadTimes(*times), decoded);
     ASSERT_FALSE(times->Times().empty());
@@ -128,7 +124,7 @@ TEST(Mp4FrameTimes, AnEditListStartingLaterShiftsTheTimesAsTheDecoderDoes) {
 }
 
 TEST(Mp4FrameTimes, ABrokenFileIsAnErrorText) {
-    const std::string clip = ReadAll(kClips[0]);
+    const std::string clip = ReadFile(kClips[0]);
     ASSERT_GT(clip.size(), 1000u);
     struct Case {
         const char* name;
@@ -194,7 +190,7 @@ TEST(Mp4FrameTimes, ABrokenFileIsAnErrorText) {
 // A whole file fills its boxes exactly. A file whose movie box comes first reads its frame times
 // even when cut inside the media data that follows; only the whole-file check sees the cut.
 TEST(Mp4FrameTimes, TheWholeFileCheckSeesEveryCut) {
-    const std::string clip = ReadAll(kClips[0]);
+    const std::string clip = ReadFile(kClips[0]);
     // The same boxes with the movie box moved first: ftyp, free, moov, mdat.
     const size_t moov = clip.find("moov") - 4, mdat = clip.find("mdat") - 4;
     const std::string moovFirst =

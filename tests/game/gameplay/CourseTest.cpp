@@ -4,9 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+#include "game/flow/GameManager.h"
 #include "game/gameplay/CapsuleContoller.h"
+#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/LevelManager.h"
+#include "game/gameplay/ObjectPooler.h"
+#include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/levelCreate.h"
 #include "tests/game/gameplay/PlayTestSupport.h"
 
@@ -32,16 +41,16 @@ CapsuleContoller* Capsule(PlayWorld& rig, engine::Vec3 at) {
     engine::SceneObject* o = rig.world.CreateObject("Capsule");
     o->GetTransform()->SetPosition(at);
     engine::SceneObject* marker = rig.world.CreateObject("Marker", o->GetTransform());
-    auto* body = lifecycle_test::Place<engine::Rigidbody>(o);
+    auto* body = test_support::TestWorld::Place<engine::Rigidbody>(o);
     body->SetUseGravity(false);
     body->SetConstraints(engine::RigidbodyConstraints::FreezePosition);
     body->SetAngularDrag(5);
-    auto* shape = lifecycle_test::Place<engine::CapsuleCollider>(o);
+    auto* shape = test_support::TestWorld::Place<engine::CapsuleCollider>(o);
     shape->SetRadius(0.1f);
     shape->SetHeight(1.0f);
-    auto* capsule = lifecycle_test::Place<CapsuleContoller>(o);
+    auto* capsule = test_support::TestWorld::Place<CapsuleContoller>(o);
     capsule->MyRigidbody = body;
-    capsule->m_NextMaterial = lifecycle_test::Place<engine::MeshRenderer>(marker);
+    capsule->m_NextMaterial = test_support::TestWorld::Place<engine::MeshRenderer>(marker);
     rig.world.Awaken({o, marker});
     return capsule;
 }
@@ -54,7 +63,7 @@ bool IsPlaying(const engine::Ref<engine::ParticleSystem>& effect) {
 // the first touch only, and stands up again (yaw 1) only after the last contact ends.
 TEST(Capsule, CountsOnceAndStandsUpAfterTheLastContact) {
     PlayWorld rig;
-    rig.game->ThemeIndex = 2;
+    rig.OverrideSceneField("game", "ZantrelSDKSlim.GameManager", "ThemeIndex", 2);
     rig.Start();
     rig.Frame();
     const engine::Vec3 at{10, 0, 10};
@@ -122,15 +131,15 @@ TEST(Capsule, CountsOnceAndStandsUpAfterTheLastContact) {
 // in the theme's active colour.
 TEST(SplashPool, ReusesTheEffectUsedLongestAgo) {
     PlayWorld rig;
-    rig.game->ThemeIndex = 1;
+    rig.OverrideSceneField("game", "ZantrelSDKSlim.GameManager", "ThemeIndex", 1);
     rig.Start();
     std::vector<engine::ParticleSystem*> spawned;
     const engine::Vec3 at{3, 0, 3};
-    for (int i = 0; i <= PlayWorld::kPoolSize; ++i) {
+    for (int i = 0; i <= 3; ++i) {
         const engine::Vec3 place{static_cast<float>(i), 0, 3};
         spawned.push_back(rig.pooler->SpawnFromPool("splash", place, engine::Quat{1, 0, 0, 0}));
         ASSERT_NE(spawned.back(), nullptr);
-        if (i < PlayWorld::kPoolSize) rig.Frames(5);
+        if (i < 3) rig.Frames(5);
     }
     EXPECT_NE(spawned[0], spawned[1]);
     EXPECT_NE(spawned[1], spawned[2]);
@@ -147,9 +156,9 @@ TEST(SplashPool, ReusesTheEffectUsedLongestAgo) {
     ASSERT_GE(static_cast<int>(particles.size()), burst);
     for (size_t i = particles.size() - burst; i < particles.size(); ++i)
         EXPECT_LT(glm::length(particles[i].position - at), kEps);
-    EXPECT_EQ(rig.pooler->poolDictionary.at("splash").size(), size_t(PlayWorld::kPoolSize));
+    EXPECT_EQ(rig.pooler->poolDictionary.at("splash").size(), size_t(3));
 
-    rig.expectedErrors = 1;
+    rig.ExpectErrors(1);
     EXPECT_EQ(rig.pooler->SpawnFromPool("confetti", at, engine::Quat{1, 0, 0, 0}), nullptr);
     EXPECT_TRUE(rig.log->Contains("ObjectPooler: no pool with the tag 'confetti'"));
 }
@@ -157,8 +166,8 @@ TEST(SplashPool, ReusesTheEffectUsedLongestAgo) {
 // A pool size from a file is bounded: 2^31-1 copies would stall the start for good.
 TEST(SplashPool, MakesAtMostItsBoundOfCopies) {
     PlayWorld rig;
-    rig.pooler->pool.size = 2147483647;
-    rig.expectedErrors = 1;
+    rig.OverrideSceneField("pooler", "ObjectPooler", "pool/size", 2147483647);
+    rig.ExpectErrors(1);
     rig.Start();
     rig.Frame();
     EXPECT_EQ(rig.pooler->poolDictionary.at("splash").size(), size_t(ObjectPooler::k_MaxSize));
@@ -186,8 +195,7 @@ TEST(LevelSwitcher, SwapsItsLevelForTheStoredLevelModuloFour) {
     engine::SceneObject* object = rig.world.CreateObject("LevelManager");
     auto* manager = object->AddComponent<LevelManager>();
     for (const char* course : {"Far", "Arc", "Fever", "Far"})
-        manager->Levels.push_back(
-            rig.loader.Load<engine::Template>(std::string("levels/") + course + ".json"));
+        manager->Levels.push_back(rig.CourseTemplate(course));
 
     rig.storage->SetCurrentLevel(6);
     manager->levelChange();
@@ -205,7 +213,7 @@ TEST(LevelSwitcher, SwapsItsLevelForTheStoredLevelModuloFour) {
     // Fewer templates than the cycle: an error instead of a read past the list.
     manager->Levels.resize(2);
     rig.storage->SetCurrentLevel(7);
-    rig.expectedErrors = 1;
+    rig.ExpectErrors(1);
     manager->levelChange();
     EXPECT_FALSE(manager->currentLevel);
     EXPECT_TRUE(rig.log->Contains("LevelManager: Levels has no level 3"));

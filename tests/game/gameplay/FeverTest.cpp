@@ -5,8 +5,18 @@
 #include <string>
 
 #include "engine/core/Contact.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Controls.h"
+#include "game/flow/GameManager.h"
 #include "game/gameplay/FeverItemHandler.h"
 #include "game/gameplay/FeverItemSpawner.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
 #include "tests/game/gameplay/PlayTestSupport.h"
 
 namespace play_test {
@@ -33,8 +43,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     spawner->OnContactBegin(engine::Contact{});
     EXPECT_TRUE(spawner->m_IsSpawned);
     EXPECT_TRUE(rig.game->IsFeverCollectModeStarted);
-    ASSERT_EQ(rig.game->FeverItemList.size(), size_t(FeverItemSpawner::k_ItemCount))
-        << "a later contact spawns nothing";
+    ASSERT_EQ(rig.game->FeverItemList.size(), 3u) << "a later contact spawns nothing";
     for (const auto& item : rig.game->FeverItemList) {
         EXPECT_EQ(item->Tag(), "FeverItem");
         EXPECT_NEAR(glm::length(item->GetTransform()->Position() - origin), 0, kEps);
@@ -48,7 +57,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     rig.Frames(FramesOf(1.0));
     for (const auto& item : rig.game->FeverItemList) {
         const engine::Vec3 p = item->GetTransform()->Position();
-        EXPECT_NEAR(p.y, FeverItemSpawner::k_LandingHeight, kEps);
+        EXPECT_NEAR(p.y, 0.4f, kEps);
         EXPECT_GE(p.x, spawner->m_XstartPos);
         EXPECT_LE(p.x, spawner->m_XendPos);
         EXPECT_GE(p.z, spawner->m_ZstartPos);
@@ -58,7 +67,7 @@ TEST(FeverSpawner, FiresOnceAndIsRemovedTwoSecondsLater) {
     engine::Transform* spun = rig.game->FeverItemList[0]->GetTransform();
     EXPECT_NEAR(glm::length(spun->Forward() - forward), 0, kEps);
     const float turn = glm::degrees(std::acos(std::clamp(glm::dot(spun->Up(), up), -1.0f, 1.0f)));
-    EXPECT_NEAR(turn, rig.Config().GamePlay.FeverItemRotationSpeed, 0.5f);
+    EXPECT_NEAR(turn, 90, 0.5f) << "90 degrees a second, as the suite tunes it";
 
     rig.Frames(FramesOf(1.0) - 1);
     EXPECT_NE(rig.world.FindObjectOfType<FeverItemSpawner>(), nullptr);
@@ -75,10 +84,10 @@ TEST(FeverSpawner, RefusesAnItemThatHoldsASpawner) {
     rig.Start();
     auto* spawner = rig.world.FindObjectOfType<FeverItemSpawner>();
     ASSERT_NE(spawner, nullptr);
-    spawner->m_FeverTemplate = rig.loader.Load<engine::Template>("levels/Fever.json");
+    spawner->m_FeverTemplate = rig.CourseTemplate("Fever");
     const size_t objects = rig.world.ActiveScene().ObjectCount();
 
-    rig.expectedErrors = 1;
+    rig.ExpectErrors(1);
     spawner->OnContactBegin(engine::Contact{});
     spawner->OnContactBegin(engine::Contact{});
     rig.Frames(FramesOf(1.0));
@@ -95,7 +104,7 @@ TEST(FeverSpawner, TheSwingThroughItReleasesTheItems) {
     PlayWorld rig;
     rig.StartPlaying(5);
     EXPECT_GT(rig.FramesUntil([&] { return rig.game->IsFeverCollectModeStarted; }, 120), 0);
-    EXPECT_EQ(rig.game->FeverItemList.size(), size_t(FeverItemSpawner::k_ItemCount));
+    EXPECT_EQ(rig.game->FeverItemList.size(), 3u);
 }
 
 // A disc that touches an item collects it once; the item flies off towards (5, 5, 5) and is
@@ -105,7 +114,7 @@ TEST(FeverItem, IsCollectedOnceAndDestroyedASecondLater) {
     rig.Prefs().SetInt("HighScoreLevel", 2);
     rig.Start();
     engine::SceneObject* item =
-        engine::Instantiate(*rig.loader.Load<engine::Template>("templates/FeverItem.json"),
+        engine::Instantiate(*rig.Loader().Load<engine::Template>("templates/FeverItem.json"),
                             {30, 0, 0}, engine::Quat{1, 0, 0, 0});
     engine::Ref<engine::SceneObject> alive = item;
     engine::SceneObject* disc = rig.world.CreateObject("Disc");
@@ -166,12 +175,18 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     EXPECT_FALSE(rig.pair->IsGameOver) << "taps are ignored while the gap changes";
     EXPECT_EQ(rig.pair->FirstRotating, rotating);
 
-    const int widening = rig.FramesUntil([&] { return !rig.pair->IsFeverModePositionSettling(); });
-    ASSERT_GT(widening, 0);
-    EXPECT_NEAR(widening, FramesOf((eventHandler::k_FeverGap - 1.0f) / eventHandler::k_GapSpeed),
-                2);
-    EXPECT_GE(rig.Gap(), eventHandler::k_FeverGap);
-    EXPECT_LT(rig.Gap(), eventHandler::k_FeverGap + 0.05f);
+    // The swinging disc backs away at 1.5 units per second; the view widens at 15 degrees per
+    // second.
+    float gap = rig.Gap(), view = rig.camera->FieldOfView();
+    rig.Frame();
+    EXPECT_NEAR(rig.Gap() - gap, 1.5f / 60, 1e-4f);
+    EXPECT_NEAR(rig.camera->FieldOfView() - view, 15.0f / 60, 1e-4f);
+    const int widening =
+        1 + rig.FramesUntil([&] { return !rig.pair->IsFeverModePositionSettling(); });
+    ASSERT_GT(widening, 1);
+    EXPECT_NEAR(widening, FramesOf((1.6 - 1.0) / 1.5), 1) << "at 1.5 units per second";
+    EXPECT_GT(rig.Gap(), 1.6f - 1e-4f) << "wide enough: the gap was at least 1.6 before the swing";
+    EXPECT_LT(rig.Gap(), 1.65f);
     EXPECT_NEAR(rig.camera->FieldOfView(), 60 + 15 * (widening + 1) / 60.0f, 0.3f);
     EXPECT_TRUE(rig.feverText->GetSceneObject()->ActiveSelf()) << "the banner shows the run";
     EXPECT_NEAR(rig.pair->Distance(), rig.Gap() - 0.4f, 0.05f) << "the bar follows the gap";
@@ -182,7 +197,7 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     EXPECT_NE(rig.pair->FirstRotating, rotating);
 
     const int run = rig.FramesUntil([&] { return !rig.game->IsFeverCollectModeStarted; });
-    EXPECT_NEAR(run, FramesOf(rig.Config().GamePlay.FeverModeDuration), 2);
+    EXPECT_NEAR(run, FramesOf(2.0), 2) << "the suite's 2 s run";
     EXPECT_EQ(rig.game->CollectedFeverItemCount, 0);
     for (engine::Button* button : rig.feverButtons)
         EXPECT_FALSE(Lit(button));
@@ -192,10 +207,14 @@ TEST(FeverRun, ButtonsLightOnePerFrameThenTheGapWidensAndNarrows) {
     rig.pair->SwitchDestination();
     EXPECT_FALSE(rig.pair->IsGameOver);
     const float widest = rig.camera->FieldOfView();
+    gap = rig.Gap();
+    rig.Frame();
+    EXPECT_NEAR(gap - rig.Gap(), 1.5f / 60, 1e-4f) << "it closes in at the same speed";
+    EXPECT_NEAR(widest - rig.camera->FieldOfView(), 15.0f / 60, 1e-4f);
     ASSERT_GT(rig.FramesUntil([&] { return !rig.pair->FeverMode(); }), 0);
     EXPECT_FALSE(rig.pair->IsFeverModePositionSettling());
-    EXPECT_LE(rig.Gap(), eventHandler::k_RestGap);
-    EXPECT_GT(rig.Gap(), eventHandler::k_RestGap - 0.05f);
+    EXPECT_LE(rig.Gap(), 1.2f);
+    EXPECT_GT(rig.Gap(), 1.15f);
     EXPECT_LT(rig.camera->FieldOfView(), widest);
     EXPECT_FALSE(rig.feverPanel->ActiveSelf());
     EXPECT_FALSE(rig.feverText->GetSceneObject()->ActiveSelf());
@@ -208,7 +227,7 @@ TEST(FeverRun, AWideGapSkipsTheWidening) {
     rig.second->SetPosition(rig.first->Position() + engine::Vec3{1.7f, 0, 0});
     rig.game->IsFeverCollectModeStarted = true;
     rig.game->CollectedFeverItemCount = 3;
-    for (int i = 0; i < eventHandler::k_FeverItemCount; ++i) {
+    for (int button = 0; button < 3; ++button) {
         EXPECT_FALSE(rig.feverText->GetSceneObject()->ActiveSelf());
         rig.Frame();
         EXPECT_FALSE(rig.pair->IsFeverModePositionSettling());
@@ -237,7 +256,7 @@ TEST(FeverRun, AMissedTapWhileCollectingEndsIt) {
 // entrance no longer ends the collection of the next level.
 TEST(FeverRun, TheLevelResetStopsTheRunsTimers) {
     PlayWorld rig;
-    rig.Config().GamePlay.FeverModeDuration = 5;
+    rig.Override("resources/GameConfig.json", "/fields/GamePlay/FeverModeDuration", 5.0);
     rig.StartPlaying();
     rig.second->SetPosition(rig.first->Position() + engine::Vec3{1.7f, 0, 0});
     rig.game->IsFeverCollectModeStarted = true;

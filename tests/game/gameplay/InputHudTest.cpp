@@ -3,7 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/menus/ExtendedButton.h"
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/input/Input.h"
+#include "game/flow/GameManager.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
+#include "game/screens/HUDManager.h"
+#include "game/screens/InputManager.h"
 #include "tests/game/gameplay/PlayTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 namespace play_test {
 namespace {
@@ -17,12 +26,12 @@ TEST(HudTap, ATouchOnTheInputButtonSwapsThePivotOnTouchDown) {
     PlayWorld rig;
     rig.StartPlaying();
     rig.secondHandler->IsInside = true;
-    rig.input.TouchBegin(1, kScreenMiddle);
+    rig.Input().TouchBegin(1, kScreenMiddle);
     rig.Frame();
     EXPECT_TRUE(rig.pair->FirstRotating);
 
     rig.Frames(5);
-    rig.input.TouchEnd(1, kScreenMiddle);
+    rig.Input().TouchEnd(1, kScreenMiddle);
     rig.Frame();
     EXPECT_TRUE(rig.pair->FirstRotating);
     EXPECT_FALSE(rig.pair->IsGameOver) << "the first disc touches nothing: a second tap would lose";
@@ -34,7 +43,7 @@ TEST(HudTap, ListensOnlyWhileActive) {
     rig.StartPlaying();
     rig.firstHandler->IsInside = rig.secondHandler->IsInside = true;
     auto tap = [&] {
-        rig.input.Tap(kScreenMiddle);
+        rig.Input().Tap(kScreenMiddle);
         rig.Frame();
     };
     rig.hud->SetEnabled(false);
@@ -47,6 +56,7 @@ TEST(HudTap, ListensOnlyWhileActive) {
 
 TEST(HudTap, SetRefsFindsTheInputButtonBelowTheHud) {
     PlayWorld rig;
+    rig.Load();
     rig.hud->InputButton = nullptr;
     rig.hud->SetRefs();
     EXPECT_EQ(rig.hud->InputButton, rig.inputButton);
@@ -55,8 +65,8 @@ TEST(HudTap, SetRefsFindsTheInputButtonBelowTheHud) {
     engine::SceneObject* other = rig.world.CreateObject("OtherHud");
     engine::SceneObject* panel = rig.world.CreateObject("Panel", other->GetTransform());
     engine::SceneObject* input = rig.world.CreateObject("Input", panel->GetTransform());
-    auto* button = lifecycle_test::Place<ZantrelSDKSlim::ExtendedButton>(input);
-    auto* second = lifecycle_test::Place<ZantrelSDKSlim::HUDManager>(other);
+    auto* button = test_support::TestWorld::Place<ZantrelSDKSlim::ExtendedButton>(input);
+    auto* second = test_support::TestWorld::Place<ZantrelSDKSlim::HUDManager>(other);
     second->SetRefs();
     EXPECT_EQ(second->InputButton, button);
 }
@@ -68,7 +78,7 @@ TEST(DebugKeys, ReloadResetAndStepTheStoredLevel) {
         int startLevel;
         std::vector<std::vector<Key>> frames;  // keys pressed in each frame
         int level;
-        Lines resets;
+        std::vector<std::string> resets;
     };
     const Case cases[] = {
         {"Left Shift + R reloads the level", 3, {{Key::LeftShift, Key::R}}, 3, {"OnLevelReset@3"}},
@@ -91,18 +101,18 @@ TEST(DebugKeys, ReloadResetAndStepTheStoredLevel) {
         SCOPED_TRACE(c.what);
         PlayWorld rig;
         rig.StartPlaying(c.startLevel);
-        lifecycle_test::EventRecorder events(rig.journal);
+        test_support::EventRecorder events(rig.journal);
         rig.journal.Take();
         for (const auto& keys : c.frames) {
             for (Key key : keys)
                 if (key == Key::LeftShift)
-                    rig.input.PressKey(key);
+                    rig.Input().PressKey(key);
                 else
-                    rig.input.TapKey(key);
+                    rig.Input().TapKey(key);
             rig.Frame();
-            rig.input.ReleaseAll();
+            rig.Input().ReleaseAll();
         }
-        Lines resets;
+        std::vector<std::string> resets;
         for (const std::string& line : rig.journal.Take())
             if (line.rfind("OnGameReset", 0) == 0 || line.rfind("OnLevelReset", 0) == 0)
                 resets.push_back(line);

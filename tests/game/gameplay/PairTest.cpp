@@ -4,7 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/storage/StorageManager.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Controls.h"
+#include "game/flow/GameManager.h"
+#include "game/gameplay/PlayerHandler.h"
+#include "game/gameplay/eventHandler.h"
 #include "tests/game/gameplay/PlayTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 namespace play_test {
 namespace {
@@ -50,11 +61,11 @@ TEST(DiscPair, EntranceThenSecondDiscOutThenBarFitted) {
     EXPECT_LT(rig.Gap(), 0.5f) << "the second disc has only begun to move out";
 
     rig.Frames(FramesOf(0.5) - 1);
-    EXPECT_NEAR(rig.Gap(), rig.Config().GamePlay.DiscDistance, kEps);
+    EXPECT_NEAR(rig.Gap(), 1.0f, kEps) << "the suite's DiscDistance";
     EXPECT_EQ(rig.bar->LocalScale(), barScale) << "the bar waits for 1.5 s";
 
     rig.Frame();  // t = 1.5
-    const float bar = rig.Config().GamePlay.DiscDistance - 0.4f;
+    const float bar = 1.0f - 0.4f;
     ExpectNear(rig.bar->LocalScale(), {0.1f, 0.1f, bar});
     EXPECT_NEAR(rig.pair->Distance(), bar, kEps);
     ExpectNear(rig.bar->Position(), (rig.first->Position() + rig.second->Position()) / 2.0f);
@@ -70,7 +81,7 @@ TEST(DiscPair, EachDiscSwingsInItsOwnSenseRoundThePivot) {
     EXPECT_GT(rig.second->Position().z, rig.first->Position().z);
     EXPECT_LT(rig.second->Position().x, rig.first->Position().x + 1.0f);
 
-    const float step = glm::radians(rig.Config().GamePlay.RotateSpeed / 60.0f);
+    const float step = glm::radians(90.0f / 60.0f);  // the suite's 90 degrees a second
     struct Case {
         const char* what;
         bool firstRotating;
@@ -152,10 +163,10 @@ TEST(DiscPair, TapsOutsidePlayChangeNothing) {
 // level is loaded in the same theme and its entrance begins at once.
 TEST(DiscPair, AMissedTapLosesAndReplaysTheSameLevelInItsTheme) {
     PlayWorld rig;
-    rig.game->ThemeIndex = 0;
+    rig.OverrideSceneField("game", "ZantrelSDKSlim.GameManager", "ThemeIndex", 0);
     rig.StartPlaying(4);
     ASSERT_EQ(rig.game->ThemeIndex, 1) << "level 4 moves the theme on when it is first loaded";
-    lifecycle_test::EventRecorder events(rig.journal);
+    test_support::EventRecorder events(rig.journal);
     rig.journal.Take();
 
     const engine::Vec3 missed = rig.second->Position();
@@ -172,17 +183,20 @@ TEST(DiscPair, AMissedTapLosesAndReplaysTheSameLevelInItsTheme) {
     rig.Frames(FramesOf(0.3));
     ExpectNear(rig.first->Position(), missed);
     rig.Frames(FramesOf(1.0) - FramesOf(0.3) - 1);
-    EXPECT_EQ(rig.journal.Take(), Lines{});
+    EXPECT_EQ(rig.journal.Take(), std::vector<std::string>{});
     rig.Frame();  // T + 1
-    EXPECT_EQ(rig.journal.Take(), (Lines{"Screen_LevelFailed@4", "analytics.LevelFailed@4",
-                                         "OnLevelFailedNoContinue@4"}));
+    EXPECT_EQ(rig.journal.Take(),
+              (std::vector<std::string>{"Screen_LevelFailed@4", "analytics.LevelFailed@4",
+                                        "OnLevelFailedNoContinue@4"}));
     EXPECT_EQ(rig.game->GameState, eGameState::GameOver);
 
     rig.Frames(FramesOf(0.6) - 1);
-    EXPECT_EQ(rig.journal.Take(), Lines{});
+    EXPECT_EQ(rig.journal.Take(), std::vector<std::string>{});
     rig.Frame();  // T + 1.6
-    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@4", "analytics.LevelLoaded@4",
-                                         "OnLevelLoaded@4", "analytics.LevelStarted@4"}));
+    EXPECT_EQ(
+        rig.journal.Take(),
+        (std::vector<std::string>{"OnLevelReset@4", "analytics.LevelLoaded@4", "OnLevelLoaded@4",
+                                  "OnLevelStarted@4", "analytics.LevelStarted@4"}));
     EXPECT_EQ(rig.storage->CurrentLevel(), 4);
     EXPECT_EQ(rig.game->ThemeIndex, 1) << "a lost level is replayed in its own theme";
     EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
@@ -200,7 +214,7 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
     PlayWorld rig;
     rig.Start();
     ASSERT_EQ(rig.CourseInScene(), "Arc(Clone)");
-    lifecycle_test::EventRecorder events(rig.journal);
+    test_support::EventRecorder events(rig.journal);
     rig.game->LevelStarted();
     rig.journal.Take();
 
@@ -232,17 +246,20 @@ TEST(DiscPair, TouchingEveryCapsuleWinsWithoutATap) {
 
     rig.Frames(FramesOf(1.0) - 1);
     ExpectNear(rig.first->Position(), rig.second->Position());  // the pivot jumped onto it
-    EXPECT_EQ(rig.journal.Take(), Lines{});
+    EXPECT_EQ(rig.journal.Take(), std::vector<std::string>{});
     rig.Frame();  // T + 1
-    EXPECT_EQ(rig.journal.Take(), (Lines{"Screen_LevelCompleted@1", "analytics.LevelCompleted@1",
-                                         "OnLevelCompleted@1"}));
+    EXPECT_EQ(rig.journal.Take(),
+              (std::vector<std::string>{"Screen_LevelCompleted@1", "analytics.LevelCompleted@1",
+                                        "OnLevelCompleted@1"}));
     EXPECT_EQ(rig.storage->CurrentLevel(), 2);
 
     rig.Frames(FramesOf(0.6) - 1);
-    EXPECT_EQ(rig.journal.Take(), Lines{});
+    EXPECT_EQ(rig.journal.Take(), std::vector<std::string>{});
     rig.Frame();
-    EXPECT_EQ(rig.journal.Take(), (Lines{"OnLevelReset@2", "analytics.LevelLoaded@2",
-                                         "OnLevelLoaded@2", "analytics.LevelStarted@2"}));
+    EXPECT_EQ(
+        rig.journal.Take(),
+        (std::vector<std::string>{"OnLevelReset@2", "analytics.LevelLoaded@2", "OnLevelLoaded@2",
+                                  "OnLevelStarted@2", "analytics.LevelStarted@2"}));
     EXPECT_EQ(rig.CourseInScene(), "Far(Clone)");
     rig.Frame();
     EXPECT_EQ(rig.count->GetText(), "1");
@@ -261,7 +278,7 @@ TEST(DiscPair, TheOtherDiscIsNothingToStandOn) {
         ASSERT_EQ(rig.FramesUntil([&] { return rig.pair->IsSettled; }), FramesOf(1));
         if (level == 3) {
             rig.Frames(2);
-            ASSERT_LT(rig.Gap(), 2 * PlayWorld::kDiscRadius) << "the discs still overlap";
+            ASSERT_LT(rig.Gap(), 2 * 0.25f) << "the discs still overlap";
             EXPECT_FALSE(rig.secondHandler->IsInside);
             EXPECT_FALSE(rig.firstHandler->IsInside);
             rig.pair->SwitchDestination();
@@ -304,15 +321,15 @@ TEST(DiscPair, TheBarIsHiddenFromTheEndToTheNextEntrance) {
 TEST(DiscPair, AResetDropsTheWaitOfTheLevelItLeaves) {
     PlayWorld rig;
     rig.StartPlaying(3);
-    lifecycle_test::EventRecorder events(rig.journal);
+    test_support::EventRecorder events(rig.journal);
     rig.pair->SwitchDestination();
     ASSERT_TRUE(rig.pair->IsGameOver);
     rig.Frames(FramesOf(0.5));
     rig.journal.Take();
 
-    rig.input.TapKey(engine::Key::R);
+    rig.Input().TapKey(engine::Key::R);
     rig.Frame();
-    rig.input.ReleaseAll();
+    rig.Input().ReleaseAll();
     EXPECT_EQ(rig.pair->State(), State::levelStart);
     const int settled = rig.FramesUntil([&] { return rig.pair->IsSettled; });
     EXPECT_EQ(settled, FramesOf(1));
@@ -327,10 +344,13 @@ TEST(DiscPair, AResetDropsTheWaitOfTheLevelItLeaves) {
 // The confetti of the last win is still shown when the next level is won: it plays again.
 TEST(DiscPair, EveryWinPlaysTheEffectsAgain) {
     PlayWorld rig;
+    rig.Prefs().SetInt("HighScoreLevel", 1);
+    rig.Start();
     rig.confetti->SetActive(true);  // left on by an earlier win
     auto* confetti = rig.confetti->GetComponent<engine::ParticleSystem>();
-    rig.StartPlaying(1);
-    ASSERT_FALSE(confetti->IsPlaying()) << "the earlier burst is over";
+    ASSERT_GT(rig.FramesUntil([&] { return !confetti->IsPlaying(); }), 0)
+        << "the earlier burst plays out";
+    rig.TapToStart();
     ASSERT_GT(rig.FramesUntil([&] { return rig.pair->State() == State::levelComplete; }), 0);
     EXPECT_TRUE(confetti->IsPlaying());
     rig.Frame();
@@ -342,11 +362,9 @@ TEST(DiscPair, EveryWinPlaysTheEffectsAgain) {
 // nothing, and a level is only ever won by touching its capsules.
 TEST(DiscPair, ACourseWithoutCapsulesIsNeverWon) {
     PlayWorld rig;
-    auto& entry = rig.Config().Levels.LevelList[3].LevelGO;
-    const engine::Ref<engine::Template> kept = entry;
-    entry = rig.loader.Load<engine::Template>("levels/Empty.json");
+    rig.PlayCourse(3, "Empty");
     rig.StartPlaying(3);
-    rig.expectedErrors = 1;
+    rig.ExpectErrors(1);
     EXPECT_TRUE(rig.log->Contains("eventHandler: the level has no capsules to touch"));
 
     const int frames =
@@ -355,7 +373,6 @@ TEST(DiscPair, ACourseWithoutCapsulesIsNeverWon) {
     EXPECT_TRUE(rig.pair->IsSettled) << "still swinging: a tap decides the level";
     EXPECT_EQ(rig.storage->CurrentLevel(), 3);
     EXPECT_EQ(rig.storage->HighScoreLevel(), 3);
-    entry = kept;
 }
 
 }  // namespace

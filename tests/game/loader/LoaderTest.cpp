@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
@@ -16,6 +16,7 @@
 #include "engine/ui/UiTypes.h"
 #include "game/loader/Loader.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -77,7 +78,6 @@ protected:
         engine::RegisterUiTypes(m_World.Types());
         m_World.Types().RegisterComponent<Loader>();
         m_World.Types().RegisterComponent<Arrival>();
-        m_World.GetLog().AddSink(m_Log);
         WriteFile(
             "scenes/Target.json",
             R"({"objects": [{"name": "Arrived", "components": [{"type": "Test.Arrival"}]}]})");
@@ -89,10 +89,7 @@ protected:
         m_World.StepSeconds(kFrame);
     }
 
-    void WriteFile(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((m_Content.Path() / rel).parent_path());
-        std::ofstream(m_Content.Path() / rel) << text;
-    }
+    void WriteFile(const std::string& rel, const std::string& text) { m_Content.Write(rel, text); }
     void Start(float delay) {
         WriteFile("scenes/Loading.json", LoadingScene(delay));
         ASSERT_TRUE(m_World.LoadSceneNow("Loading"));
@@ -107,44 +104,55 @@ protected:
     }
     Arrival* Arrived() { return m_World.FindObjectOfType<Arrival>(); }
 
-    engine::World m_World;
     test_support::TempDir m_Content{"dw-loader"};
-    engine::SceneLoader m_Scenes{m_World, m_Content.Path()};
+    test_support::TestWorld rig{{.contentDir = m_Content.Path()}};
+    engine::World& m_World = rig.world;
+    std::shared_ptr<engine::CaptureSink>& m_Log = rig.log;
+    engine::SceneLoader& m_Scenes = rig.Loader();
     GatedContent m_Gated{m_Scenes};
-    std::shared_ptr<engine::CaptureSink> m_Log = std::make_shared<engine::CaptureSink>();
     Loader* m_Loader = nullptr;
     engine::Slider* m_Slider = nullptr;
 };
 
-// A scene that is ready at once: the bar stops low, stays for the whole delay, jumps to 1 at the
-// end of the wait, and StopProgress runs once however long the load sits at 0.9.
-TEST_F(LoaderTest, AFastLoadStillShowsTheBarForTheDelayThenJumpsToFull) {
+// A scene that is ready at once: the bar stops low, then fills in step with the whole delay and
+// is full when the wait ends; StopProgress runs once however long the load sits at 0.9.
+TEST_F(LoaderTest, AFastLoadFillsTheBarThroughTheDelay) {
     m_World.SetWaitForDeliveries(true);
     Start(0.5f);
     int frames = 0;
     int firstAtCap = -1;
-    float barBeforeJump = -1;
+    float barAtCap = -1;
+    std::vector<float> held;  // the bar in each frame of the wait
     while (Step()) {
         ++frames;
         ASSERT_LT(frames, 200) << "never switched";
-        if (m_Loader->IsInitStop() && firstAtCap < 0) firstAtCap = frames;
-        // The loader's LoadScene and one StopProgress, never a second one.
+        if (m_Loader->IsInitStop() && firstAtCap < 0) {
+            firstAtCap = frames;
+            barAtCap = m_Slider->Value();
+        }
+        // The loader's LoadScene, one StopProgress and its fill, never a second one.
         if (m_Loader->IsInitStop()) {
-            EXPECT_LE(m_World.RunningRoutineCount(), 2u);
+            EXPECT_LE(m_World.RunningRoutineCount(), 3u);
         }
         if (m_Loader->IsSwitchAllowed()) {
             EXPECT_FLOAT_EQ(m_Slider->Value(), 1.0f);
-        } else {
-            barBeforeJump = m_Slider->Value();
+        } else if (m_Loader->IsInitStop()) {
+            held.push_back(m_Slider->Value());
         }
     }
     // Ready at the end of frame 1; the loader sees it in frame 2, so the bar rose twice.
     EXPECT_EQ(firstAtCap, 2);
-    EXPECT_NEAR(barBeforeJump, 0.02f, 1e-4f);
+    EXPECT_NEAR(barAtCap, 0.02f, 1e-4f);
     // 0.5 s of frames after the first look at 0.9, then the frame that allows the switch.
     const int waitFrames = frames - firstAtCap;
     EXPECT_GE(waitFrames * kFrame, 0.5 - 1e-6);
     EXPECT_LE(waitFrames, 32);
+    // Through the wait the bar rises every frame, half way at half time, nearly full at its end.
+    ASSERT_GE(held.size(), 29u);
+    for (size_t i = 1; i < held.size(); ++i)
+        EXPECT_GT(held[i], held[i - 1]) << "frame " << i << " of the wait";
+    EXPECT_NEAR(held[held.size() / 2], 0.51f, 0.04f);
+    EXPECT_GT(held.back(), 0.94f);
     ASSERT_NE(Arrived(), nullptr);
     EXPECT_EQ(m_World.FindObjectOfType<Loader>(true), nullptr) << "the loader goes with its scene";
     EXPECT_TRUE(m_Log->Lines().empty());
@@ -196,7 +204,8 @@ TEST_F(LoaderTest, WithoutDelayTheSwitchFollowsTheFrameThatSawTheCap) {
     EXPECT_EQ(Arrived()->startedFrame, sawCap + 1);
 }
 
-// A target that cannot be read: one error line, the loading scene stays.
+// A target that cannot be read: one error line, the loading scene stays, and the world reports
+// the failed load.
 TEST_F(LoaderTest, AMissingTargetLogsAndStaysOnTheLoadingScene) {
     m_World.SetWaitForDeliveries(true);
     WriteFile("scenes/Loading.json", LoadingScene(0));
@@ -207,6 +216,9 @@ TEST_F(LoaderTest, AMissingTargetLogsAndStaysOnTheLoadingScene) {
     ASSERT_EQ(m_Log->Lines().size(), 1u);
     EXPECT_NE(m_Log->Lines()[0].text.find("scenes/Target.json"), std::string::npos);
     EXPECT_EQ(m_Log->Lines()[0].level, engine::LogLevel::Error);
+    // The world tells whoever runs it, once.
+    EXPECT_EQ(m_World.TakeFailedSceneLoads(), std::vector<std::string>{"Target"});
+    EXPECT_TRUE(m_World.TakeFailedSceneLoads().empty());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST(TransitionScreens, ReopeningAVisibleScreenDoesNotRestartItsAnimation) {
 
     rig.Frames(FramesFor(1.75) - 21);
     EXPECT_FALSE(rig.Shown("CompletedScreen")) << "closed on the first open's time";
-    EXPECT_EQ(rig.menus->OpenedScreens, Lines{"CompletedScreen"});
+    EXPECT_EQ(rig.menus->OpenedScreens, Lines{"Screen_LevelCompleted"});
 }
 
 // Two taps in one frame: the first click starts the level and hides the screen inside the
@@ -162,8 +162,8 @@ TEST(WelcomeScreen, ATapStartsTheLevelOnceAndHidesTheScreenAtOnce) {
     EXPECT_EQ(rig.tapToStart->ClickEvent().Count(), 1u);
     rig.journal.Take();
 
-    rig.input.Tap(ScreensRig::kTapToStart);
-    rig.input.Tap(ScreensRig::kTapToStart);
+    rig.Input().Tap(ScreensRig::kTapToStart);
+    rig.Input().Tap(ScreensRig::kTapToStart);
     rig.Frame();
     EXPECT_EQ(rig.LinesStartingWith("GameManager_LevelStarted()"),
               Lines{"GameManager_LevelStarted() 1"});
@@ -207,7 +207,7 @@ TEST(RestartButtons, AClickReloadsTheLevelOnceAndListenersNeverPileUp) {
         }
         EXPECT_EQ((rig.*c.button)->ClickEvent().Count(), 1u);
 
-        rig.input.Tap(c.at);
+        rig.Input().Tap(c.at);
         rig.Frame();
         EXPECT_EQ(rig.LinesStartingWith("GameManager_OnLevel_Reset()"),
                   Lines{"GameManager_OnLevel_Reset() 1"});
@@ -215,7 +215,7 @@ TEST(RestartButtons, AClickReloadsTheLevelOnceAndListenersNeverPileUp) {
 
         handler->SetActive(false);
         EXPECT_EQ((rig.*c.button)->ClickEvent().Count(), 0u);
-        rig.input.Tap(c.at);
+        rig.Input().Tap(c.at);
         rig.Frame();
         EXPECT_EQ(rig.LinesStartingWith("GameManager_OnLevel_Reset()").size(), 1u);
     }
@@ -232,7 +232,7 @@ TEST(TransitionScreens, AGameResetHidesThemAndALevelResetDoesNot) {
     rig.Frames(10);
     rig.game->ResetLevel();
     EXPECT_TRUE(rig.Shown(rig.failed));
-    EXPECT_EQ(rig.menus->OpenedScreens, (Lines{"FailedScreen", "WelcomeScreen"}));
+    EXPECT_EQ(rig.menus->OpenedScreens, (Lines{"Screen_LevelFailed", "Screen_Welcome"}));
 
     rig.game->ResetGame();
     EXPECT_FALSE(rig.Shown(rig.failed));
@@ -262,7 +262,7 @@ TEST(WelcomeScreen, AGameResetBeforeTheFirstStartBringsItBack) {
         EXPECT_EQ(rig.tapToStart->ClickEvent().Count(), 1u);
         EXPECT_TRUE(rig.game->m_IsFirstStart);
 
-        rig.input.Tap(ScreensRig::kTapToStart);
+        rig.Input().Tap(ScreensRig::kTapToStart);
         rig.Frame();
         EXPECT_EQ(rig.LinesStartingWith("GameManager_LevelStarted()"),
                   Lines{"GameManager_LevelStarted() 1"});
@@ -274,7 +274,7 @@ TEST(WelcomeScreen, AGameResetBeforeTheFirstStartBringsItBack) {
 
     // A welcome screen not revealed yet is left to its reveal.
     ScreensRig rig;
-    rig.Start();
+    rig.StartUnderTheSplash();
     rig.game->ResetGame();
     EXPECT_FALSE(rig.Shown(rig.welcome));
 }

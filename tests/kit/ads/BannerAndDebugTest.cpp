@@ -63,7 +63,7 @@ protected:
             m_World.CreateObject("Image", panelObject->GetTransform());
         imageObject->AddComponent<engine::UiRect>();
         image = imageObject->AddComponent<engine::Image>();
-        panel = kit_test::Place<AdsBannerBgPanel>(panelObject);
+        panel = test_support::TestWorld::Place<AdsBannerBgPanel>(panelObject);
         panel->BannerBgPanelImage = image;
         panel->m_RectTransform = rect;
         panel->m_AdsCanvas = adsCanvas;
@@ -155,7 +155,7 @@ protected:
         m_World.App().SetIsEditor(editor);
         m_Remote->FirebaseRemoteConfig.IsTestSuiteEnabled.SetValue(remoteOn);
         engine::SceneObject* object = m_World.CreateObject("AdsDebug");
-        auto* buttons = kit_test::Place<AdsDebugButtons>(object);
+        auto* buttons = test_support::TestWorld::Place<AdsDebugButtons>(object);
         buttons->ClickCounter = counter;
         buttons->ClickCounterDefault = counterDefault;
         m_World.Awaken({object});

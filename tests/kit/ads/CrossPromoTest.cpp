@@ -18,7 +18,7 @@
 #include "engine/video/VideoClip.h"
 #include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoPlayer.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 // The kit cannot see the game: a stand-in game manager that can announce a level load alone.
 namespace ZantrelSDKSlim {
@@ -32,7 +32,7 @@ public:
 
 namespace {
 
-using lifecycle_test::Place;
+using test_support::TestWorld;
 using ZantrelSDKSlim::AdConfiguration;
 using ZantrelSDKSlim::CrossPromoVid;
 
@@ -40,30 +40,31 @@ class CrossPromoTest : public ::testing::Test {
 protected:
     /// One launch: `launchesBefore` earlier launches stored, the panel built as the scene does.
     void Launch(int launchesBefore, bool showOnFirstLaunch = false) {
-        rig = std::make_unique<lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager>>();
+        rig = std::make_unique<test_support::KitWorld<ZantrelSDKSlim::GameManager>>();
         engine::World& world = rig->world;
         // The panel as a window shows it: its video is decoded into pictures.
         world.Services().Set<engine::VideoPictures>(&pictures);
-        world.App().SetContentPath(DW_CONTENT_DIR);
         if (launchesBefore > 0) rig->Prefs().SetInt("GameLaunchCount", launchesBefore);
         engine::tween::Tweens(world);
 
         engine::SceneObject* root = world.CreateObject("CrossPromo");
-        Place<engine::UiRect>(root);
-        promo = Place<CrossPromoVid>(root);
+        TestWorld::Place<engine::UiRect>(root);
+        promo = TestWorld::Place<CrossPromoVid>(root);
         engine::SceneObject* window = world.CreateObject("Window", root->GetTransform());
-        windowRect = Place<engine::UiRect>(window);
+        windowRect = TestWorld::Place<engine::UiRect>(window);
         windowRect->SetAnchoredPosition3D({180, 40, 0});
         engine::SceneObject* video = world.CreateObject("Video", window->GetTransform());
-        Place<engine::UiRect>(video);
-        videoImage = Place<engine::Image>(video);
-        videoButton = Place<engine::Button>(video);
-        player = Place<engine::VideoPlayer>(video);
+        TestWorld::Place<engine::UiRect>(video);
+        videoImage = TestWorld::Place<engine::Image>(video);
+        videoButton = TestWorld::Place<engine::Button>(video);
+        player = TestWorld::Place<engine::VideoPlayer>(video);
         player->SetTargetImage(videoImage);
         engine::SceneObject* text = world.CreateObject("Text", window->GetTransform());
-        promoText = Place<engine::Text>(text);
-        playButton = Place<engine::Button>(world.CreateObject("Play", window->GetTransform()));
-        closeButton = Place<engine::Button>(world.CreateObject("Close", window->GetTransform()));
+        promoText = TestWorld::Place<engine::Text>(text);
+        playButton =
+            TestWorld::Place<engine::Button>(world.CreateObject("Play", window->GetTransform()));
+        closeButton =
+            TestWorld::Place<engine::Button>(world.CreateObject("Close", window->GetTransform()));
 
         promo->m_PlayBtn = playButton;
         promo->m_CloseBtn = closeButton;
@@ -102,7 +103,7 @@ protected:
     }
 
     engine::DecodedPictures pictures;  // outlives the rig's world
-    std::unique_ptr<lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager>> rig;
+    std::unique_ptr<test_support::KitWorld<ZantrelSDKSlim::GameManager>> rig;
     CrossPromoVid* promo = nullptr;
     engine::UiRect* windowRect = nullptr;
     engine::Image* videoImage = nullptr;

@@ -20,20 +20,16 @@
 #include "engine/core/World.h"
 #include "engine/net/Base64.h"
 #include "engine/video/VideoPlayer.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
 
 namespace {
 
+using test_support::ReadFile;
+
 namespace fs = std::filesystem;
 using ZantrelSDKSlim::VideoAdPlayer;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 const std::string kVideo = ReadFile(fs::path(DW_CONTENT_DIR) / "videos/promo_sky.mp4");
 constexpr const char* kFailure = "Failed to download base64 string: ";

@@ -27,13 +27,14 @@ protected:
 
         engine::SceneObject* popupObject =
             w->world.CreateObject("RateUsPopUp", w->interaction->GetTransform());
-        popup = Place<RateUsPopUp>(popupObject);
+        popup = TestWorld::Place<RateUsPopUp>(popupObject);
         w->interaction->RateUsPopup = popup;
         engine::SceneObject* canvas = w->world.CreateObject("Canvas", popupObject->GetTransform());
         canvas->SetActive(false);
-        if (withCanvas) popup->CanvasRoot = Place<engine::Canvas>(canvas);
+        if (withCanvas) popup->CanvasRoot = TestWorld::Place<engine::Canvas>(canvas);
         auto button = [&](const char* name) {
-            return Place<engine::Button>(w->world.CreateObject(name, canvas->GetTransform()));
+            return TestWorld::Place<engine::Button>(
+                w->world.CreateObject(name, canvas->GetTransform()));
         };
         popup->ButtonLater = button("Later");
         popup->ButtonNo = button("No");

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the effects suite: a world with physics and a log capture, stepped in frames
-// of exactly one fixed step unless a test says otherwise.
+// Shared pieces of the effects suite: a TestWorld with physics, stepped in frames of exactly one
+// fixed step unless a test says otherwise.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "tests/support/TestWorld.h"
 
 namespace effects_test {
 
@@ -18,8 +19,6 @@ inline constexpr double kFixedStep = 0.02;
 
 class EffectsFixture : public ::testing::Test {
 protected:
-    EffectsFixture() { world.GetLog().AddSink(sink); }
-
     void Frames(int n, double seconds = kFixedStep) {
         for (int i = 0; i < n; ++i)
             world.StepSeconds(seconds);
@@ -32,9 +31,10 @@ protected:
         return o;
     }
 
-    engine::World world;
+    test_support::TestWorld rig{{.frameSeconds = kFixedStep}};
+    engine::World& world = rig.world;
     engine::PhysicsWorld& physics = engine::PhysicsOf(world);
-    std::shared_ptr<engine::CaptureSink> sink = std::make_shared<engine::CaptureSink>();
+    std::shared_ptr<engine::CaptureSink>& sink = rig.log;
 };
 
 }  // namespace effects_test

@@ -10,7 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/scene/Template.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 // The kit cannot see the game: the suite brings a game manager that only adds its type, so that
 // game resets can be raised.
@@ -23,7 +23,7 @@ class GameManager : public GameManagerV1::GameManagerBase {
 namespace {
 
 using engine::SceneObject;
-using lifecycle_test::Place;
+using test_support::TestWorld;
 using ZantrelSDKSlim::PoolConfig;
 using ZantrelSDKSlim::PoolManager;
 
@@ -47,15 +47,12 @@ public:
         MadeFromTemplate::s_Created = 0;
         rig.world.Types().RegisterComponent<MadeFromTemplate>();
         poolObject = rig.world.CreateObject("PoolManager");
-        pool = Place<PoolManager>(poolObject);
+        pool = TestWorld::Place<PoolManager>(poolObject);
     }
 
     engine::Template* MakeTemplate(const std::string& name) {
-        auto t = std::make_unique<engine::Template>();
-        t->SetRoot(std::make_shared<nlohmann::json>(
-            nlohmann::json{{"name", name}, {"components", {{{"type", "Test.MadeFromTemplate"}}}}}));
-        t->SetRootName(name);
-        return static_cast<engine::Template*>(rig.world.AddAsset(std::move(t)));
+        return rig.AddTemplate(
+            {{"name", name}, {"components", {{{"type", "Test.MadeFromTemplate"}}}}});
     }
     PoolConfig& Config() { return pool->PoolItemsDefinition[ePoolType::PerProject]; }
     std::vector<SceneObject*> Available() {
@@ -68,7 +65,7 @@ public:
     engine::Transform* TypeHolder() { return pool->PoolHolderType[ePoolType::PerProject].Get(); }
     int Errors(const std::string& text) { return rig.log->Count(text); }
 
-    lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager> rig;
+    test_support::KitWorld<ZantrelSDKSlim::GameManager> rig;
     SceneObject* poolObject = nullptr;
     PoolManager* pool = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 // The kit cannot see the game; this suite brings its own concrete game manager, whose level
 // overrides only note that they ran.
@@ -14,7 +14,7 @@ class GameManager : public GameManagerV1::GameManagerBase {
     DW_COMPONENT(GameManager, "ZantrelSDKSlim.GameManager")
 
 public:
-    lifecycle_test::Journal* journal = nullptr;
+    test_support::Journal* journal = nullptr;
 
 protected:
     void LevelLoaded() override {
@@ -35,8 +35,14 @@ protected:
 namespace lifecycle_test {
 namespace {
 
+using Lines = std::vector<std::string>;
+using test_support::EventRecorder;
+using test_support::LifecycleEvent;
+using test_support::LifecycleEvents;
 using ZantrelSDKSlim::eGameState;
 using ZantrelSDKSlim::GameManager;
+template <class GM>
+using LifecycleWorld = test_support::KitWorld<GM>;
 using ZantrelSDKSlim::GameManagerV1::GameManagerBase;
 
 class GameManagerBaseTest : public ::testing::Test {
@@ -312,7 +318,7 @@ TEST_F(GameManagerBaseTest, ResetsStopTheSlowMotionAndForgetTheContinues) {
 // Every event holds its do-nothing handler, so raising one nobody listens to is safe, and the
 // listeners come after it in order of addition.
 TEST(GameManagerEvents, EachEventStartsWithOneHandlerAndCallsListenersInOrder) {
-    for (const EventRecorder::Named& e : EventRecorder::All()) {
+    for (const LifecycleEvent& e : LifecycleEvents()) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.access().Count(), 1u);
     }

@@ -39,21 +39,21 @@ const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = {
         {"Scaler",
          [](engine::SceneObject& o) -> AnimatorBase* {
-             auto* a = Place<Scaler>(&o);
+             auto* a = TestWorld::Place<Scaler>(&o);
              a->FinalScale = {3, 3, 3};
              return a;
          },
          [](engine::SceneObject& o) { return (o.GetTransform()->LocalScale().x - 1) / 2; }},
         {"Mover",
          [](engine::SceneObject& o) -> AnimatorBase* {
-             auto* a = Place<Mover>(&o);
+             auto* a = TestWorld::Place<Mover>(&o);
              a->FinalPosition = {10, 0, 0};
              return a;
          },
          [](engine::SceneObject& o) { return o.GetTransform()->Position().x / 10; }},
         {"AnchorMover",
          [](engine::SceneObject& o) -> AnimatorBase* {
-             auto* a = Place<AnchorMover>(&o);
+             auto* a = TestWorld::Place<AnchorMover>(&o);
              a->FinalPosition = {0, 100, 0};
              return a;
          },
@@ -62,14 +62,14 @@ const std::vector<Kind>& Kinds() {
          }},
         {"Rotator",
          [](engine::SceneObject& o) -> AnimatorBase* {
-             auto* a = Place<Rotator>(&o);
+             auto* a = TestWorld::Place<Rotator>(&o);
              a->FinalLocalRotation = {0, 0, 90};
              return a;
          },
          [](engine::SceneObject& o) { return o.GetTransform()->LocalEulerAngles().z / 90; }},
         {"TextBlinker",
          [](engine::SceneObject& o) -> AnimatorBase* {
-             auto* a = Place<TextBlinker>(&o);
+             auto* a = TestWorld::Place<TextBlinker>(&o);
              a->Initial = Color::Black();
              a->Final = Color::White();
              a->Text = o.GetComponent<engine::Text>();
@@ -87,8 +87,8 @@ protected:
     /// An object with a rectangle and a text (so every kind has its property), not yet created.
     engine::SceneObject* NewObject(const std::string& name) {
         engine::SceneObject* o = rig.world.CreateObject(name);
-        Place<engine::UiRect>(o);
-        Place<engine::Text>(o)->SetColor(Color{1, 0, 0, 1});
+        TestWorld::Place<engine::UiRect>(o);
+        TestWorld::Place<engine::Text>(o)->SetColor(Color{1, 0, 0, 1});
         return o;
     }
     AnimatorBase* Add(const Kind& kind, engine::SceneObject& o, bool playOnEnable = false) {
@@ -248,23 +248,23 @@ TEST_F(AnimatorTest, SpaceRelativeValuesAndRotationAboutOwnAxes) {
     parent->GetTransform()->SetPosition({100, 0, 0});
 
     engine::SceneObject* local = rig.world.CreateObject("Local", parent->GetTransform());
-    auto* localMover = Place<Mover>(local);
+    auto* localMover = TestWorld::Place<Mover>(local);
     localMover->IsLocal = true;
     localMover->FinalPosition = {0, 4, 0};
     localMover->LoopCount = 1;
     engine::SceneObject* world = rig.world.CreateObject("World", parent->GetTransform());
-    auto* worldMover = Place<Mover>(world);
+    auto* worldMover = TestWorld::Place<Mover>(world);
     worldMover->FinalPosition = {0, 4, 0};
     worldMover->LoopCount = 1;
     engine::SceneObject* grown = rig.world.CreateObject("Grown");
     grown->GetTransform()->SetLocalScale({2, 2, 2});
-    auto* scaler = Place<Scaler>(grown);
+    auto* scaler = TestWorld::Place<Scaler>(grown);
     scaler->FinalScale = {1, 0.5f, 0};
     scaler->IsRelative = true;
     scaler->LoopCount = 1;
     engine::SceneObject* tilted = rig.world.CreateObject("Tilted");
     tilted->GetTransform()->SetLocalEulerAngles({90, 0, 0});
-    auto* rotator = Place<Rotator>(tilted);
+    auto* rotator = TestWorld::Place<Rotator>(tilted);
     rotator->FinalLocalRotation = {0, 0, 360};
     rotator->Duration = 2;
     rig.world.Awaken({parent, local, world, grown, tilted});

@@ -17,7 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "tests/kit/game_manager/LifecycleTestSupport.h"
+#include "tests/support/kit/KitHub.h"
 
 // The kit cannot see the game: the suite brings a game manager that only adds its type.
 namespace ZantrelSDKSlim {
@@ -28,8 +28,8 @@ class GameManager : public GameManagerV1::GameManagerBase {
 
 namespace menus_test {
 
+using test_support::TestWorld;
 using Lines = std::vector<std::string>;
-using lifecycle_test::Place;
 using ZantrelSDKSlim::MenuManagerV1::MenuManagerBase;
 using ZantrelSDKSlim::MenuManagerV1::MenuScreenBase;
 using ZantrelSDKSlim::MenuManagerV1::MenuScreensRefs;
@@ -125,7 +125,7 @@ private:
 
 /// The lifecycle rig with a menu manager and, under "Screens", a registry. Nothing is created
 /// before Start().
-class MenusRig : public lifecycle_test::LifecycleWorld<ZantrelSDKSlim::GameManager> {
+class MenusRig : public test_support::KitWorld<ZantrelSDKSlim::GameManager> {
 public:
     MenusRig() {
         menus = Place<RecordingMenuManager>(world.CreateObject("MenuManager"));
@@ -147,7 +147,8 @@ public:
     }
 
     Lines TakeSteps() { return std::exchange(steps, {}); }
-    /// Error lines, in order, leaving out the rig's own (it has no settings asset).
+    /// Error lines, in order, leaving out the rig's own (it has no settings asset); hides
+    /// TestWorld::Errors, which counts them all.
     Lines Errors() const {
         Lines out;
         for (const auto& line : log->Lines())

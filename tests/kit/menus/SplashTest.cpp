@@ -49,10 +49,10 @@ public:
         rig.world.App().SetIsEditor(b.editor);
         root = rig.underHub(b.underHub);
         canvasObject = rig.world.CreateObject("SplashCanvas", root->GetTransform());
-        Place<engine::Canvas>(canvasObject);
+        TestWorld::Place<engine::Canvas>(canvasObject);
         if (b.background) AddBackground();
         if (b.logo) AddLogo();
-        splash = Place<SplashScreenManager>(root);
+        splash = TestWorld::Place<SplashScreenManager>(root);
         splashRef = splash;
         splash->ShowSplash = b.showSplash;
         splash->ShowSplashOnEditor = b.showOnEditor;
@@ -71,13 +71,15 @@ public:
         engine::SceneObject* o =
             rig.world.CreateObject("SplashBackground", canvasObject->GetTransform());
         o->SetActive(false);
-        background = Place<engine::Image>(o);
+        background = TestWorld::Place<engine::Image>(o);
     }
     void AddLogo() {
         engine::SceneObject* holder =
             rig.world.CreateObject("Holder", canvasObject->GetTransform());
-        logo = Place<engine::Image>(rig.world.CreateObject("SplashLogo", holder->GetTransform()));
-        logoName = Place<engine::Text>(rig.world.CreateObject("Name", logo->GetTransform()));
+        logo = TestWorld::Place<engine::Image>(
+            rig.world.CreateObject("SplashLogo", holder->GetTransform()));
+        logoName =
+            TestWorld::Place<engine::Text>(rig.world.CreateObject("Name", logo->GetTransform()));
         logoName->SetColor(engine::Color::White());
     }
 

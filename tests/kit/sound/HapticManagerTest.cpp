@@ -38,10 +38,10 @@ protected:
         package.ios = ios;
         m_World.Services().Set<engine::HapticsPackage>(&package);
         engine::SceneObject* hubObject = m_World.CreateObject("Managers");
-        auto* hub = kit_test::Place<ZantrelSDKSlim::Managers>(hubObject);
+        auto* hub = test_support::TestWorld::Place<ZantrelSDKSlim::Managers>(hubObject);
         hub->IsHapticEnabled = enabled;
         engine::SceneObject* object = m_World.CreateObject("Haptics", hubObject->GetTransform());
-        auto* haptics = kit_test::Place<HapticManager>(object);
+        auto* haptics = test_support::TestWorld::Place<HapticManager>(object);
         Awaken();
         hub->Reset();
         EXPECT_EQ(hub->HapticManager.Get(), haptics) << "the hub finds it";

@@ -1,16 +1,13 @@
 #pragma once
 // A device for the progress and remote-config suites: a private data folder and a settable wall
-// clock that outlive any number of app starts. Each Launch is one start: a fresh world and
-// preference store over the same folder, with its log captured.
+// clock that outlive any number of app starts. Each Launch is one start: a fresh TestWorld with
+// its preference store over the same folder.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,52 +16,32 @@
 #include "engine/platform/WallClock.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
 
 namespace device_test {
 
 using TempDir = test_support::TempDir;
 
-/// One start of the app. Builds nothing itself; the test adds the managers it needs.
-class Launch {
+/// One start of the app: a TestWorld on the device's data folder and clock. Builds nothing
+/// itself; the test adds the managers it needs.
+class Launch : public test_support::TestWorld {
 public:
     Launch(const std::filesystem::path& dataDir, engine::WallClock& clock)
-        : m_Prefs(dataDir, Captured(m_World, m_Sink)) {
-        m_World.App().SetPersistentDataPath(dataDir);
-        m_World.Services().Set<engine::PrefStore>(&m_Prefs);
-        m_World.Services().Set<engine::WallClock>(&clock);
+        : TestWorld({.dataDir = dataDir}) {
+        Prefs();
+        world.Services().Set<engine::WallClock>(&clock);
     }
-    // The store closes before the world's objects are torn down; a teardown that still wrote
-    // would log a skipped write instead of touching a closed store.
-    ~Launch() { m_World.Services().Set<engine::PrefStore>(nullptr); }
 
     /// A new active object carrying a T; its creation hooks (OnAwakeEvent) run at once.
     template <class T>
     T* Add(const std::string& name = "Manager") {
-        return m_World.CreateObject(name)->AddComponent<T>();
+        return world.CreateObject(name)->AddComponent<T>();
     }
 
-    engine::World& World() { return m_World; }
-    engine::PrefStore& Prefs() { return m_Prefs; }
-    engine::CaptureSink& Log() { return *m_Sink; }
-    std::vector<std::string> LogTexts() const {
-        std::vector<std::string> out;
-        for (const auto& line : m_Sink->Lines())
-            out.push_back(line.text);
-        return out;
-    }
-    int ErrorCount() const { return m_Sink->Count(engine::LogLevel::Error); }
-
-private:
-    // The capture goes on before the store opens, so that its own lines are seen too.
-    static engine::Log& Captured(engine::World& world,
-                                 const std::shared_ptr<engine::CaptureSink>& sink) {
-        world.GetLog().AddSink(sink);
-        return world.GetLog();
-    }
-
-    std::shared_ptr<engine::CaptureSink> m_Sink = std::make_shared<engine::CaptureSink>();
-    engine::World m_World;
-    engine::PrefStore m_Prefs;
+    engine::World& World() { return world; }
+    engine::CaptureSink& Log() { return *log; }
+    std::vector<std::string> LogTexts() const { return Texts(); }
+    int ErrorCount() const { return log->Count(engine::LogLevel::Error); }
 };
 
 inline engine::LocalDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
