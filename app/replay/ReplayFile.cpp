@@ -231,12 +231,13 @@ void ReadRecord(Cursor& c, Replay& r, bool& started, int64_t& lastTicks) {
         case kStep: {
             if (!started) return c.FailAt(at, "a step before the start record");
             const int64_t delta = c.Signed("step");
-            const int64_t ticks = lastTicks + delta;
             if (!c.Ok()) return;
-            if (delta < -kMaxStepTicks || delta > kMaxStepTicks || ticks < 0 ||
-                ticks > kMaxStepTicks)
-                return c.FailAt(
-                    at, "a step of " + std::to_string(ticks) + " ticks (0 to 1 s are possible)");
+            // The change is bounded before it is added, so no value read can overflow the sum.
+            const bool near = delta >= -kMaxStepTicks && delta <= kMaxStepTicks;
+            const int64_t ticks = near ? lastTicks + delta : -1;
+            if (ticks < 0 || ticks > kMaxStepTicks)
+                return c.FailAt(at, "a step of " + (near ? std::to_string(ticks) : "far more") +
+                                        " ticks (0 to 1 s are possible)");
             lastTicks = ticks;
             event(EventKind::Step).ticks = ticks;
             ++r.steps;
