@@ -232,11 +232,11 @@ void ReadRecord(Cursor& c, Replay& r, bool& started, int64_t& lastTicks) {
             if (!started) return c.FailAt(at, "a step before the start record");
             const int64_t delta = c.Signed("step");
             if (!c.Ok()) return;
-            // The change is bounded before it is added, so no value read can overflow the sum.
-            const bool near = delta >= -kMaxStepTicks && delta <= kMaxStepTicks;
-            const int64_t ticks = near ? lastTicks + delta : -1;
-            if (ticks < 0 || ticks > kMaxStepTicks)
-                return c.FailAt(at, "a step of " + (near ? std::to_string(ticks) : "far more") +
+            // Added with a check, so that no value read can overflow the sum.
+            int64_t ticks = 0;
+            const bool sums = !__builtin_add_overflow(lastTicks, delta, &ticks);
+            if (!sums || ticks < 0 || ticks > kMaxStepTicks)
+                return c.FailAt(at, "a step of " + (sums ? std::to_string(ticks) : "far more") +
                                         " ticks (0 to 1 s are possible)");
             lastTicks = ticks;
             event(EventKind::Step).ticks = ticks;

@@ -189,7 +189,7 @@ TEST(ReplayFile, DamageIsRefusedWithTheOffsetOfTheFirstWrongByte) {
          "a step before the start record"},
         {"a step of two seconds", File(h, {Start(), Step(2'000'000'000)}), 52,
          "a step of 2000000000 ticks"},
-        {"a step change beyond any clock", File(h, {Start(), Step(INT64_MAX)}), 52,
+        {"a step change beyond any clock", File(h, {Start(), Step(kFrame), Step(INT64_MAX)}), 57,
          "a step of far more ticks"},
         {"a record after the end", File(h, {Start(), End(EndKind::Closed, 0), Start()}), 55,
          "a record after the end record"},
