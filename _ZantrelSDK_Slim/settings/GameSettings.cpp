@@ -1,5 +1,7 @@
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -202,22 +204,33 @@ void GameSettings::Visit(engine::FieldVisitor& v) {
 }
 
 void GameSettings::OnLoaded() {
-    struct Secret {
-        const char* name;
-        std::string& value;
-    };
-    const Secret secrets[] = {{"KeystorePassword", General.KeystorePassword},
-                              {"KeyAliasPassword", General.KeyAliasPassword},
-                              {"AppSpecificPassword01", General.AppSpecificPassword01},
-                              {"AppSpecificPassword02", General.AppSpecificPassword02}};
+    std::string* values[] = {&General.KeystorePassword, &General.KeyAliasPassword,
+                             &General.AppSpecificPassword01, &General.AppSpecificPassword02};
     engine::World* world = engine::World::Current();
-    for (const Secret& s : secrets) {
-        if (s.value.empty()) continue;
-        s.value.clear();
+    for (size_t i = 0; i < k_PasswordFields.size(); ++i) {
+        if (values[i]->empty()) continue;
+        values[i]->clear();
         if (world)
-            world->GetLog().Warning(std::string("GameSettings: ") + s.name +
+            world->GetLog().Warning("GameSettings: " + std::string(k_PasswordFields[i]) +
                                     " is set in the asset '" + Path() +
                                     "'; passwords come from the developer's keychain, never the "
                                     "asset. Ignored.");
     }
+}
+
+std::string GameSettings::MaskPasswords(const std::string& text) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object() || !doc.contains("fields") || !doc["fields"].is_object() ||
+        !doc["fields"].contains("General") || !doc["fields"]["General"].is_object())
+        return text;
+    nlohmann::json& general = doc["fields"]["General"];
+    bool masked = false;
+    for (std::string_view field : k_PasswordFields) {
+        auto it = general.find(field);
+        if (it == general.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+            continue;
+        *it = "(a password, not kept)";
+        masked = true;
+    }
+    return masked ? doc.dump(2) : text;
 }

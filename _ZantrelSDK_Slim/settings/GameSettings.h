@@ -10,6 +10,7 @@
 // from the developer's environment or keychain; the shipped asset leaves them empty, and an
 // asset that carries one is warned about at load and the value dropped.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -204,7 +205,15 @@ public:
     RateUsEditor RateUs;
     SyncEditor Sync;
 
+    /// The General fields that would hold passwords, which the asset never keeps.
+    static constexpr std::array<std::string_view, 4> k_PasswordFields = {
+        "KeystorePassword", "KeyAliasPassword", "AppSpecificPassword01", "AppSpecificPassword02"};
+
     void Visit(engine::FieldVisitor& v) override;
     /// Drops any password the asset carries, with a warning.
     void OnLoaded() override;
+    /// The asset's file `text` with each password it carries replaced by a mark, so that a copy
+    /// kept elsewhere (a replay) holds none and loads as the file does (the same warning, the
+    /// value dropped); the text unchanged when it carries none or does not parse.
+    static std::string MaskPasswords(const std::string& text);
 };

@@ -63,8 +63,11 @@ struct RecordedAnswers::Device final : engine::AudioDevice {
     const Sink& sink;
 };
 
-RecordedAnswers::RecordedAnswers(engine::World& world, Sink sink) : m_Sink(std::move(sink)) {
+RecordedAnswers::RecordedAnswers(engine::World& world, Sink sink)
+    : m_World(world), m_Sink(std::move(sink)) {
     engine::ServiceRegistry& services = world.Services();
+    m_PreviousClock = services.Get<engine::WallClock>();
+    m_PreviousOpener = services.Get<engine::UrlOpener>();
     m_Clock = std::make_unique<Clock>(engine::WallClockOf(world), m_Sink);
     m_Opener = std::make_unique<Opener>(engine::UrlOpenerOf(world), m_Sink);
     m_Device = std::make_unique<Device>(services.Get<engine::AudioDevice>(), m_Sink);
@@ -73,7 +76,15 @@ RecordedAnswers::RecordedAnswers(engine::World& world, Sink sink) : m_Sink(std::
     services.Set<engine::AudioDevice>(m_Device.get());
 }
 
-RecordedAnswers::~RecordedAnswers() = default;
+RecordedAnswers::~RecordedAnswers() {
+    engine::ServiceRegistry& services = m_World.Services();
+    if (services.Get<engine::WallClock>() == m_Clock.get())
+        services.Set<engine::WallClock>(m_PreviousClock);
+    if (services.Get<engine::UrlOpener>() == m_Opener.get())
+        services.Set<engine::UrlOpener>(m_PreviousOpener);
+    if (services.Get<engine::AudioDevice>() == m_Device.get())
+        services.Set<engine::AudioDevice>(m_Device->real);
+}
 
 // Replaying --------------------------------------------------------------------------------
 

@@ -6,8 +6,9 @@
 // the order they were given. What the game logs and stores from them is then the session's: the
 // installation date, a link that could not be opened, the sound device's line.
 //
-// Both kinds are set into the world's services before the first scene loads, and must outlive
-// the world.
+// Both kinds are set into the world's services before the first scene loads. The recording
+// stand-ins leave the services as they found them when they go (the world plays on without
+// them); the replayed ones must outlive the world.
 
 #include <cstddef>
 #include <functional>
@@ -41,6 +42,9 @@ private:
     struct Clock;
     struct Opener;
     struct Device;
+    engine::World& m_World;
+    engine::WallClock* m_PreviousClock = nullptr;
+    engine::UrlOpener* m_PreviousOpener = nullptr;
     Sink m_Sink;
     std::unique_ptr<Clock> m_Clock;
     std::unique_ptr<Opener> m_Opener;

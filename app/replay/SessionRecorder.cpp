@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/GameHost.h"
 #include "app/replay/ContentManifest.h"
 #include "engine/core/World.h"
@@ -11,6 +12,10 @@
 namespace fs = std::filesystem;
 
 namespace replay {
+
+namespace {
+constexpr std::string_view kSettingsFile = "resources/GameSettings.json";
+}
 
 /// Keeps the log lines written on the main thread while the input sources run. Lines of other
 /// threads are never the input sources'; everything else here is the main thread's alone.
@@ -124,13 +129,19 @@ void SessionRecorder::Paused(bool paused) {
 
 void SessionRecorder::Edited(std::string_view path, std::string_view original,
                              std::string_view bytes) {
+    // The kit's settings never keep a password, and neither does their replay; the masked file
+    // loads as the file does.
+    auto kept = [&](std::string_view text) {
+        return path == kSettingsFile ? GameSettings::MaskPasswords(std::string(text))
+                                     : std::string(text);
+    };
     if (!original.empty()) {
         m_Scratch.clear();
-        AppendOriginal(m_Scratch, path, original);
+        AppendOriginal(m_Scratch, path, kept(original));
         Put();
     }
     m_Scratch.clear();
-    AppendEdit(m_Scratch, path, bytes);
+    AppendEdit(m_Scratch, path, kept(bytes));
     Put();
 }
 

@@ -53,21 +53,16 @@ bool ReadBounded(const fs::path& file, std::string& bytes, std::string& error) {
     return ok;
 }
 
-/// The manifest `recorded` must match: the content folder's, where the live-tuned files count
-/// as their recorded originals.
+/// What differs between the content folder and the one the session started with. The live-tuned
+/// files are not looked at: the replay holds them as they were (their passwords masked).
 std::string ContentDifference(const Replay& r, const fs::path& contentDir, std::string& error) {
     auto current = ReadManifest(contentDir, error);
     if (!current) return {};
-    for (ContentStamp& stamp : *current)
-        if (auto it = r.originals.find(stamp.path); it != r.originals.end())
-            stamp = {stamp.path, it->second.size(), HashBytes(it->second)};
-    for (const auto& [path, bytes] : r.originals)
-        if (std::none_of(current->begin(), current->end(),
-                         [&](const ContentStamp& s) { return s.path == path; }))
-            current->push_back({path, bytes.size(), HashBytes(bytes)});
-    std::sort(current->begin(), current->end(),
-              [](const ContentStamp& a, const ContentStamp& b) { return a.path < b.path; });
-    return ManifestDifference(r.header.content, *current);
+    auto tuned = [&](const ContentStamp& s) { return r.originals.contains(s.path); };
+    std::erase_if(*current, tuned);
+    std::vector<ContentStamp> recorded = r.header.content;
+    std::erase_if(recorded, tuned);
+    return ManifestDifference(recorded, *current);
 }
 
 }  // namespace
@@ -148,12 +143,7 @@ std::unique_ptr<SessionReplay> SessionReplay::Open(const fs::path& file, const f
     return r;
 }
 
-SessionReplay::~SessionReplay() {
-    if (!m_Host) return;
-    m_Host->World().Deliveries().SetReplay(nullptr);
-    if (m_Host->World().Services().Get<engine::DeviceInfo>() == &m_Device)
-        m_Host->World().Services().Set<engine::DeviceInfo>(nullptr);
-}
+SessionReplay::~SessionReplay() = default;
 
 void SessionReplay::Attach(GameHost& host) {
     m_Host = &host;

@@ -57,7 +57,7 @@ public:
     int64_t Steps() const { return m_Replay.steps; }
 
     /// Sets `host`'s world up as the session's was; after the presenter is made, before the
-    /// first scene loads.
+    /// first scene loads. The world refers to the replay from then on: it must go first.
     void Attach(GameHost& host);
     /// Gives the world what came before the first scene's load.
     void BeforeFirstScene();

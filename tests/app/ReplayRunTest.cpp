@@ -112,6 +112,20 @@ protected:
             return std::make_unique<TestWindow>(host, std::vector<int>{200, 1300}, 700, 760);
         });
     }
+    /// The session's replay, headless: the same log to the letter, the same events at the same
+    /// times, the same level ends and frames, the same store.
+    void ExpectTheSameRunAgain(const Outcome& session) {
+        Outcome replay = Replay(dir / "session" / "last.replay");
+        ASSERT_EQ(replay.code, 0) << replay.err;
+        EXPECT_EQ(replay.log, session.log);
+        EXPECT_EQ(replay.events, session.events);
+        EXPECT_EQ(replay.summary.frames, session.summary.frames);
+        EXPECT_EQ(replay.summary.simulatedSeconds, session.summary.simulatedSeconds);
+        EXPECT_EQ(replay.summary.levelsWon, session.summary.levelsWon);
+        EXPECT_EQ(replay.summary.levelsLost, session.summary.levelsLost);
+        EXPECT_TRUE(SameRows(StoreOf(dir / "replay"), StoreOf(dir / "session")));
+        EXPECT_TRUE(RunnerLines(replay.err).empty()) << replay.err;
+    }
     Outcome Replay(const fs::path& file, const std::string& tag = "replay") {
         RunOptions o;
         o.headless = true;
@@ -139,24 +153,16 @@ TEST_F(ReplayRun, AWindowSessionPlaysAgainHeadlessAsItWas) {
     ASSERT_NE(session.log.find("Script: line 1: click 'No/Such/Button'"), std::string::npos);
     ASSERT_NE(session.log.find("OnApplicationPause"), std::string::npos) << session.log;
 
-    Outcome replay = Replay(dir / "session" / "last.replay");
-    ASSERT_EQ(replay.code, 0) << replay.err;
-    EXPECT_EQ(replay.log, session.log);
-    EXPECT_EQ(replay.events, session.events);
-    EXPECT_EQ(replay.summary.frames, session.summary.frames);
-    EXPECT_EQ(replay.summary.simulatedSeconds, session.summary.simulatedSeconds);
-    EXPECT_EQ(replay.summary.levelsWon, session.summary.levelsWon);
-    EXPECT_EQ(replay.summary.levelsLost, session.summary.levelsLost);
-    EXPECT_TRUE(SameRows(StoreOf(dir / "replay"), StoreOf(dir / "session")));
-    EXPECT_TRUE(RunnerLines(replay.err).empty()) << replay.err;
+    ExpectTheSameRunAgain(session);
 }
 
-// Edits made on disk while the session plays (a faster swing, a refused one, a course) are
-// taken at the frames they were, and the replay plays the start with the files as they were
-// then, although the disk now holds the edits.
+// Edits made on disk while the session plays (a faster swing, a refused one, a course, settings
+// with a password) are taken at the frames they were, and the replay plays the start with the
+// files as they were then, although the disk now holds the edits; no password is kept.
 TEST_F(ReplayRun, ASessionWithLiveEditsPlaysAgain) {
     const fs::path config = content / "resources/GameConfig.json";
     const fs::path course = content / "levels/Level02.json";
+    const fs::path settings = content / "resources/GameSettings.json";
     nlohmann::json tuning = nlohmann::json::parse(ReadFile(config));
     RunHooks hooks;
     hooks.watcherByHand = true;
@@ -167,6 +173,11 @@ TEST_F(ReplayRun, ASessionWithLiveEditsPlaysAgain) {
         } else if (frame == 900) {
             tuning["fields"]["GamePlay"]["RotateSpeed"] = 0;
             std::ofstream(config, std::ios::trunc) << tuning.dump(2);
+        } else if (frame == 1100) {
+            // A password put into the kit's settings: the game drops it, and so does the replay.
+            nlohmann::json c = nlohmann::json::parse(ReadFile(settings));
+            c["fields"]["General"]["KeystorePassword"] = "hunter2";
+            std::ofstream(settings, std::ios::trunc) << c.dump();
         } else if (frame == 1000) {
             nlohmann::json c = nlohmann::json::parse(ReadFile(course));
             c["objects"][0]["name"] = "Course2Edited";
@@ -182,13 +193,31 @@ TEST_F(ReplayRun, ASessionWithLiveEditsPlaysAgain) {
                                "values stay: GameConfig: RotateSpeed must be above 0"),
               std::string::npos);
     ASSERT_NE(session.log.find("info: Live tuning: took levels/Level02.json"), std::string::npos);
+    ASSERT_NE(session.log.find("warning: GameSettings: KeystorePassword is set in the asset"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "session" / "last.replay").find("hunter2"), std::string::npos)
+        << "a password kept in the replay";
 
-    Outcome replay = Replay(dir / "session" / "last.replay");
-    ASSERT_EQ(replay.code, 0) << replay.err;
-    EXPECT_EQ(replay.log, session.log);
-    EXPECT_EQ(replay.events, session.events);
-    EXPECT_EQ(replay.summary.frames, session.summary.frames);
-    EXPECT_EQ(replay.summary.levelsWon, session.summary.levelsWon);
+    ExpectTheSameRunAgain(session);
+}
+
+// A headless run never watches files: an edit on disk during it changes nothing of it.
+TEST_F(ReplayRun, AHeadlessRunNeverWatchesFiles) {
+    RunOptions o;
+    o.headless = true;
+    o.contentDir = content.string();
+    o.dataDir = (dir / "headless").string();
+    o.logOut = (dir / "headless.log").string();
+    o.frames = 120;
+    RunHooks hooks;
+    hooks.watcherByHand = true;
+    hooks.beforeFrame = [&](int64_t frame) {
+        if (frame == 10) std::ofstream(content / "resources/GameConfig.json") << "{ broken";
+    };
+    Outcome run = RunIt(o, hooks);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.log.find("Live tuning"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(dir / "headless" / "last.replay")) << "kept only when asked";
 }
 
 /// `file`'s blocks: where each begins, the file's head not among them.

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/replay/ReplayFile.h"
+#include "app/replay/SessionRecorder.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -131,6 +133,34 @@ TEST(ReplayWriter, StopsAtItsBoundWithRoomForTheEnd) {
     ASSERT_TRUE(r.replay) << r.error.offset << ": " << r.error.what;
     EXPECT_EQ(r.replay->end, EndKind::CutAtBound);
     EXPECT_EQ(static_cast<int>(r.replay->timeline.size()), 1 + taken);
+}
+
+// A session longer than a replay holds: one warning line, and the replay keeps the frames before
+// the one that did not fit, whatever comes after.
+TEST(SessionRecorderTest, ASessionTooLongKeepsItsFirstFramesAndSaysSo) {
+    app_test::HostRig rig;
+    const auto file = rig.data / "last.replay";
+    std::string error;
+    auto recorder =
+        SessionRecorder::Begin(*rig.host, file, {DW_CONTENT_DIR, 0, "Game", false}, error);
+    ASSERT_TRUE(recorder) << error;
+    recorder->SceneLoading();
+    ASSERT_TRUE(rig.host->LoadScene("Game"));
+    const std::string edit(3u << 20, ' ');
+    for (int frame = 0; frame < 20; ++frame) {
+        recorder->Edited("resources/GameConfig.json", "", edit);
+        recorder->BeginStep(16666667);
+        rig.host->Step(16666667);
+        recorder->EndStep();
+    }
+    recorder.reset();
+    const std::string warning = "Replay: the session is longer than a replay keeps (32 MiB); '" +
+                                file.string() + "' holds its first 10 frames";
+    EXPECT_EQ(rig.log->Count(warning), 1);
+    ReadResult r = ReadBack(file);
+    ASSERT_TRUE(r.replay) << r.error.offset << ": " << r.error.what;
+    EXPECT_EQ(r.replay->end, EndKind::CutAtBound);
+    EXPECT_EQ(r.replay->steps, 10);
 }
 
 }  // namespace
