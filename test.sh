@@ -14,10 +14,17 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+# Line tables only (-g1): backtraces and sanitizer reports keep their file:line, and the three
+# builds take about a fifth of the disk that full debug information does (some 10 GB, more than
+# a small CI disk has free).
+release_flags="-O2 -g1 -DNDEBUG"
+
 run_suite() {
   local dir=$1; shift
   echo "== $dir: configure and build"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" \
+    -DDW_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $dir: tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
@@ -30,7 +37,8 @@ run_suite build-asan -DDW_SANITIZE=ON -DDW_BUILD_BENCH=OFF
 # libstdc++): each replays its kept inputs, then fuzzes for DW_FUZZ_SECONDS (60 by default), all
 # at once.
 echo "== build-fuzz: configure and build"
-CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDW_WERROR=ON \
+CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DDW_WERROR=ON \
   -DDW_FUZZ=ON -DDW_BUILD_TESTS=OFF -DDW_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 echo "== build-fuzz: fuzzing"

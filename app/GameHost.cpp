@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "app/DeliverySetup.h"
 #include "app/demo/SpineDemo.h"
 #include "engine/input/Input.h"
 #include "engine/net/HttpGet.h"
@@ -14,6 +15,7 @@
 #include "engine/services/AnalyticsClients.h"
 #include "engine/services/DesktopRemoteConfigClient.h"
 #include "engine/services/ServiceCall.h"
+#include "engine/services/delivery/EventDelivery.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiTypes.h"
@@ -78,6 +80,10 @@ void GameHost::AddServiceClients(const HostSettings& s) {
         sink = &services.Emplace<sv::DiscardServiceCalls>();
 
     GameSettings* settings = SingletonAsset<GameSettings>::Instance();
+    if (s.deliverEvents && settings)
+        if (auto config = DeliveryConfigFor(*settings, world);
+            config.gameAnalytics || config.facebook)
+            sink = &services.Emplace<sv::EventDelivery>(std::move(config), *sink, world);
     std::vector<std::string> appIds;
     if (settings && !settings->General.FacebookAppId.empty())
         appIds.push_back(settings->General.FacebookAppId);

@@ -6,7 +6,8 @@
 //
 // Everything but the world itself is a service the world owns; the host only keeps the world.
 // The analytics clients are the desktop ones, writing to the events log when one is asked for;
-// the remote-config client is started when a source is named.
+// with `deliverEvents`, a service the settings asset gives keys for also gets its events
+// (engine/services/delivery). The remote-config client is started when a source is named.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,9 @@ struct HostSettings {
     std::vector<std::shared_ptr<engine::LogSink>> sinks;
     /// The events log (every call reaching an analytics client); none when empty.
     std::filesystem::path eventsOut;
+    /// Sends the analytics calls to the services the settings asset has keys for. The runner
+    /// does; the hosts of the validator, benchmarks and tests leave it off.
+    bool deliverEvents = false;
     /// The remote-config source (a file or an http(s) URL); when unset, the settings asset's
     /// RemoteSettings.RemoteConfigSource, relative to the content folder. Empty: no client.
     std::optional<std::string> remoteConfig;

@@ -45,6 +45,7 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     }
     settings.seed = o.seed;
     settings.editor = o.editor;
+    settings.deliverEvents = true;
     std::error_code ec;
     fs::create_directories(settings.dataDir, ec);
     if (ec) {

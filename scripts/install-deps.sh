@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libstb-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libpugixml-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libcli11-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   clang-16 libclang-rt-16-dev
   python3 xvfb

@@ -154,6 +154,11 @@ void AnalyticsEditor::Visit(engine::FieldVisitor& v) {
     Field(v, "GameAnalyticsCustomDimensions01", GameAnalyticsCustomDimensions01);
     Field(v, "GameAnalyticsCustomDimensions02", GameAnalyticsCustomDimensions02);
     Field(v, "GameAnalyticsCustomDimensions03", GameAnalyticsCustomDimensions03);
+    Field(v, "GameAnalyticsGameKey", GameAnalyticsGameKey);
+    Field(v, "GameAnalyticsSecretKey", GameAnalyticsSecretKey);
+    Field(v, "GameAnalyticsUrl", GameAnalyticsUrl);
+    Field(v, "FacebookClientToken", FacebookClientToken);
+    Field(v, "FacebookUrl", FacebookUrl);
     Field(v, "GameAnalyticsGameNames", GameAnalyticsGameNames);
     Field(v, "GameAnalyticsStudioNames", GameAnalyticsStudioNames);
     Field(v, "FirebasePluginFolders", FirebasePluginFolders);

@@ -152,6 +152,14 @@ struct AnalyticsEditor {
                                                              "LevelComplete_3", "LevelComplete_4",
                                                              "LevelComplete_5", "LevelComplete_10"};
     std::vector<std::string> GameAnalyticsCustomDimensions03;
+    // Where the desktop build delivers its events, and with which keys. A service whose keys
+    // are empty (the shipped state) is sent nothing; Facebook's app id is General.FacebookAppId.
+    // The keys sign and authorise the requests and are never logged.
+    std::string GameAnalyticsGameKey;
+    std::string GameAnalyticsSecretKey;
+    std::string GameAnalyticsUrl = "https://api.gameanalytics.com";
+    std::string FacebookClientToken;
+    std::string FacebookUrl = "https://graph.facebook.com/v21.0";
     /// The GameAnalytics client's selected per-platform game names, and the studio name of each
     /// by index.
     std::vector<std::string> GameAnalyticsGameNames;
@@ -170,6 +178,11 @@ struct AnalyticsEditor {
     /// "<game> @ <studio>" of the last game name that contains the platform name (ignoring
     /// case), the studio "None" when it has none; "None" when no game name matches.
     std::string getGAName(std::string_view platform) const;
+
+    /// Both GameAnalytics keys are set.
+    bool DeliversToGameAnalytics() const {
+        return !GameAnalyticsGameKey.empty() && !GameAnalyticsSecretKey.empty();
+    }
 
     void Visit(engine::FieldVisitor& v);
 };

@@ -1,5 +1,6 @@
 #include "app/validate/SettingsChecks.h"
 
+#include "_ZantrelSDK_Slim/settings/DeliverySettings.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/ContentValidator.h"
 #include "app/validate/Report.h"
@@ -41,6 +42,11 @@ void CheckGeneral(const GeneralEditor& g, Report& report) {
             "GameSettings: General.GooglePlayId is empty: \"Rate now\" opens no store page");
 }
 
+void CheckAnalytics(const GameSettings& settings, Report& report) {
+    for (const std::string& p : AnalyticsDeliveryProblems(settings))
+        report.Problem(p);
+}
+
 std::vector<std::string> LevelTemplatePaths(const GameConfig& config) {
     std::vector<std::string> paths;
     for (int entry = 0; entry < GameConfig::k_LevelCount; ++entry)
@@ -60,19 +66,23 @@ void CheckGameConfig(const GameConfig& config, Report& report) {
 
 void CheckGameSettings(const GameSettings& settings, Report& report) {
     CheckGeneral(settings.General, report);
+    CheckAnalytics(settings, report);
 }
 
 std::vector<std::string> CheckSettings(const ValidationOptions& options, Report& report) {
     ScratchHost h(options);
-    GameConfig* config = GameConfig::Instance();
-    if (!config) {
+    std::vector<std::string> levels;
+    if (GameConfig* config = GameConfig::Instance()) {
+        CheckGameConfig(*config, report);
+        levels = LevelTemplatePaths(*config);
+        report.ProblemsFromLog(h, "GameConfig");
+    } else {
         report.Problem("resources/GameConfig.json: no GameConfig");
-        return {};
     }
-    CheckGameConfig(*config, report);
-    std::vector<std::string> levels = LevelTemplatePaths(*config);
-    report.ProblemsFromLog(h, "GameConfig");
-    if (GameSettings* settings = SingletonAsset<GameSettings>::Instance())
+    if (GameSettings* settings = SingletonAsset<GameSettings>::Instance()) {
         CheckGameSettings(*settings, report);
+    } else {
+        report.Problem("resources/GameSettings.json: no GameSettings");
+    }
     return levels;
 }

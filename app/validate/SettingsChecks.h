@@ -12,7 +12,10 @@
 // GameConfig".
 //
 // GameSettings (resources/GameSettings.json), the kit's settings asset:
-// - General.GooglePlayId: a warning when empty, since "Rate now" then opens no store page.
+// - General.GooglePlayId: a warning when empty, since "Rate now" then opens no store page;
+// - the members that point the analytics delivery at the services (AnalyticsDeliveryProblems:
+//   the keys' forms, the URLs, the custom-dimension lists within GameAnalytics' limits),
+//   refused as "GameSettings: <member> ...", never showing a key's value.
 //
 // A new check of a settings value goes into its group's function in SettingsChecks.cpp; a group
 // not checked yet (of GameConfig or of the kit's GameSettings) gets a function of its own there,

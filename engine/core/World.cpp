@@ -688,14 +688,17 @@ void World::Step(Ticks unscaledDelta) {
 }
 
 void World::NotifyPause(bool paused) {
+    if (!paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(false); });
     RunPhase(Order(), [&](Component& c) {
         Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
     });
+    if (paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(true); });
 }
 
 void World::NotifyQuit() {
     RunPhase(Order(),
              [&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
+    ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationQuit(); });
 }
 
 // Routines -----------------------------------------------------------------------------------

@@ -57,6 +57,12 @@ public:
     virtual void Render() {}
     /// Called for every object right before it is torn down.
     virtual void ObjectDestroyed(SceneObject&) {}
+    /// The application going to the background (true) or coming back: after the components'
+    /// pause hooks on the way out, before them on the way back, so that what the components say
+    /// on either side falls inside the system's view of the pause.
+    virtual void ApplicationPause(bool /*paused*/) {}
+    /// The application quitting, after the components' quit hooks.
+    virtual void ApplicationQuit() {}
 };
 
 /// A scene read and parsed ahead of its build (ContentLoader::PrepareScene); what it holds is the
@@ -240,7 +246,7 @@ public:
     /// Runs one frame that lasted `unscaledDelta` ticks of real time.
     void Step(Ticks unscaledDelta);
     void StepSeconds(double seconds) { Step(TicksFromSeconds(seconds)); }
-    /// Application pause and quit hooks on every component.
+    /// Application pause and quit hooks on every component and system.
     void NotifyPause(bool paused);
     void NotifyQuit();
 

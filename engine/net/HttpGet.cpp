@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/net/HttpPost.h"
 #include "engine/platform/SharedLibrary.h"
 
 namespace engine {
@@ -24,6 +25,8 @@ struct Curl {
     decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
     decltype(&::curl_easy_strerror) easy_strerror = nullptr;
     decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
     std::string error;  // why the table is empty
 };
 
@@ -42,7 +45,9 @@ const Curl& LoadCurl() {
               lib->Load(c.easy_perform, "curl_easy_perform", c.error) &&
               lib->Load(c.easy_getinfo, "curl_easy_getinfo", c.error) &&
               lib->Load(c.easy_strerror, "curl_easy_strerror", c.error) &&
-              lib->Load(c.easy_cleanup, "curl_easy_cleanup", c.error))) {
+              lib->Load(c.easy_cleanup, "curl_easy_cleanup", c.error) &&
+              lib->Load(c.slist_append, "curl_slist_append", c.error) &&
+              lib->Load(c.slist_free_all, "curl_slist_free_all", c.error))) {
             c.easy_init = nullptr;
             return c;
         }
@@ -98,6 +103,48 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancel->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+/// What every request sets: the URL, http(s) only, the time-outs, the bounded body, the cancel
+/// check.
+void SetCommonOptions(const Curl& lib, CURL* curl, const std::string& url,
+                      const HttpGetOptions& options, Transfer& t) {
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+/// How a transfer that ended with `code` went, in the texts HttpGet.h lists.
+void ReadOutcome(const Curl& lib, CURL* curl, CURLcode code, const Transfer& t,
+                 const HttpGetOptions& options, HttpResponse& r) {
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_off_t announced = -1;
+    lib.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    r.announcedBytes = announced;
+    r.receivedBytes = t.received;
+    if (!t.writeError.empty())
+        r.error = "cannot write " + options.bodyFile.string() + ": " + t.writeError;
+    else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        r.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+    else if (code == CURLE_ABORTED_BY_CALLBACK)
+        r.error = "cancelled";
+    else if (code != CURLE_OK)
+        r.error = lib.easy_strerror(code);
+    else if (r.status < 200 || r.status > 299)
+        r.error = "HTTP " + std::to_string(r.status);
+    else if (r.announcedBytes >= 0 && r.receivedBytes != uint64_t(r.announcedBytes))
+        r.error = "cut short: received " + std::to_string(r.receivedBytes) + " of " +
+                  std::to_string(r.announcedBytes) + " bytes";
+    else
+        r.ok = true;
+}
+
 }  // namespace
 
 bool HttpGet::IsHttpUrl(const std::string& url) {
@@ -138,44 +185,14 @@ void HttpGet::Run() {
                 ::open(m_Options.bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (t.fd < 0) t.writeError = std::strerror(errno);
         }
-        lib.easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
-        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        SetCommonOptions(lib, curl, m_Url, m_Options, t);
         lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         lib.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_Options.connectTimeoutMs);
-        lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_Options.totalTimeoutMs);
-        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                        static_cast<curl_off_t>(m_Options.maxBodyBytes));
-        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Write);
-        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-        lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         const CURLcode code = toFile && t.fd < 0 ? CURLE_WRITE_ERROR : lib.easy_perform(curl);
-        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-        curl_off_t announced = -1;
-        lib.easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        r.announcedBytes = announced;
-        r.receivedBytes = t.received;
         if (t.fd >= 0 && ::close(t.fd) != 0 && t.writeError.empty())
             t.writeError = std::strerror(errno);
-        if (!t.writeError.empty())
-            r.error = "cannot write " + m_Options.bodyFile.string() + ": " + t.writeError;
-        else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            r.error = "body larger than " + std::to_string(m_Options.maxBodyBytes) + " bytes";
-        else if (code == CURLE_ABORTED_BY_CALLBACK)
-            r.error = "cancelled";
-        else if (code != CURLE_OK)
-            r.error = lib.easy_strerror(code);
-        else if (r.status < 200 || r.status > 299)
-            r.error = "HTTP " + std::to_string(r.status);
-        else if (r.announcedBytes >= 0 && r.receivedBytes != uint64_t(r.announcedBytes))
-            r.error = "cut short: received " + std::to_string(r.receivedBytes) + " of " +
-                      std::to_string(r.announcedBytes) + " bytes";
-        else
-            r.ok = true;
+        ReadOutcome(lib, curl, code, t, m_Options, r);
         lib.easy_cleanup(curl);
     } else {
         r.error = "cannot start a transfer";
@@ -194,6 +211,48 @@ void HttpGet::Run() {
         m_Done.store(true, std::memory_order_release);
     }
     m_DoneSignal.notify_all();
+}
+
+HttpResponse HttpPost(const HttpPostRequest& request, const HttpGetOptions& options,
+                      const std::atomic<bool>* cancel) {
+    HttpResponse r;
+    if (!HttpGet::IsHttpUrl(request.url)) {
+        // The URL may carry a key in its path: named by its scheme only.
+        r.error = "not an http(s) URL";
+        return r;
+    }
+    const Curl& lib = LoadCurl();
+    if (!lib.easy_init) {
+        r.error = lib.error;
+        return r;
+    }
+    CURL* curl = lib.easy_init();
+    if (!curl) {
+        r.error = "cannot start a transfer";
+        return r;
+    }
+    curl_slist* headers = nullptr;
+    const std::string contentType = "Content-Type: " + request.contentType;
+    headers = lib.slist_append(headers, contentType.c_str());
+    // A server that waits for "100 Continue" would add a round trip to every batch.
+    headers = lib.slist_append(headers, "Expect:");
+    for (const std::string& h : request.headers)
+        headers = lib.slist_append(headers, h.c_str());
+
+    const std::atomic<bool> never{false};
+    Transfer t{&r.body, options.maxBodyBytes, false, cancel ? cancel : &never};
+    SetCommonOptions(lib, curl, request.url, options, t);
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easy_setopt(curl, CURLOPT_POST, 1L);
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                    static_cast<curl_off_t>(request.body.size()));
+    ReadOutcome(lib, curl, lib.easy_perform(curl), t, options, r);
+    lib.easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    if (!r.ok) r.body.clear();
+    return r;
 }
 
 }  // namespace engine

@@ -64,6 +64,7 @@ DeviceInfo ReadSystem(World& world) {
     } else {
         device.OperatingSystem = device.Name = "Unknown";
     }
+    device.Manufacturer = FirstLine("/sys/devices/virtual/dmi/id/sys_vendor");
     device.Model = FirstLine("/sys/devices/virtual/dmi/id/product_name");
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0)

@@ -25,6 +25,8 @@ struct DeviceInfo {
     std::string Name;
     std::string UniqueIdentifier;
     int64_t SystemMemoryMB = 0;
+    /// Who made the machine.
+    std::string Manufacturer;
 };
 
 /// The world's registered device, else the system's, read once per world's data folder.

@@ -7,16 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/platform/DatabaseFiles.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/prefs/PrefStoreRows.h"
 
@@ -52,86 +51,6 @@ bool MeansBadSchema(int rc) {
            primary == SQLITE_ERROR || primary == SQLITE_TOOBIG || primary == SQLITE_RANGE;
 }
 
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
-    return text.data();
-}
-
-bool Exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
-
-fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
-    fs::path result = path;
-    result += suffix;
-    return result;
-}
-
-constexpr std::array<std::string_view, 2> kSiblings = {"-wal", "-shm"};
-
-// Why the file or one of its siblings cannot be a store's file, if it cannot.
-std::optional<std::string> NotAPlainFile(const fs::path& file) {
-    std::vector<fs::path> paths = {file};
-    for (auto suffix : kSiblings)
-        paths.push_back(WithSuffix(file, suffix));
-    for (const auto& path : paths) {
-        std::error_code ec;
-        const fs::file_type type = fs::symlink_status(path, ec).type();
-        if (type == fs::file_type::not_found || type == fs::file_type::regular) continue;
-        const char* what = type == fs::file_type::symlink     ? "a symbolic link"
-                           : type == fs::file_type::directory ? "a directory"
-                                                              : "a special file";
-        return Quoted(path) + " is " + what + ", not a plain file";
-    }
-    return std::nullopt;
-}
-
-// Moves the file and its siblings to a name no earlier move used. A -wal left behind would be
-// replayed into the fresh store, so failing to move or remove one fails the whole move. A
-// symbolic link is moved as a link: what it points to is never touched.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
-    const std::string base = file.string() + ".corrupt-" + Timestamp();
-    fs::path target;
-    for (int n = 1; n < 10000 && target.empty(); ++n) {
-        fs::path candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        bool taken = Exists(candidate);
-        for (auto suffix : kSiblings)
-            taken = taken || Exists(WithSuffix(candidate, suffix));
-        if (!taken) target = std::move(candidate);
-    }
-    if (target.empty()) {
-        error = "no free name next to it";
-        return std::nullopt;
-    }
-
-    std::error_code ec;
-    if (Exists(file)) {
-        fs::rename(file, target, ec);
-        if (ec) {
-            error = ec.message();
-            return std::nullopt;
-        }
-    }
-    for (auto suffix : kSiblings) {
-        const auto sibling = WithSuffix(file, suffix);
-        if (!Exists(sibling)) continue;
-        fs::rename(sibling, WithSuffix(target, suffix), ec);
-        if (!ec) continue;
-        std::error_code removeError;
-        fs::remove_all(sibling, removeError);
-        if (removeError) {
-            error = Quoted(sibling) + ": " + ec.message();
-            return std::nullopt;
-        }
-    }
-    return target;
-}
-
 bool IsEmptyFile(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() == fs::file_type::regular &&
@@ -165,7 +84,7 @@ void PrefStore::Open(const std::filesystem::path& dataDir) {
 
     const bool wasEmpty = IsEmptyFile(m_Path);
     OpenResult first;
-    if (auto why = NotAPlainFile(m_Path))
+    if (auto why = NotAPlainDatabaseFile(m_Path))
         first = {OpenResult::Outcome::BadContents, *why};
     else
         first = TryOpen(m_Path.c_str());
@@ -185,7 +104,7 @@ void PrefStore::Open(const std::filesystem::path& dataDir) {
     const std::string unusable =
         "PrefStore: " + Quoted(m_Path) + " is not a usable preference store (" + first.reason + ")";
     std::string moveError;
-    const auto movedTo = MoveAside(m_Path, moveError);
+    const auto movedTo = MoveDatabaseAside(m_Path, moveError);
     if (!movedTo) {
         OpenInMemory(unusable + " and could not be moved aside (" + moveError +
                      "); keeping preferences in memory for this run");

@@ -36,8 +36,12 @@ std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
 }
 
 void EventsLogFile::Record(const ServiceCall& call) {
+    RecordAt(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks()));
+}
+
+void EventsLogFile::RecordAt(const ServiceCall& call, double gameSeconds) {
     if (!m_Out.is_open()) return;
-    m_Out << Line(call, SecondsFromTicks(m_Clock.UnscaledTimeTicks())) << '\n';
+    m_Out << Line(call, gameSeconds) << '\n';
     m_Out.flush();
 }
 

@@ -7,8 +7,10 @@
 //   the order the call lists them.
 // - The events log writes one JSON object per line, {"t": <game seconds>, "service": ...,
 //   "call": ..., <fields>}, and flushes every line as it is written, so a crash loses no call
-//   that was made before it.
-// - Sinks are used on the main thread only.
+//   that was made before it. Behind the delivery (delivery/EventDelivery.h) a line is written
+//   once its call is queued, with the time the call was made.
+// - A sink is used by one thread: the main thread, or the delivery's writer for the sink
+//   behind it.
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,9 @@ class ServiceCallSink {
 public:
     virtual ~ServiceCallSink() = default;
     virtual void Record(const ServiceCall& call) = 0;
+    /// A call made earlier, at `gameSeconds` of the game's unscaled clock; sinks that keep no
+    /// time take it as Record does.
+    virtual void RecordAt(const ServiceCall& call, double /*gameSeconds*/) { Record(call); }
 };
 
 /// Drops every call: the desktop clients' sink when no events log was asked for.
@@ -62,6 +67,7 @@ public:
     EventsLogFile(const std::filesystem::path& path, const Clock& clock);
     bool IsOpen() const { return m_Out.is_open() && m_Out.good(); }
     void Record(const ServiceCall& call) override;
+    void RecordAt(const ServiceCall& call, double gameSeconds) override;
 
     /// The line written for `call` at `seconds`.
     static std::string Line(const ServiceCall& call, double seconds);

@@ -273,6 +273,10 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
     feverItem["objects"][0]["tag"] = 5;
     WriteJson(content / item, feverItem);
     std::filesystem::create_symlink("loop.json", content / "loop.json");
+    // A delivery key of the wrong shape, and without its pair.
+    nlohmann::json settings = ReadJson(content / "resources/GameSettings.json");
+    settings["fields"]["Analytics"]["GameAnalyticsSecretKey"] = "not-a-key";
+    WriteJson(content / "resources/GameSettings.json", settings);
 
     ValidationOptions o;
     o.contentDir = content;
@@ -298,6 +302,9 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
         problems,
         Contains(HasSubstr("levels/Level04.json: the fever item template holds a fever spawner")));
     EXPECT_THAT(problems, Contains(HasSubstr("a size of 1 to 64")));
+    EXPECT_THAT(problems, Contains("GameSettings: Analytics.GameAnalyticsSecretKey must be empty "
+                                   "or 40 hexadecimal digits"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("not-a-key"))) << "a key is never shown";
     EXPECT_TRUE(IsEmptyFolder(scratch)) << "scratch folders left behind";
 }
 

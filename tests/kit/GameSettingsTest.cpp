@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "_ZantrelSDK_Slim/settings/DeliverySettings.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
 #include "tests/kit/KitTestSupport.h"
 
@@ -31,6 +34,64 @@ TEST(GameSettings, FreshAssetCarriesTheKitDefaults) {
     EXPECT_EQ(s.WebTools.FeedbackRewardCurrency, "GEMS!");
     EXPECT_EQ(s.AdsMediation.IronSourceAppIdAndroid, "None");
     EXPECT_EQ(s.AdsMediation.MAXRewardVideoIdAndroid, "[Please Set]");
+    // Delivery: no keys, the services' own endpoints.
+    EXPECT_FALSE(s.Analytics.DeliversToGameAnalytics());
+    EXPECT_TRUE(s.Analytics.FacebookClientToken.empty());
+    EXPECT_EQ(s.Analytics.GameAnalyticsUrl, "https://api.gameanalytics.com");
+    EXPECT_EQ(s.Analytics.FacebookUrl, "https://graph.facebook.com/v21.0");
+}
+
+// The delivery settings' shape: each way of getting one wrong is named, by its member only.
+TEST(GameSettings, DeliverySettingsOfTheWrongShapeAreNamedButNeverShown) {
+    auto configure = [](GameSettings& s) {
+        s.General.FacebookAppId = "987654321012345";
+        s.Analytics.GameAnalyticsGameKey = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
+        s.Analytics.GameAnalyticsSecretKey = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c";
+        s.Analytics.FacebookClientToken = "c0ffee00c0ffee00c0ffee00c0ffee00";
+    };
+    GameSettings fresh;
+    EXPECT_EQ(AnalyticsDeliveryProblems(fresh), std::vector<std::string>{});
+    configure(fresh);
+    EXPECT_EQ(AnalyticsDeliveryProblems(fresh), std::vector<std::string>{});
+
+    struct Case {
+        std::function<void(GameSettings&)> change;
+        std::string problem;
+    };
+    const std::string secret = "SECRETVALUE";
+    const Case cases[] = {
+        {[&](GameSettings& s) { s.Analytics.GameAnalyticsGameKey = secret; },
+         "Analytics.GameAnalyticsGameKey must be empty or 32 hexadecimal digits"},
+        {[&](GameSettings& s) { s.Analytics.GameAnalyticsSecretKey = secret; },
+         "Analytics.GameAnalyticsSecretKey must be empty or 40 hexadecimal digits"},
+        {[](GameSettings& s) { s.Analytics.GameAnalyticsSecretKey.clear(); },
+         "Analytics.GameAnalyticsGameKey and GameAnalyticsSecretKey are set together or not at "
+         "all"},
+        {[](GameSettings& s) { s.Analytics.GameAnalyticsUrl = "https://api.gameanalytics.com/"; },
+         "Analytics.GameAnalyticsUrl must be an http(s) URL without a trailing '/'"},
+        {[](GameSettings& s) { s.Analytics.GameAnalyticsUrl.clear(); },
+         "Analytics.GameAnalyticsUrl must be an http(s) URL without a trailing '/'"},
+        {[&](GameSettings& s) { s.Analytics.FacebookClientToken = secret; },
+         "Analytics.FacebookClientToken must be empty or 32 hexadecimal digits"},
+        {[](GameSettings& s) { s.General.FacebookAppId = "my-app"; },
+         "General.FacebookAppId must be the app's number when Analytics.FacebookClientToken is "
+         "set"},
+        {[](GameSettings& s) { s.Analytics.FacebookUrl = "ftp://graph.facebook.com"; },
+         "Analytics.FacebookUrl must be an http(s) URL without a trailing '/'"},
+        {[](GameSettings& s) { s.Analytics.GameAnalyticsCustomDimensions02.assign(21, "v"); },
+         "Analytics.GameAnalyticsCustomDimensions02 has 21 values; GameAnalytics takes at most 20"},
+        {[](GameSettings& s) {
+             s.Analytics.GameAnalyticsCustomDimensions03 = {"ok", std::string(33, 'x')};
+         },
+         "Analytics.GameAnalyticsCustomDimensions03[1] must be 1 to 32 characters"},
+    };
+    for (const Case& c : cases) {
+        GameSettings s;
+        configure(s);
+        c.change(s);
+        EXPECT_EQ(AnalyticsDeliveryProblems(s),
+                  std::vector<std::string>{"GameSettings: " + c.problem});
+    }
 }
 
 struct GANameCase {

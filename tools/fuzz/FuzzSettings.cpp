@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "_ZantrelSDK_Slim/settings/DeliverySettings.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/GameHost.h"
 #include "engine/scene/SceneLoader.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         GameHost host(settings);
         if (GameConfig* c = GameConfig::Instance()) (void)c->ShortLists();
-        (void)GameSettings::Instance();
+        if (GameSettings* s = GameSettings::Instance()) (void)AnalyticsDeliveryProblems(*s);
         host.Loader().LoadAsset(config ? "resources/GameConfig.json"
                                        : "resources/GameSettings.json");
     }
