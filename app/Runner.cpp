@@ -179,7 +179,12 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
     settings.headless = !window;
-    if (replayed) settings.remoteConfig = replayed->Recorded().remoteConfig;
+    if (replayed) {
+        settings.remoteConfig = replayed->Recorded().remoteConfig;
+        // The session's analytics events were delivered when it played; a replay reaches no
+        // service, so a bug report never counts its player twice.
+        settings.deliverEvents = false;
+    }
     auto lastError = std::make_shared<LastErrorLine>();
     settings.sinks.push_back(lastError);
 

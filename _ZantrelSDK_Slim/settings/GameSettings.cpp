@@ -223,19 +223,27 @@ void GameSettings::OnLoaded() {
     }
 }
 
-std::string GameSettings::MaskPasswords(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object() || !doc.contains("fields") || !doc["fields"].is_object() ||
-        !doc["fields"].contains("General") || !doc["fields"]["General"].is_object())
-        return text;
-    nlohmann::json& general = doc["fields"]["General"];
-    bool masked = false;
-    for (std::string_view field : k_PasswordFields) {
-        auto it = general.find(field);
-        if (it == general.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
-            continue;
-        *it = "(a password, not kept)";
-        masked = true;
-    }
-    return masked ? doc.dump(2) : text;
+std::string GameSettings::MaskSecrets(std::string text) {
+    static constexpr std::string_view kDeliveryKeys[] = {"GameAnalyticsSecretKey",
+                                                         "FacebookClientToken"};
+    auto maskValuesOf = [&text](std::string_view field) {
+        const std::string quoted = "\"" + std::string(field) + "\"";
+        for (size_t at = text.find(quoted); at != std::string::npos;
+             at = text.find(quoted, at + 1)) {
+            size_t i = text.find_first_not_of(" \t\r\n", at + quoted.size());
+            if (i == std::string::npos || text[i] != ':') continue;
+            i = text.find_first_not_of(" \t\r\n", i + 1);
+            if (i == std::string::npos || text[i] != '"') continue;
+            // The string's characters, escapes included, up to its closing quote or the end.
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) text[i++] = 'x';
+                text[i] = std::isxdigit(static_cast<unsigned char>(text[i])) ? '0' : 'x';
+            }
+        }
+    };
+    for (std::string_view field : k_PasswordFields)
+        maskValuesOf(field);
+    for (std::string_view field : kDeliveryKeys)
+        maskValuesOf(field);
+    return text;
 }

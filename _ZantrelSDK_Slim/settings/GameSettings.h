@@ -225,8 +225,10 @@ public:
     void Visit(engine::FieldVisitor& v) override;
     /// Drops any password the asset carries, with a warning.
     void OnLoaded() override;
-    /// The asset's file `text` with each password it carries replaced by a mark, so that a copy
-    /// kept elsewhere (a replay) holds none and loads as the file does (the same warning, the
-    /// value dropped); the text unchanged when it carries none or does not parse.
-    static std::string MaskPasswords(const std::string& text);
+    /// The asset's file `text` with every character of each password and delivery secret
+    /// (GameAnalyticsSecretKey, FacebookClientToken) replaced, hex digits by '0' and the rest by
+    /// 'x', so that a copy kept elsewhere (a replay) holds none of them yet parses, validates
+    /// and loads as the file does: the same lengths, the same offsets, empty values still empty,
+    /// even in a file that does not parse.
+    static std::string MaskSecrets(std::string text);
 };

@@ -129,10 +129,10 @@ void SessionRecorder::Paused(bool paused) {
 
 void SessionRecorder::Edited(std::string_view path, std::string_view original,
                              std::string_view bytes) {
-    // The kit's settings never keep a password, and neither does their replay; the masked file
-    // loads as the file does.
+    // A replay is sent to others: it keeps no password or delivery secret of the kit's settings,
+    // and the masked file loads and validates as the file does.
     auto kept = [&](std::string_view text) {
-        return path == kSettingsFile ? GameSettings::MaskPasswords(std::string(text))
+        return path == kSettingsFile ? GameSettings::MaskSecrets(std::string(text))
                                      : std::string(text);
     };
     if (!original.empty()) {

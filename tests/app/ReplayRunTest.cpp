@@ -20,11 +20,14 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/AnalyticsTestServer.h"
+#include "tests/support/DeliveryContent.h"
 #include "tests/support/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::AnalyticsTestServer;
 using test_support::ReadFile;
 
 /// A window without a display: a player's tap at the screen's centre on the pumps listed, out of
@@ -199,6 +202,71 @@ TEST_F(ReplayRun, ASessionWithLiveEditsPlaysAgain) {
         << "a password kept in the replay";
 
     ExpectTheSameRunAgain(session);
+}
+
+// A session whose settings deliver its analytics events (to a local stand-in of the services),
+// with the settings edited while it plays: its replay keeps neither key, reaches no service and
+// opens no delivery queue, and plays the same game (the delivery's own lines aside).
+TEST_F(ReplayRun, AReplayDeliversNothingAndKeepsNoKey) {
+    test_support::AnalyticsTestServer server({}, test_support::ShippedDimensions(DW_CONTENT_DIR));
+    fs::remove_all(content);
+    test_support::CopyContentForDelivery(DW_CONTENT_DIR, content, server);
+    const fs::path settings = content / "resources/GameSettings.json";
+    RunHooks hooks;
+    hooks.watcherByHand = true;
+    hooks.beforeFrame = [&](int64_t frame) {
+        if (frame != 600) return;
+        nlohmann::json c = nlohmann::json::parse(ReadFile(settings));
+        c["fields"]["RateUs"]["RateUsLevels"] = {2, 3};
+        std::ofstream(settings, std::ios::trunc) << c.dump(2);
+    };
+    Outcome session = Session(hooks);
+    ASSERT_EQ(session.code, 0) << session.err;
+    ASSERT_NE(session.log.find("info: Live tuning: took resources/GameSettings.json"),
+              std::string::npos)
+        << session.log;
+    ASSERT_GT(server.Requests(AnalyticsTestServer::Route::GameAnalyticsInit), 0);
+    const std::string kept = ReadFile(dir / "session" / "last.replay");
+    for (const std::string& key : {server.Keys().secretKey, server.Keys().clientToken})
+        EXPECT_EQ(kept.find(key), std::string::npos) << "a key kept in the replay: " << key;
+
+    auto requests = [&] {
+        int n = 0;
+        for (auto route : {AnalyticsTestServer::Route::GameAnalyticsInit,
+                           AnalyticsTestServer::Route::GameAnalyticsEvents,
+                           AnalyticsTestServer::Route::FacebookEvents,
+                           AnalyticsTestServer::Route::FacebookUsers})
+            n += server.Requests(route);
+        return n;
+    };
+    const int delivered = requests();
+    Outcome replay = Replay(dir / "session" / "last.replay");
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    EXPECT_FALSE(fs::exists(dir / "replay" / "analytics-queue.sqlite"));
+    EXPECT_EQ(requests(), delivered);
+    auto game = [](const std::string& log) {
+        std::string kept;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("EventDelivery: ") == std::string::npos) kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(game(replay.log), game(session.log));
+    // The events as the game made them; the session's log adds the marks of the delivery's rules.
+    auto unmarked = [](const std::string& events) {
+        std::string calls;
+        std::istringstream in(events);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::ordered_json call = nlohmann::ordered_json::parse(line);
+            call.erase("cut");
+            call.erase("rejected");
+            calls += call.dump() + "\n";
+        }
+        return calls;
+    };
+    ASSERT_NE(session.events.find("\"cut\":"), std::string::npos) << "no mark to set aside";
+    EXPECT_EQ(replay.events, unmarked(session.events));
+    EXPECT_EQ(replay.summary.levelsWon, session.summary.levelsWon);
 }
 
 // A headless run never watches files: an edit on disk during it changes nothing of it.
