@@ -1,8 +1,8 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -122,7 +122,8 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_Parent) return;
-    assert((!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
+    DW_ASSERT(!parent || !parent->IsChildOf(this),
+              "Transform: SetParent to its own descendant would make a cycle (nothing changes)");
     if (parent && parent->IsChildOf(this)) return;
     Vec3 pos = Position();
     Quat rot = Rotation();

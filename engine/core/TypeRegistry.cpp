@@ -12,12 +12,4 @@ std::unique_ptr<Asset> TypeRegistry::CreateAsset(std::string_view fullName) cons
     return it == m_Assets.end() ? nullptr : it->second();
 }
 
-bool TypeRegistry::HasComponent(std::string_view fullName) const {
-    return m_Components.contains(fullName);
-}
-
-bool TypeRegistry::HasAsset(std::string_view fullName) const {
-    return m_Assets.contains(fullName);
-}
-
 }  // namespace engine

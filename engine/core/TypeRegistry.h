@@ -31,8 +31,6 @@ public:
     /// A new component of the named type, or nullptr when no such type is registered.
     std::unique_ptr<Component> CreateComponent(std::string_view fullName) const;
     std::unique_ptr<Asset> CreateAsset(std::string_view fullName) const;
-    bool HasComponent(std::string_view fullName) const;
-    bool HasAsset(std::string_view fullName) const;
 
 private:
     // Hashed: a level build looks up every component's type, and full names share long prefixes.

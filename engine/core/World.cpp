@@ -633,6 +633,7 @@ void ForEachSystem(const std::vector<WorldSystem*>& systems, F&& f) {
 }  // namespace
 
 void World::Step(Ticks unscaledDelta) {
+    DW_ASSERT(m_PhaseDepth == 0, "World: Step from a hook; a frame cannot begin inside another");
     m_Clock.BeginFrame(unscaledDelta);
 
     // Only this phase starts components: one that comes alive later in the frame waits for the
