@@ -43,6 +43,8 @@ constexpr int kEndFrames = 3;
 constexpr std::string_view kWelcomeScreen = "Screen_Welcome";
 /// The welcome screen gets a tap at most this often.
 constexpr int kWelcomeTapFrames = 30;
+/// A level whose capsule count has not moved for this much play is reloaded.
+constexpr double kStuckSeconds = 60;
 
 Vec2 Flat(Vec3 p) {
     return {p.x, p.z};
@@ -68,6 +70,11 @@ void AutoPlay::BeforeFrame() {
     const engine::Ticks now = world.GetTime().TimeTicks();
     m_LastFrameTicks = now - m_LastTime;
     m_LastTime = now;
+    // The reload key's modifier is held for the one frame of the key.
+    if (m_ShiftHeld) {
+        m_Host.Input().ReleaseKey(engine::Key::LeftShift);
+        m_ShiftHeld = false;
+    }
     if (AnswerPopup()) return;
     if (!m_Game) m_Game = world.FindObjectOfType<GameManager>();
     GameManager* game = m_Game.Get();
@@ -359,6 +366,29 @@ void AutoPlay::MakePlan(const eventHandler& pair, const Shape& disc, Vec3 pivotP
     if (m_Plan.tapFrame < 0 && m_StallStart < 0) m_StallStart = m_Frame;
 }
 
+bool AutoPlay::ReloadWhenStuck() {
+    const GameManager* game = m_Game.Get();
+    const int capsules = game ? game->CapsuleCount : 0;
+    const engine::Ticks now = m_Host.World().GetTime().UnscaledTimeTicks();
+    if (capsules != m_ProgressCapsules) {
+        m_ProgressCapsules = capsules;
+        m_ProgressAt = now;
+        return false;
+    }
+    if (capsules <= 0 || now - m_ProgressAt < engine::TicksFromSeconds(kStuckSeconds)) return false;
+    // As a player who cannot find the way: Left Shift + R starts the level over.
+    engine::Input& input = m_Host.Input();
+    input.PressKey(engine::Key::LeftShift);
+    input.TapKey(engine::Key::R);
+    m_ShiftHeld = true;
+    ++m_Reloads;
+    m_ProgressAt = now;
+    m_HasPlan = false;
+    m_StallStart = -1;
+    m_StepsAside = 0;
+    return true;
+}
+
 void AutoPlay::Play(eventHandler& pair) {
     engine::Transform* discs[2] = {pair.FirstDisc(), pair.SecondDisc()};
     if (!discs[0] || !discs[1]) return;
@@ -402,6 +432,7 @@ void AutoPlay::Play(eventHandler& pair) {
         m_HasPlan = false;
         return;
     }
+    if (ReloadWhenStuck()) return;
     const int swingIndex = pair.FirstRotating ? 0 : 1;
     const engine::Transform& swinging = *discs[swingIndex];
     const engine::Transform& pivot = *discs[1 - swingIndex];

@@ -20,8 +20,11 @@
 //   at the edge of its contact, or have been near it in the last frames, since a contact end in
 //   the step before the tap would clear the flag. The contact flag must read true, unless the
 //   next frame runs a physics step, which judges the contact again on the poses seen now.
+// - A level whose capsule count has not moved for a minute of play (an awkward course can leave
+//   the pair circling short of its last capsules) is started over with the reload key, Left
+//   Shift + R, as a player would.
 // The bot reads the scene only (poses, colliders, the controller's flags, capsule flags); what it
-// does to the game is the tap.
+// does to the game is the tap, and the reload key when stuck.
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +53,8 @@ public:
     /// Looks at the scene before a frame and injects that frame's tap, if any.
     void BeforeFrame();
     int Taps() const { return m_Taps; }
+    /// Levels started over because the pair was stuck.
+    int Reloads() const { return m_Reloads; }
 
 private:
     struct Shape {
@@ -101,6 +106,8 @@ private:
     bool RecentlyNearButNotDeep(int discIndex, engine::Vec2 at, const Shape& disc) const;
     bool CentreTargetsInput() const;
     void Tap();
+    /// Presses the reload key when no capsule has counted for a minute of play; true then.
+    bool ReloadWhenStuck();
 
     GameHost& m_Host;
     engine::Ref<ZantrelSDKSlim::GameManager> m_Game;
@@ -112,6 +119,10 @@ private:
     int64_t m_LastTime = 0;
     int64_t m_LastFrameTicks = 0;
     int64_t m_LastWelcomeTap = -1000;
+    int m_Reloads = 0;
+    int m_ProgressCapsules = -1;
+    int64_t m_ProgressAt = 0;  // game ticks of the last change of the capsule count
+    bool m_ShiftHeld = false;
 
     std::vector<Body> m_Bodies;
     std::vector<int> m_CapsuleIndex;  // into m_Bodies

@@ -29,7 +29,8 @@ fs::path DefaultContentDir() {
 }
 
 fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // The base-directory rules: a relative XDG_DATA_HOME is invalid and ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "discwalk";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/discwalk";
@@ -74,7 +75,9 @@ void GameHost::AddServiceClients(const HostSettings& s) {
     engine::ServiceRegistry& services = world.Services();
     namespace sv = engine::services;
     sv::ServiceCallSink* sink = nullptr;
-    if (!s.eventsOut.empty())
+    if (s.eventsFile)
+        sink = &services.Emplace<sv::EventsLogFile>(s.eventsFile, world.GetTime());
+    else if (!s.eventsOut.empty())
         sink = &services.Emplace<sv::EventsLogFile>(s.eventsOut, world.GetTime());
     else
         sink = &services.Emplace<sv::DiscardServiceCalls>();
@@ -99,7 +102,7 @@ void GameHost::AddServiceClients(const HostSettings& s) {
             const fs::path file = fs::weakly_canonical(root / source);
             auto [end, at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
             if (end != root.end()) {
-                world.GetLog().Error("RemoteConfig: the source '" + source +
+                world.GetLog().Error("RemoteConfig: the source '" + engine::InputExcerpt(source) +
                                      "' is outside the content folder; no remote config");
                 return;
             }
@@ -107,8 +110,13 @@ void GameHost::AddServiceClients(const HostSettings& s) {
         }
     }
     if (source.empty()) return;
+    if (auto problem = sv::DesktopRemoteConfigClient::SourceProblem(source)) {
+        world.GetLog().Error("RemoteConfig: the source '" + engine::InputExcerpt(source) +
+                             "' cannot be read: " + *problem + "; no remote config");
+        return;
+    }
     m_RemoteConfigSource = source;
-    world.GetLog().Info("RemoteConfig: values from " + source);
+    world.GetLog().Info("RemoteConfig: values from " + engine::InputExcerpt(source));
     services.Set<sv::RemoteConfigClient>(
         &services.Emplace<sv::DesktopRemoteConfigClient>(source, world.Deliveries()));
 }

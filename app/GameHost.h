@@ -38,6 +38,9 @@ struct HostSettings {
     std::vector<std::shared_ptr<engine::LogSink>> sinks;
     /// The events log (every call reaching an analytics client); none when empty.
     std::filesystem::path eventsOut;
+    /// The events log opened by whoever asked for it, to close after the world; else the host
+    /// opens `eventsOut` itself.
+    std::shared_ptr<engine::LineFile> eventsFile;
     /// Sends the analytics calls to the services the settings asset has keys for. The runner
     /// does; the hosts of the validator, benchmarks and tests leave it off.
     bool deliverEvents = false;
@@ -85,7 +88,8 @@ private:
 
 /// The folder the build's content was taken from (DISCWALK_CONTENT overrides it).
 std::filesystem::path DefaultContentDir();
-/// $XDG_DATA_HOME/discwalk, else ~/.local/share/discwalk; empty when neither is set.
+/// $XDG_DATA_HOME/discwalk when that is an absolute path, else ~/.local/share/discwalk; empty
+/// when neither can be used.
 std::filesystem::path DefaultDataDir();
 /// Registers every component and asset type the game's content uses.
 void RegisterAllTypes(engine::TypeRegistry& types);

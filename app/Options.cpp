@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "app/Script.h"
+#include "engine/core/Log.h"
+#include "engine/services/DesktopRemoteConfigClient.h"
 
 namespace {
 
@@ -25,7 +27,10 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     app.add_flag("--editor", o.editor, "Report the editor flag as set");
     app.add_option("--content-dir", o.contentDir, "Content folder (default: the shipped one)");
     app.add_option("--data-dir", o.dataDir,
-                   "Persistent data folder (default: $XDG_DATA_HOME/discwalk)");
+                   "Persistent data folder (default: $XDG_DATA_HOME/discwalk)")
+        ->check([](const std::string& dir) {
+            return dir.empty() ? std::string("an empty path names no folder") : std::string();
+        });
     app.add_option("--scene", o.scene,
                    "Scene to start with (a file name under scenes/; default: Loading in a window, "
                    "Game headless)")
@@ -35,7 +40,11 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
                    "Write every call that reaches an analytics service to FILE, one JSON object "
                    "per line");
     app.add_option("--remote-config", o.remoteConfig,
-                   "Take the remote-config values from SOURCE: a JSON file or an http(s) URL");
+                   "Take the remote-config values from SOURCE: a JSON file or an http(s) URL")
+        ->check([](const std::string& source) {
+            auto problem = engine::services::DesktopRemoteConfigClient::SourceProblem(source);
+            return problem ? "'" + engine::InputExcerpt(source) + "': " + *problem : std::string();
+        });
     app.add_option("--seed", o.seed, "Random seed")->capture_default_str();
     app.add_option("--fps", o.fps, "Frames per second of a headless run's fixed clock")
         ->check(CLI::Range(1, 1000))

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "app/AutoPlay.h"
@@ -56,18 +55,26 @@ bool MakeHostSettings(const RunOptions& o, const fs::path& contentDir, HostSetti
     settings.sinks.push_back(std::make_shared<engine::StderrSink>());
     if (!o.logOut.empty()) {
         // A run's log holds that run only.
-        std::ofstream(o.logOut, std::ios::trunc).close();
-        auto file = std::make_shared<engine::FileSink>(o.logOut);
+        auto file = std::make_shared<engine::FileSink>(o.logOut, engine::LineFile::Mode::Replace);
         if (!file->IsOpen()) {
-            std::fprintf(stderr, "discwalk: cannot write the log file '%s'\n", o.logOut.c_str());
+            std::string why;
+            file->Close(why);
+            std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n", o.logOut.c_str(),
+                         why.c_str());
             return false;
         }
         settings.sinks.push_back(file);
     }
     if (!o.eventsOut.empty()) {
-        if (!std::ofstream(o.eventsOut, std::ios::trunc)) {
-            std::fprintf(stderr, "discwalk: cannot write the events file '%s'\n",
-                         o.eventsOut.c_str());
+        // The runner holds the file, so that it learns, once the world is gone, whether every
+        // line was written (the delivery's writer hands lines over until the world's end).
+        settings.eventsFile =
+            std::make_shared<engine::LineFile>(o.eventsOut, engine::LineFile::Mode::Replace);
+        if (!settings.eventsFile->Opened()) {
+            std::string why;
+            settings.eventsFile->Close(why);
+            std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
+                         o.eventsOut.c_str(), why.c_str());
             return false;
         }
         settings.eventsOut = o.eventsOut;
@@ -122,6 +129,11 @@ private:
     std::vector<Screenshot> m_Shots;
     size_t m_Next = 0;
 };
+
+/// The run itself, from the world's making to its end.
+int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
+            const LastErrorLine& lastError, RunSummary* summaryOut,
+            const PresenterFactory& presenters);
 
 }  // namespace
 
@@ -187,7 +199,30 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     }
     auto lastError = std::make_shared<LastErrorLine>();
     settings.sinks.push_back(lastError);
+    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters);
+    // After the world is gone, so that their last lines are in: a file cut short fails the run.
+    std::string why;
+    if (settings.eventsFile && !settings.eventsFile->Close(why)) {
+        std::fprintf(stderr, "discwalk: cannot write the events file '%s': %s\n",
+                     o.eventsOut.c_str(), why.c_str());
+        exitCode = 1;
+    }
+    for (const auto& sink : settings.sinks)
+        if (auto file = std::dynamic_pointer_cast<engine::FileSink>(sink);
+            file && !file->Close(why)) {
+            std::fprintf(stderr, "discwalk: cannot write the log file '%s': %s\n", o.logOut.c_str(),
+                         why.c_str());
+            exitCode = 1;
+        }
+    return exitCode;
+}
 
+namespace {
+
+int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
+            const LastErrorLine& lastError, RunSummary* summaryOut,
+            const PresenterFactory& presenters) {
+    const bool window = !o.headless;
     GameHost host(settings);
     engine::World& world = host.World();
     // The screen the game and the input see is the same in every mode; a window may resize it.
@@ -338,7 +373,7 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
         if (!failed.empty()) {
             exitCode = 1;
             if (!window) break;
-            ShowLoadFailure(world, failed.back(), lastError->Text());
+            ShowLoadFailure(world, failed.back(), lastError.Text());
         }
         if (presenter) {
             if (!shots.TakeDue(world.GetTime().UnscaledTimeTicks(), *presenter)) exitCode = 1;
@@ -362,3 +397,5 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     if (summaryOut) *summaryOut = summary;
     return exitCode;
 }
+
+}  // namespace

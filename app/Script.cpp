@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/io/FileOpener.h"
 
 namespace {
 
@@ -170,19 +172,14 @@ ParsedScript ParseScript(std::string_view text) {
 }
 
 ParsedScript LoadScript(const std::filesystem::path& file) {
-    std::error_code ec;
-    // A folder opens as an empty stream, a FIFO may never end: only a plain file is a script.
-    const bool regular = std::filesystem::is_regular_file(file, ec);
-    std::ifstream in;
-    if (regular) in.open(file, std::ios::binary);
-    if (!regular || !in) {
+    // Through the opener: a folder opens as an empty stream, a FIFO may never end.
+    std::string why;
+    auto text = engine::ReadWholeFile(file, engine::FileKind::Script, why);
+    if (!text) {
         ParsedScript out;
         out.error = ScriptError{
-            0, "cannot read the script file '" + file.string() + "'" +
-                   (regular || !std::filesystem::exists(file, ec) ? "" : " (not a regular file)")};
+            0, "cannot read the script file '" + engine::InputExcerpt(file.string()) + "': " + why};
         return out;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str());
+    return ParseScript(*text);
 }

@@ -9,6 +9,7 @@
 
 #include "_ZantrelSDK_Slim/storage/Prefs.h"
 #include "engine/core/World.h"
+#include "engine/io/JsonText.h"
 #include "engine/services/RemoteConfigClient.h"
 
 namespace ZantrelSDKSlim {
@@ -111,9 +112,11 @@ void FirebaseRemoteConfigBase::Fetch(FirebaseRemoteConfigUpdatedEvent i_Completi
                 LogInfo("FirebaseRemoteConfig: " + source + ": " + result.note);
             bool applied = result.ok && ApplyFetched(result.values, error);
             if (applied)
-                LogInfo("FirebaseRemoteConfig: Fetched the remote values from " + source);
+                LogInfo("FirebaseRemoteConfig: Fetched the remote values from " +
+                        engine::InputExcerpt(source));
             else
-                LogError("FirebaseRemoteConfig: Fetch from " + source + " failed: " + error);
+                LogError("FirebaseRemoteConfig: Fetch from " + engine::InputExcerpt(source) +
+                         " failed: " + error);
             i_CompletionHandler(applied);
         });
 }
@@ -158,7 +161,8 @@ bool FirebaseRemoteConfigBase::ReadFetched(const nlohmann::json& values, std::st
         if (it == values.end() || !error.empty()) return;
         auto v = read(*it);
         if (!v) {
-            error = "'" + value.Key + "' is not " + kind + ": " + it->dump();
+            // The value is quoted in short: it may be huge, deep, or hold line breaks.
+            error = "'" + value.Key + "' is not " + kind + ": " + engine::JsonExcerpt(*it);
             return;
         }
         writes.push_back([&value, v = *v] { value.SetValue(v); });

@@ -139,6 +139,7 @@ bool TuningEdits::Apply(const std::string& path, std::string_view bytes) {
         t->SetRootName(template_->RootName());
         t->SetName(template_->RootName());
         t->SetRoot(template_->Root());
+        t->SetPrepared(template_->Prepared());
         log.Info("Live tuning: took " + path + "; the course plays it from its next load");
         return true;
     }

@@ -26,14 +26,27 @@ void CheckGamePlay(const GamePlayVariablesEditor& g, Report& report) {
             report.Problem("GameConfig: ThemeNextColorMaterial[" + std::to_string(theme) +
                            "] is empty");
     }
-    if (g.RotateSpeed <= 0) report.Problem("GameConfig: RotateSpeed must be above 0");
-    if (g.DiscDistance <= 0.4f) report.Problem("GameConfig: DiscDistance must be above 0.4");
+    // Speeds and durations the game needs above 0; the fever items' spin may be 0 (they stand
+    // still) and the screens' hold too (they close at once: the level reset then cuts their
+    // closing short, as the screens allow).
+    auto above = [&](float value, const char* field) {
+        if (!(value > 0))
+            report.Problem(std::string("GameConfig: GamePlay.") + field + " must be above 0");
+    };
+    above(float(g.RotateSpeed), "RotateSpeed");
+    above(float(g.BirdMovementRandomStartSpeed), "BirdMovementRandomStartSpeed");
+    above(g.FeverModeDuration, "FeverModeDuration");
+    if (g.ScreenTransitionDuration < 0)
+        report.Problem("GameConfig: GamePlay.ScreenTransitionDuration must not be below 0");
+    if (g.DiscDistance <= 0.4f)
+        report.Problem("GameConfig: GamePlay.DiscDistance must be above 0.4");
     if (g.DiscDistance > eventHandler::k_RestGap + 1e-4f)
-        report.Problem("GameConfig: DiscDistance above the rest gap " +
+        report.Problem("GameConfig: GamePlay.DiscDistance above the rest gap " +
                        std::to_string(eventHandler::k_RestGap) +
                        ": a fever run would leave the pair narrower than the courses expect");
     if (g.BirdMovementRandomEndSpeed <= g.BirdMovementRandomStartSpeed)
-        report.Problem("GameConfig: BirdMovementRandomEndSpeed must be above the start speed");
+        report.Problem(
+            "GameConfig: GamePlay.BirdMovementRandomEndSpeed must be above the start speed");
 }
 
 void CheckGeneral(const GeneralEditor& g, Report& report) {

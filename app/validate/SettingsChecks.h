@@ -4,12 +4,13 @@
 // GameConfig (resources/GameConfig.json), loaded in a fresh world:
 // - its lists: each as long as the gameplay needs (GameConfig::ShortLists), and each theme's
 //   active and next-colour materials set;
-// - GamePlay: RotateSpeed above 0; DiscDistance above 0.4 and not above the rest gap, so that a
-//   fever run leaves the pair as wide as the courses expect; the birds' end speed above their
-//   start speed;
+// - GamePlay: RotateSpeed, the birds' start speed and FeverModeDuration above 0,
+//   ScreenTransitionDuration not below 0 (a screen may close at once); DiscDistance above 0.4
+//   and not above the rest gap, so that a fever run leaves the pair as wide as the courses
+//   expect; the birds' end speed above their start speed;
 // - any error line logged while it loads.
-// Refused as "GameConfig: <what>"; a missing GameConfig as "resources/GameConfig.json: no
-// GameConfig".
+// Refused as "GameConfig: <group>.<field> <what>"; a missing GameConfig as
+// "resources/GameConfig.json: no GameConfig".
 //
 // GameSettings (resources/GameSettings.json), the kit's settings asset:
 // - General.GooglePlayId: a warning when empty, since "Rate now" then opens no store page;

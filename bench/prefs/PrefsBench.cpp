@@ -1,6 +1,8 @@
 // Cost of one preference write: our store's SetInt against a raw SQLite prepared upsert into the
-// same table with the same pragmas (WAL, synchronous=NORMAL), each write its own committed
-// statement. Keys cycle through 64 names, so most writes replace a row, as a game's do.
+// same table with the same pragmas (WAL, synchronous=NORMAL, the log checkpointed every 32 pages
+// and cut back to 256 KiB), each write its own committed statement. Keys cycle through 64
+// names, so most writes replace a row, as a game's do. Both figures include the checkpoints'
+// share: one in some thirty writes.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -50,6 +52,8 @@ void BM_SetInt_RawSqlite(benchmark::State& state) {
         throw std::runtime_error("cannot open the database");
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
+    Exec(db, "PRAGMA wal_autocheckpoint=32");
+    Exec(db, "PRAGMA journal_size_limit=262144");
     Exec(db,
          "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK(kind "
          "IN ('int','float','string')), value)");

@@ -2,6 +2,7 @@
 
 #include "engine/audio/WavFile.h"
 #include "engine/core/World.h"
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -11,10 +12,13 @@ float AudioClip::Length() const {
     World* world = World::Current();
     if (!world || File.empty()) return m_Length;
     std::string why;
-    if (auto wav = ReadWavFormat(world->App().ContentPath() / File, why))
+    std::optional<WavFormat> wav;
+    if (auto file = OpenInFolder(world->App().ContentPath(), File, FileKind::Sound, why))
+        wav = ReadWavFormat(*file, why);
+    if (wav)
         m_Length = wav->Seconds();
     else
-        world->GetLog().Error("AudioClip: cannot read '" + File + "': " + why);
+        world->GetLog().Error("AudioClip: cannot read '" + InputExcerpt(File) + "': " + why);
     return m_Length;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/World.h"
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -52,10 +53,15 @@ Mix_Chunk* MixerOutput::ChunkFor(const AudioClip& clip) {
     if (it != m_Chunks.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
     if (World* world = World::Current(); world && !clip.File.empty()) {
-        const std::string path = (world->App().ContentPath() / clip.File).string();
-        chunk = Mix_LoadWAV(path.c_str());
+        std::string why;
+        if (auto bytes =
+                ReadInFolder(world->App().ContentPath(), clip.File, FileKind::Sound, why)) {
+            // The mixer decodes the bytes into a chunk of its own.
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
+            if (!chunk) why = Mix_GetError();
+        }
         if (!chunk)
-            world->GetLog().Error("Audio: cannot load '" + clip.File + "': " + Mix_GetError());
+            world->GetLog().Error("Audio: cannot load '" + InputExcerpt(clip.File) + "': " + why);
     }
     m_Chunks.emplace(clip.File, chunk);
     return chunk;

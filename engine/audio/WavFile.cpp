@@ -1,9 +1,8 @@
 #include "engine/audio/WavFile.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <fstream>
+
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -28,43 +27,40 @@ float WavFormat::Seconds() const {
     return static_cast<float>(static_cast<double>(dataBytes / frameBytes) / sampleRate);
 }
 
-std::optional<WavFormat> ReadWavFormat(const std::filesystem::path& file, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    const uint64_t fileBytes = std::filesystem::file_size(file, ec);
-    if (!in || ec) {
-        why = "cannot open the file";
-        return std::nullopt;
-    }
-    std::array<unsigned char, 12> riff{};
-    if (!in.read(reinterpret_cast<char*>(riff.data()), riff.size()) ||
-        std::memcmp(riff.data(), "RIFF", 4) != 0 || std::memcmp(riff.data() + 8, "WAVE", 4) != 0) {
+std::optional<WavFormat> ReadWavFormat(uint64_t fileBytes, const WavBytes& read, std::string& why) {
+    std::string bytes;
+    auto at = [&](size_t i) { return reinterpret_cast<const unsigned char*>(bytes.data()) + i; };
+    if (!read(0, 12, bytes) || bytes.compare(0, 4, "RIFF") != 0 ||
+        bytes.compare(8, 4, "WAVE") != 0) {
         why = "not a RIFF/WAVE file";
         return std::nullopt;
     }
     WavFormat f;
     bool haveFormat = false;
-    uint64_t at = riff.size();
+    uint64_t offset = 12;
     for (;;) {
-        std::array<unsigned char, 8> head{};
-        if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
+        if (!read(offset, 8, bytes)) {
             why = haveFormat ? "no data chunk" : "no format chunk";
             return std::nullopt;
         }
-        at += head.size();
-        const uint64_t size = Le32(head.data() + 4);
-        if (std::memcmp(head.data(), "fmt ", 4) == 0) {
-            std::array<unsigned char, 26> fmt{};
-            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt.data()),
-                                      std::min<uint64_t>(size, fmt.size()))) {
+        const bool isFormat = bytes.compare(0, 4, "fmt ") == 0;
+        const bool isData = bytes.compare(0, 4, "data") == 0;
+        offset += 8;
+        const uint64_t size = Le32(at(4));
+        if (isFormat) {
+            // The 16 bytes every format has, and the extensible format's sub-format tag.
+            constexpr uint64_t kExtensibleBytes = 26;
+            if (size < 16 ||
+                !read(offset, static_cast<size_t>(std::min(size, kExtensibleBytes)), bytes)) {
                 why = "a short format chunk";
                 return std::nullopt;
             }
-            uint16_t tag = Le16(fmt.data());
-            if (tag == kExtensible && size >= fmt.size()) tag = Le16(fmt.data() + 24);
-            f.channels = Le16(fmt.data() + 2);
-            f.sampleRate = static_cast<int>(Le32(fmt.data() + 4));
-            f.bitsPerSample = Le16(fmt.data() + 14);
+            const unsigned char* fmt = at(0);
+            uint16_t tag = Le16(fmt);
+            if (tag == kExtensible && size >= kExtensibleBytes) tag = Le16(fmt + 24);
+            f.channels = Le16(fmt + 2);
+            f.sampleRate = static_cast<int>(Le32(fmt + 4));
+            f.bitsPerSample = Le16(fmt + 14);
             if (tag != kPcm && tag != kFloat) {
                 why = "samples encoded as format " + std::to_string(tag) + " (not PCM or float)";
                 return std::nullopt;
@@ -75,21 +71,41 @@ std::optional<WavFormat> ReadWavFormat(const std::filesystem::path& file, std::s
                 return std::nullopt;
             }
             haveFormat = true;
-        } else if (std::memcmp(head.data(), "data", 4) == 0) {
+        } else if (isData) {
             if (!haveFormat) {
                 why = "the data chunk comes before the format chunk";
                 return std::nullopt;
             }
-            f.dataBytes = std::min(size, fileBytes > at ? fileBytes - at : 0);
+            f.dataBytes = std::min(size, fileBytes > offset ? fileBytes - offset : 0);
             return f;
         }
         // Chunks are padded to an even size.
-        at += size + (size & 1);
-        if (at >= fileBytes || !in.seekg(static_cast<std::streamoff>(at))) {
+        offset += size + (size & 1);
+        if (offset >= fileBytes) {
             why = haveFormat ? "no data chunk" : "no format chunk";
             return std::nullopt;
         }
     }
+}
+
+std::optional<WavFormat> ReadWavFormat(const InputFile& file, std::string& why) {
+    return ReadWavFormat(
+        file.Size(),
+        [&file](uint64_t offset, size_t n, std::string& out) {
+            return file.ReadAt(offset, n, out);
+        },
+        why);
+}
+
+std::optional<WavFormat> ParseWavFormat(std::string_view file, std::string& why) {
+    return ReadWavFormat(
+        file.size(),
+        [file](uint64_t offset, size_t n, std::string& out) {
+            if (offset > file.size() || n > file.size() - offset) return false;
+            out.assign(file.substr(static_cast<size_t>(offset), n));
+            return true;
+        },
+        why);
 }
 
 }  // namespace engine

@@ -4,12 +4,15 @@
 //
 // Accepted: integer PCM and float samples (plain or extensible format). Anything else, a file that
 // is not RIFF/WAVE, or one without a format or data chunk is an error text. A data chunk that
-// claims more bytes than the file holds counts what the file holds.
+// claims more bytes than the file holds counts what the file holds. Files are opened through
+// engine/io/FileOpener.h (FileKind::Sound), so a file too large to play is refused before it is
+// read.
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -23,7 +26,16 @@ struct WavFormat {
     float Seconds() const;
 };
 
-/// The file's format, or nothing with `why` set.
-std::optional<WavFormat> ReadWavFormat(const std::filesystem::path& file, std::string& why);
+class InputFile;
+
+/// Reads exactly `n` bytes at `offset` into `out`; false when they are not all there.
+using WavBytes = std::function<bool(uint64_t offset, size_t n, std::string& out)>;
+
+/// The format of a file of `fileBytes` bytes read through `read`, or nothing with `why` set.
+std::optional<WavFormat> ReadWavFormat(uint64_t fileBytes, const WavBytes& read, std::string& why);
+/// The format of an open file.
+std::optional<WavFormat> ReadWavFormat(const InputFile& file, std::string& why);
+/// The format of a whole file in memory.
+std::optional<WavFormat> ParseWavFormat(std::string_view file, std::string& why);
 
 }  // namespace engine

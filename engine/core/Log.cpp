@@ -18,54 +18,82 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 namespace {
+
 bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
+
+void AppendEscaped(std::string& out, char c) {
+    switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            unsigned char u = static_cast<unsigned char>(c);
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 15]);
+        }
+    }
+}
+
+constexpr std::string_view kContinuationIndent = "  ";
+
 }  // namespace
 
 std::string EscapeControlCharacters(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (!IsControl(c)) {
+    for (char c : text)
+        if (IsControl(c))
+            AppendEscaped(out, c);
+        else
             out.push_back(c);
-            continue;
-        }
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default: {
-                static constexpr char kHex[] = "0123456789abcdef";
-                unsigned char u = static_cast<unsigned char>(c);
-                out += "\\x";
-                out.push_back(kHex[u >> 4]);
-                out.push_back(kHex[u & 15]);
-            }
-        }
-    }
     return out;
 }
 
-void StderrSink::Write(LogLevel level, std::string_view text) {
+std::string InputExcerpt(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return EscapeControlCharacters(text);
+    size_t cut = maxBytes;
+    // Back to the start of a UTF-8 character, so that the cut leaves no broken one behind.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return EscapeControlCharacters(text.substr(0, cut)) + "...";
+}
+
+std::string FormatLogEntry(LogLevel level, std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     std::string line;
-    line.reserve(text.size() + 10);
-    line.append(LogLevelName(level)).append(": ").append(text).push_back('\n');
+    line.reserve(text.size() + 16);
+    line.append(LogLevelName(level)).append(": ");
+    for (char c : text) {
+        if (c == '\n')
+            line.append("\n").append(kContinuationIndent);
+        else if (IsControl(c))
+            AppendEscaped(line, c);
+        else
+            line.push_back(c);
+    }
+    line.push_back('\n');
+    return line;
+}
+
+void StderrSink::Write(LogLevel level, std::string_view text) {
+    const std::string line = FormatLogEntry(level, text);
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-FileSink::FileSink(const std::filesystem::path& path) : m_Out(path, std::ios::app) {}
+FileSink::FileSink(const std::filesystem::path& path, LineFile::Mode mode) : m_Out(path, mode) {}
 
 void FileSink::Write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(m_Mutex);
-    m_Out << LogLevelName(level) << ": " << text << '\n';
-    m_Out.flush();
+    m_Out.Write(FormatLogEntry(level, text));
 }
 
 void CaptureSink::Write(LogLevel level, std::string_view text) {

@@ -74,6 +74,10 @@ void Object::ReleaseHandle() {
     Table().Release(m_Handle);
 }
 
+uint64_t Object::NextInstanceId() {
+    return Table().nextInstanceId;
+}
+
 std::string Object::Describe() const {
     std::string s = Name();
     s.append(" (").append(KindName()).append(")");

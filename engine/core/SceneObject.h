@@ -60,6 +60,11 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
+    /// Appends this object and its descendants to `out`, parents before children (hierarchy
+    /// order) or children before parents (the order things are torn down in).
+    enum class SubtreeOrder { ParentsFirst, ChildrenFirst };
+    void CollectSubtree(std::vector<SceneObject*>& out, SubtreeOrder order);
+
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_Components)
@@ -131,6 +136,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;  // cached; refreshed on activation and re-parenting
     bool m_DestroyQueued = false;
+    bool m_Listed = false;  // its components are in the world's execution order
 
     /// Recomputes the cached flag for this object and its subtree.
     void RefreshActiveInHierarchy();

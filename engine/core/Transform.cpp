@@ -9,14 +9,6 @@
 
 namespace engine {
 
-namespace {
-void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-    out.push_back(&o);
-    for (Transform* c : o.GetTransform()->Children())
-        CollectPreOrder(*c->GetSceneObject(), out);
-}
-}  // namespace
-
 void Transform::Moved() {
     ++m_Revision;
     m_Cached = 0;
@@ -144,7 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Scene* to = parent->GetSceneObject()->GetScene();
         if (from != to) {
             std::vector<SceneObject*> subtree;
-            CollectPreOrder(*obj, subtree);
+            obj->CollectSubtree(subtree, SceneObject::SubtreeOrder::ParentsFirst);
             for (SceneObject* o : subtree)
                 to->Adopt(from->Release(*o));
         }
@@ -162,7 +154,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     obj->RefreshActiveInHierarchy();
     World& w = obj->GetWorld();
-    w.MarkOrderDirty();
+    w.NoteReparented();
     if (wasActive != obj->ActiveInHierarchy()) w.SetSubtreeActive(*obj, !wasActive);
 }
 

@@ -30,6 +30,9 @@ public:
 
     /// A new component of the named type, or nullptr when no such type is registered.
     std::unique_ptr<Component> CreateComponent(std::string_view fullName) const;
+    /// What makes components of the named type, or nullptr (for builds that make many of one).
+    using ComponentFactory = std::unique_ptr<Component> (*)();
+    ComponentFactory ComponentFactoryOf(std::string_view fullName) const;
     std::unique_ptr<Asset> CreateAsset(std::string_view fullName) const;
 
 private:

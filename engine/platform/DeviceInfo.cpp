@@ -9,6 +9,8 @@
 #include <random>
 
 #include "engine/core/World.h"
+#include "engine/io/FileOpener.h"
+#include "engine/platform/FileReplace.h"
 
 namespace engine {
 
@@ -42,16 +44,23 @@ std::string NewIdentifier() {
 std::string UniqueIdentifier(World& world) {
     const std::filesystem::path file = world.App().PersistentDataPath() / kIdFile;
     {
-        std::ifstream in(file);
-        std::string stored;
-        if (in && std::getline(in, stored) && IsIdentifier(stored)) return stored;
+        std::string why;
+        if (auto stored = ReadWholeFile(file, FileKind::DataFile, why)) {
+            const std::string line = stored->substr(0, stored->find('\n'));
+            if (IsIdentifier(line)) return line;
+        }
     }
     std::string id = NewIdentifier();
-    std::ofstream out(file, std::ios::trunc);
-    out << id << '\n';
-    out.close();
-    if (!out)
-        world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string());
+    std::string why;
+    // Replaced whole: whatever was there (a FIFO, a cut-short file) gives way to a plain file.
+    // The copy beside it is this process's own, for instances that start together.
+    const std::filesystem::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
+    if (!WriteFileSynced(part, id + '\n', why) || !CommitFile(part, file, why)) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string() +
+                             " (" + why + ")");
+    }
     return id;
 }
 

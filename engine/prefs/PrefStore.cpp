@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -27,15 +29,21 @@ using prefs_detail::Value;
 // The last try at the end of a run, when waiting no longer stalls a frame.
 constexpr std::chrono::milliseconds kCloseWait{2000};
 constexpr std::chrono::milliseconds kRetryEvery{20};
+// Room comes back when the player frees some: no need to try fifty times a second.
+constexpr std::chrono::milliseconds kRoomRetryEvery{1000};
 
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// What is stored counts when it converts to an int without loss, as AsInt32 says; else as 0.
 constexpr const char* kAdd =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, 'int', ?2) "
     "ON CONFLICT(key) DO UPDATE SET kind = 'int', value = CASE "
-    "WHEN prefs.kind = 'int' AND typeof(prefs.value) = 'integer' "
-    "THEN min(max(prefs.value + excluded.value, -2147483648), 2147483647) "
+    "WHEN CAST(prefs.value AS INTEGER) BETWEEN -2147483648 AND 2147483647 AND ("
+    "typeof(prefs.value) = 'integer' OR "
+    "(typeof(prefs.value) = 'real' AND prefs.value = CAST(prefs.value AS INTEGER)) OR "
+    "(typeof(prefs.value) = 'text' AND CAST(CAST(prefs.value AS INTEGER) AS TEXT) = prefs.value)) "
+    "THEN min(max(CAST(prefs.value AS INTEGER) + excluded.value, -2147483648), 2147483647) "
     "ELSE excluded.value END";
 constexpr const char* kSelect = "SELECT kind, value FROM prefs WHERE key = ?1";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
@@ -132,17 +140,66 @@ Value ReadValue(sqlite3_stmt* stmt, int column) {
     return v;
 }
 
+// The int a value holds without loss, whatever its kind: an integer within 32 bits, a real
+// with no fraction, a text that is that integer written plainly ("12", not "012" or "12.0").
+// kAdd's CASE says the same in SQL.
+std::optional<std::int32_t> AsInt32(const Value& v) {
+    sqlite3_int64 i = 0;
+    if (v.type == SQLITE_INTEGER) {
+        i = v.integer;
+    } else if (v.type == SQLITE_FLOAT) {
+        if (!(std::trunc(v.real) == v.real) || std::abs(v.real) > 4e9) return std::nullopt;
+        i = static_cast<sqlite3_int64>(v.real);
+    } else if (v.type == SQLITE_TEXT) {
+        const char* end = v.text.data() + v.text.size();
+        auto [at, ec] = std::from_chars(v.text.data(), end, i);
+        if (ec != std::errc() || at != end || std::to_string(i) != v.text) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (i != ClampToInt32(i)) return std::nullopt;
+    return static_cast<std::int32_t>(i);
+}
+
+// The value as the asked kind, when it converts without loss; a float's text must read back as
+// written, and only a float's own NULL is the NaN SQLite made of it.
+std::optional<Value> Converted(const Value& v, std::string_view kind) {
+    if (kind == "int") {
+        if (auto i = AsInt32(v)) return prefs_detail::IntValue(*i);
+        return std::nullopt;
+    }
+    if (kind == "float") {
+        if (v.type == SQLITE_FLOAT || (v.type == SQLITE_NULL && v.kind == "float")) return v;
+        if (v.type == SQLITE_INTEGER &&
+            static_cast<sqlite3_int64>(static_cast<float>(v.integer)) == v.integer)
+            return prefs_detail::FloatValue(static_cast<float>(v.integer));
+        if (v.type == SQLITE_TEXT) {
+            float f = 0;
+            const char* end = v.text.data() + v.text.size();
+            auto [at, ec] = std::from_chars(v.text.data(), end, f);
+            char shortest[32];
+            auto [stop, fine] = std::to_chars(shortest, shortest + sizeof shortest, f);
+            if (ec == std::errc() && at == end && fine == std::errc() &&
+                std::string_view(shortest, size_t(stop - shortest)) == v.text)
+                return prefs_detail::FloatValue(f);
+        }
+        return std::nullopt;
+    }
+    if (v.type == SQLITE_TEXT) return prefs_detail::StringValue(v.text);
+    if (v.type == SQLITE_INTEGER) return prefs_detail::StringValue(std::to_string(v.integer));
+    return std::nullopt;
+}
+
 void Fold(std::optional<Value>& value, const Change& change) {
     switch (change.type) {
         case Change::Type::Set:
             value = change.value;
             break;
-        case Change::Type::Add:
-            if (value && value->kind == "int" && value->type == SQLITE_INTEGER)
-                value->integer = ClampToInt32(value->integer + change.value.integer);
-            else
-                value = prefs_detail::IntValue(change.value.integer);
+        case Change::Type::Add: {
+            const std::optional<std::int32_t> was = value ? AsInt32(*value) : std::nullopt;
+            value = prefs_detail::IntValue(ClampToInt32(was.value_or(0) + change.value.integer));
             break;
+        }
         case Change::Type::Delete:
         case Change::Type::DeleteAll:
             value.reset();
@@ -165,9 +222,10 @@ PrefStore::~PrefStore() {
         std::lock_guard lock(m_Mutex);
         const std::size_t waiting = m_Pending.size();
         if (waiting != 0 && m_Db && !FlushLocked(static_cast<int>(kCloseWait.count()), errors))
-            errors.push_back("PrefStore: " + std::to_string(waiting) +
-                             " changes were still waiting for the lock on " + Quoted(m_Path) +
-                             " at the end of the run and are lost");
+            errors.push_back(
+                "PrefStore: " + std::to_string(waiting) + " changes were still waiting for " +
+                (m_WaitingFor == Wait::Room ? "room on the device for " : "the lock on ") +
+                Quoted(m_Path) + " at the end of the run and are lost");
     }
     for (const auto& line : errors)
         m_Log.Error(line);
@@ -238,33 +296,58 @@ int PrefStore::Apply(const Change& change) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+int PrefStore::ApplyMakingRoom(const Change& change) {
+    const int rc = Apply(change);
+    if (WaitFor(rc) != Wait::Room) return rc;
+    // The log may be full of frames already in the file: once they are checkpointed the next
+    // write starts the log over in the room it already has.
+    sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return Apply(change);
+}
+
+PrefStore::Wait PrefStore::WaitFor(int rc) const {
+    if (rc == SQLITE_OK) return Wait::Nothing;
+    if (IsBusy(rc)) return Wait::Lock;
+    if (prefs_detail::IsNoRoomIn(m_Db, rc)) return Wait::Room;
+    return Wait::Nothing;
+}
+
 void PrefStore::Submit(Change change) {
     std::string line;
-    bool locked = false;
+    Wait announce = Wait::Nothing;
     {
         std::lock_guard lock(m_Mutex);
         if (!m_Db) return;
         // Changes keep their order: once one waits, every later one waits behind it.
         if (m_Pending.empty()) {
-            const int rc = Apply(change);
-            if (rc == SQLITE_OK) return;
-            if (!IsBusy(rc)) {
+            const int rc = ApplyMakingRoom(change);
+            if (rc == SQLITE_OK) {
+                m_Announced = Wait::Nothing;
+                if (m_CheckpointDue) StartBackground();
+                return;
+            }
+            const Wait wait = WaitFor(rc);
+            if (wait == Wait::Nothing) {
                 line = Failure(ActionOf(change), change.type == Change::Type::DeleteAll
                                                      ? std::nullopt
                                                      : std::optional<std::string_view>(change.key));
+            } else {
+                m_WaitingFor = wait;
+                if (m_Announced != wait) announce = m_Announced = wait;
             }
-            locked = IsBusy(rc);
         }
         if (line.empty()) {
             m_Pending.push_back(std::move(change));
-            if (!m_Retry.joinable()) m_Retry = std::thread(&PrefStore::RetryLoop, this);
-            m_Wake.notify_one();
+            StartBackground();
         }
     }
     if (!line.empty()) m_Log.Error(line);
-    if (locked)
+    if (announce == Wait::Lock)
         m_Log.Warning("PrefStore: " + Quoted(m_Path) +
                       " is locked by another process; keeping changes in memory until it is free");
+    if (announce == Wait::Room)
+        m_Log.Warning("PrefStore: no space left on the device for " + Quoted(m_Path) +
+                      "; keeping changes in memory until there is room");
 }
 
 bool PrefStore::FlushLocked(int busyTimeoutMs, std::vector<std::string>& errors) {
@@ -277,7 +360,7 @@ bool PrefStore::FlushLocked(int busyTimeoutMs, std::vector<std::string>& errors)
         std::vector<std::string> failed;
         for (const Change& change : m_Pending) {
             rc = Apply(change);
-            if (IsBusy(rc)) break;
+            if (WaitFor(rc) != Wait::Nothing) break;
             if (rc != SQLITE_OK) failed.push_back(Failure(ActionOf(change), change.key));
             rc = SQLITE_OK;
         }
@@ -286,40 +369,80 @@ bool PrefStore::FlushLocked(int busyTimeoutMs, std::vector<std::string>& errors)
             written = true;
             errors.insert(errors.end(), failed.begin(), failed.end());
         } else {
+            // Read before the rollback, which would set another cause.
+            const Wait wait = WaitFor(rc);
             exec("ROLLBACK");
+            if (wait == Wait::Room)
+                sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr);
+            rc = wait == Wait::Room ? SQLITE_FULL : rc;
         }
     }
-    if (!written && !IsBusy(rc)) {
-        // Not a lock: trying again would fail the same way, so say so once and let them go.
+    const Wait wait = written ? Wait::Nothing : WaitFor(rc);
+    if (!written && wait == Wait::Nothing) {
+        // Neither a lock nor a full device: trying again would fail the same way, so say so
+        // once and let them go.
         errors.push_back(Failure("write " + std::to_string(m_Pending.size()) + " waiting changes",
                                  std::nullopt));
         written = true;
     }
     sqlite3_busy_timeout(m_Db, prefs_detail::kWriteBusyTimeoutMs);
-    if (written) m_Pending.clear();
+    if (written) {
+        m_Pending.clear();
+        m_Announced = Wait::Nothing;
+    } else {
+        m_WaitingFor = wait;
+    }
     return written;
+}
+
+void PrefStore::StartBackground() {
+    if (!m_Retry.joinable()) m_Retry = std::thread(&PrefStore::RetryLoop, this);
+    m_Wake.notify_one();
+}
+
+int PrefStore::OnWalCommit(void* self, sqlite3* db, const char*, int pages) {
+    if (pages >= 2 * prefs_detail::kWalCheckpointPages) {
+        // The background thread is behind (writes come faster than it gets the store): the log
+        // must not grow on regardless.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= prefs_detail::kWalCheckpointPages) {
+        // Called inside a write, with the store's mutex held; the writer wakes the thread.
+        static_cast<PrefStore*>(self)->m_CheckpointDue = true;
+    }
+    return SQLITE_OK;
 }
 
 void PrefStore::RetryLoop() {
     std::unique_lock lock(m_Mutex);
     while (!m_Stopping) {
+        if (m_CheckpointDue) {
+            m_CheckpointDue = false;
+            if (m_Db)
+                sqlite3_wal_checkpoint_v2(m_Db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr);
+            continue;
+        }
         if (m_Pending.empty()) {
-            m_Wake.wait(lock);
+            m_Wake.wait(lock, [&] { return m_Stopping || m_CheckpointDue || !m_Pending.empty(); });
             continue;
         }
         std::vector<std::string> errors;
         const std::size_t waiting = m_Pending.size();
+        const Wait waitedFor = m_WaitingFor;
         // Never waits on the lock while holding the mutex: a frame may be about to read.
         if (FlushLocked(0, errors)) {
             lock.unlock();
             for (const auto& line : errors)
                 m_Log.Error(line);
-            m_Log.Info("PrefStore: wrote " + std::to_string(waiting) +
-                       " changes that waited for the lock on " + Quoted(m_Path));
+            m_Log.Info("PrefStore: wrote " + std::to_string(waiting) + " changes that waited for " +
+                       (waitedFor == Wait::Room ? "room on the device for " : "the lock on ") +
+                       Quoted(m_Path));
             lock.lock();
             continue;
         }
-        m_Wake.wait_for(lock, kRetryEvery, [&] { return m_Stopping; });
+        m_Wake.wait_for(lock, m_WaitingFor == Wait::Room ? kRoomRetryEvery : kRetryEvery,
+                        [&] { return m_Stopping; });
     }
 }
 
@@ -354,22 +477,12 @@ std::optional<Value> PrefStore::Typed(std::string_view key, std::string_view kin
         std::lock_guard lock(m_Mutex);
         value = Lookup(key, error);
         if (value) {
-            bool usable = value->kind == kind;
-            if (kind == "int")
-                usable = usable && value->type == SQLITE_INTEGER &&
-                         value->integer == ClampToInt32(value->integer);
-            else if (kind == "float")
-                usable = usable && (value->type == SQLITE_FLOAT || value->type == SQLITE_INTEGER ||
-                                    value->type == SQLITE_NULL);
-            else
-                usable = usable && value->type == SQLITE_TEXT;
-            if (!usable) {
-                if (m_Reported.insert(std::string(key)).second)
-                    warning = "PrefStore: '" + std::string(key) + "' holds " + Describe(*value) +
-                              ", not " + (kind == "int" ? "an " : "a ") + std::string(kind) +
-                              " value; reading the default instead";
-                value.reset();
-            }
+            std::optional<Value> read = Converted(*value, kind);
+            if (!read && m_Reported.insert(std::string(key)).second)
+                warning = "PrefStore: '" + std::string(key) + "' holds " + Describe(*value) +
+                          ", not " + (kind == "int" ? "an " : "a ") + std::string(kind) +
+                          " value; reading the default instead";
+            value = std::move(read);
         }
     }
     if (!error.empty()) m_Log.Error(error);

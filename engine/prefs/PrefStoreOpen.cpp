@@ -63,6 +63,8 @@ struct PrefStore::OpenResult {
     enum class Outcome { Ok, BadContents, Failed };
     Outcome outcome = Outcome::Ok;
     std::string reason;
+    /// Failed for want of room on the device.
+    bool noRoom = false;
 };
 
 PrefStore::PrefStore(const std::filesystem::path& dataDir, Log& log)
@@ -95,6 +97,20 @@ void PrefStore::Open(const std::filesystem::path& dataDir) {
         return;
     }
     Close();
+    if (first.outcome == OpenResult::Outcome::Failed && first.noRoom) {
+        // Read what is stored all the same: the player goes on from there, and the changes of
+        // this run wait for room.
+        const OpenResult held = TryOpen(m_Path.c_str(), /*exclusive=*/true);
+        if (held.outcome == OpenResult::Outcome::Ok) {
+            std::lock_guard lock(m_Mutex);
+            m_WaitingFor = m_Announced = Wait::Room;
+            m_Log.Error("PrefStore: no space left on the device for " + Quoted(m_Path) +
+                        "; the stored progress is read, but progress will not be kept until "
+                        "there is room");
+            return;
+        }
+        Close();
+    }
     if (first.outcome == OpenResult::Outcome::Failed) {
         OpenInMemory("PrefStore: cannot open " + Quoted(m_Path) + " (" + first.reason +
                      "); keeping preferences in memory for this run");
@@ -182,7 +198,7 @@ void ConfigureSqliteOnce() {
 
 }  // namespace
 
-PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
+PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
     using Outcome = OpenResult::Outcome;
     const bool onDisk = std::string_view(filename) != ":memory:";
 
@@ -193,10 +209,14 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
         nullptr);
     auto fail = [&](int code) {
         return OpenResult{MeansBadContents(code) ? Outcome::BadContents : Outcome::Failed,
-                          m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code)};
+                          m_Db ? sqlite3_errmsg(m_Db) : sqlite3_errstr(code),
+                          prefs_detail::IsNoRoomIn(m_Db, code)};
     };
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_busy_timeout(m_Db, kOpenBusyTimeoutMs);
+    // Before the first read: the log's index then lives in this connection's memory.
+    if (exclusive && (rc = Exec(m_Db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK)
+        return fail(rc);
     // Closing would otherwise checkpoint or delete the -wal of a file about to be refused,
     // changing what gets moved aside. Switched back on below once the file is accepted.
     sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -246,6 +266,11 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename) {
         // the process; FULL would add an fsync per write that only helps on power loss.
         rc = Exec(m_Db, "PRAGMA synchronous=NORMAL");
         if (rc != SQLITE_OK) return fail(rc);
+        sqlite3_wal_hook(m_Db, &PrefStore::OnWalCommit, this);
+        const std::string limit =
+            "PRAGMA journal_size_limit=" + std::to_string(prefs_detail::kWalSizeLimit);
+        rc = Exec(m_Db, limit.c_str());
+        if (rc != SQLITE_OK) return fail(rc);
     }
 
     // A missing table is created only now, once the file is known to be ours.
@@ -275,7 +300,7 @@ PrefStore::OpenResult PrefStore::CheckContents(bool& hasTable) {
     using Outcome = OpenResult::Outcome;
     auto fail = [&](int code) {
         return OpenResult{MeansBadContents(code) ? Outcome::BadContents : Outcome::Failed,
-                          sqlite3_errmsg(m_Db)};
+                          sqlite3_errmsg(m_Db), prefs_detail::IsNoRoomIn(m_Db, code)};
     };
 
     // The full check, not the quick one: it also compares the key index with the table, which
@@ -362,11 +387,13 @@ PrefStore::OpenResult PrefStore::ProbeWrites() {
         rc = Apply(change);
     }
     std::string message = rc == SQLITE_OK ? "" : sqlite3_errmsg(m_Db);
+    const bool noRoom = prefs_detail::IsNoRoomIn(m_Db, rc);
     Exec(m_Db, "ROLLBACK");
     sqlite3_busy_timeout(m_Db, kOpenBusyTimeoutMs);
 
     // Another process holding the lock says nothing about the file; writes will wait for it.
     if (rc == SQLITE_OK || prefs_detail::IsBusy(rc)) return {};
+    if (noRoom) return {Outcome::Failed, "a test write failed: " + message, true};
     if (MeansBadSchema(rc)) return {Outcome::BadContents, "a test write failed: " + message};
     return {Outcome::Failed, "a test write failed: " + message};
 }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,27 @@ inline bool IsBusy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+/// The device has no room for the write: SQLite's own code, the shared-memory file that could
+/// not grow, or an I/O error whose cause (`systemErrno`) was a full disk or quota.
+inline bool IsNoRoom(int rc, int systemErrno) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL || rc == SQLITE_IOERR_SHMSIZE ||
+           (primary == SQLITE_IOERR && (systemErrno == ENOSPC || systemErrno == EDQUOT));
+}
+
+/// IsNoRoom for a statement of `db` that just failed with `rc` (a primary code, unless the
+/// connection gives extended ones): the connection's extended code and system error say more.
+inline bool IsNoRoomIn(sqlite3* db, int rc) {
+    return IsNoRoom(rc, 0) ||
+           (db && IsNoRoom(sqlite3_extended_errcode(db), sqlite3_system_errno(db)));
+}
+
+// The write-ahead log is checkpointed into the file once it holds this many pages (128 KiB), and
+// a log that grew past kWalSizeLimit is cut back to it then: the store needs little room beyond
+// its own file, and a log at its usual size is reused in place, needing no more.
+constexpr int kWalCheckpointPages = 32;
+constexpr int kWalSizeLimit = 256 * 1024;
 
 inline std::string Quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";

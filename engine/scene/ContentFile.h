@@ -4,10 +4,10 @@
 // Rules:
 // - A content path is relative and names a regular file inside the content folder once every
 //   symbolic link is followed: an absolute path, a ".." step, a link that leads out, a folder,
-//   a device or a FIFO is refused (nothing is opened that could block or never end).
+//   a device or a FIFO is refused (nothing is opened that could block or never end). Files are
+//   opened through engine/io/FileOpener.h.
 // - A file larger than kMaxContentFileBytes is refused before it is read.
-// - JSON nested deeper than kMaxJsonDepth is refused before it is parsed, so neither the parser
-//   nor the recursive walks over the document can run out of stack.
+// - JSON nested deeper than kMaxJsonDepth is refused before it is parsed (engine/io/JsonText.h).
 // - Every failure is a reason in `error` (the caller adds the file name); nothing throws.
 
 #include <cstdint>
@@ -17,19 +17,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/FileOpener.h"
+#include "engine/io/JsonText.h"
+
 namespace engine {
 
-inline constexpr std::uintmax_t kMaxContentFileBytes = 16u << 20;
-inline constexpr int kMaxJsonDepth = 256;
+inline constexpr std::uintmax_t kMaxContentFileBytes = MaxFileBytes(FileKind::Content);
 
 /// The file `relative` names under `root`, or nothing with the reason in `error`.
 std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::path& root,
                                                         std::string_view relative,
                                                         std::string& error);
-
-/// Parses JSON text within the depth bound; syntax errors and numbers beyond a double's range
-/// are reasons, not exceptions.
-std::optional<nlohmann::json> ParseJsonBounded(std::string_view text, std::string& error);
 
 /// Reads an existing regular file of at most kMaxContentFileBytes and parses it.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string& error);
@@ -37,8 +35,5 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, st
 /// ResolveContentPath followed by ReadJsonFile.
 std::optional<nlohmann::json> ReadContentJson(const std::filesystem::path& root,
                                               std::string_view relative, std::string& error);
-
-/// A value written for an error line, cut to about `maxChars` characters.
-std::string JsonExcerpt(const nlohmann::json& value, size_t maxChars = 80);
 
 }  // namespace engine

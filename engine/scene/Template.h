@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class PreparedTemplate;
+
 class Template final : public Asset {
     DW_ASSET(Template, "Template")
 
@@ -27,12 +29,24 @@ public:
         if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
         return m_Description;
     }
-    /// Replaces the description; a read still to come (on first use or ahead) is dropped, so a
-    /// root set by hand (a live edit) is never overwritten by the file.
+    /// Replaces the description; the template has no prepared form until one is given, and a
+    /// read still to come (on first use or ahead) is dropped, so a root set by hand (a live
+    /// edit) is never overwritten by the file.
     void SetRoot(std::shared_ptr<const nlohmann::json> root) {
         m_Read = nullptr;
         m_Ahead = nullptr;
         m_Description = std::move(root);
+        m_Prepared.reset();
+    }
+    /// The description made ready for copies (PreparedTemplate.h), which are then built from it;
+    /// null when the description has none. The loader prepares what it reads, on the thread that
+    /// reads it.
+    std::shared_ptr<const PreparedTemplate> Prepared() const {
+        Root();
+        return m_Prepared;
+    }
+    void SetPrepared(std::shared_ptr<const PreparedTemplate> prepared) {
+        m_Prepared = std::move(prepared);
     }
     /// Name of the root object.
     const std::string& RootName() const {
@@ -55,6 +69,7 @@ public:
 
 private:
     std::shared_ptr<const nlohmann::json> m_Description;
+    std::shared_ptr<const PreparedTemplate> m_Prepared;
     std::string m_DescriptionName;
     mutable std::function<void(Template&)> m_Read;
     std::function<void()> m_Ahead;

@@ -1,8 +1,10 @@
 #include "engine/services/DesktopRemoteConfigClient.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/io/JsonText.h"
 
 namespace engine::services {
 
@@ -20,17 +22,15 @@ RemoteConfigResult Failed(std::string why) {
 }
 
 RemoteConfigResult ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failed("cannot read the file '" + path + "'");
-    std::string body;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        body.append(buffer, static_cast<size_t>(in.gcount()));
-        if (body.size() > DesktopRemoteConfigClient::kMaxBytes)
-            return Failed("the file is larger than " +
-                          std::to_string(DesktopRemoteConfigClient::kMaxBytes) + " bytes");
-    }
-    return DesktopRemoteConfigClient::Parse(body);
+    std::string why;
+    auto body = ReadWholeFile(path, FileKind::RemoteDocument, why);
+    if (!body) return Failed("cannot read the file '" + InputExcerpt(path) + "': " + why);
+    return DesktopRemoteConfigClient::Parse(*body);
+}
+
+bool IsSchemeCharacter(char c, bool first) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
 
 bool IsTemplate(const json& values) {
@@ -50,15 +50,16 @@ bool TemplateValue(const std::string& key, const json& parameter, json& value, s
         type != parameter.end() && type->is_string() ? type->get<std::string>() : std::string();
     if (kind == "BOOLEAN") {
         if (text != "true" && text != "false") {
-            error =
-                "the BOOLEAN parameter '" + key + "' is not true or false: " + json(text).dump();
+            error = "the BOOLEAN parameter '" + InputExcerpt(key) +
+                    "' is not true or false: " + JsonExcerpt(json(text));
             return false;
         }
         value = text == "true";
     } else if (kind == "NUMBER") {
         value = json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (!value.is_number()) {
-            error = "the NUMBER parameter '" + key + "' is not a number: " + json(text).dump();
+            error = "the NUMBER parameter '" + InputExcerpt(key) +
+                    "' is not a number: " + JsonExcerpt(json(text));
             return false;
         }
     } else {
@@ -75,11 +76,11 @@ RemoteConfigResult FromTemplate(const json& document) {
     auto take = [&](const json& parameters) {
         for (const auto& [key, parameter] : parameters.items()) {
             if (!parameter.is_object()) {
-                r.error = "the parameter '" + key + "' is not an object";
+                r.error = "the parameter '" + InputExcerpt(key) + "' is not an object";
                 return false;
             }
             if (r.values.contains(key)) {
-                r.error = "the parameter '" + key + "' appears twice";
+                r.error = "the parameter '" + InputExcerpt(key) + "' appears twice";
                 return false;
             }
             auto conditions = parameter.find("conditionalValues");
@@ -88,7 +89,7 @@ RemoteConfigResult FromTemplate(const json& document) {
             if (fallback == parameter.end() || fallback->contains("useInAppDefault")) continue;
             if (!fallback->is_object() || !fallback->contains("value") ||
                 !(*fallback)["value"].is_string()) {
-                r.error = "the parameter '" + key + "' has no default value text";
+                r.error = "the parameter '" + InputExcerpt(key) + "' has no default value text";
                 return false;
             }
             json value;
@@ -109,7 +110,7 @@ RemoteConfigResult FromTemplate(const json& document) {
         std::sort(conditional.begin(), conditional.end());
         r.note = "conditional values left out, the default values apply:";
         for (const std::string& key : conditional)
-            r.note += " " + key;
+            r.note += " " + InputExcerpt(key);
     }
     r.ok = true;
     return r;
@@ -133,14 +134,25 @@ DesktopRemoteConfigClient::~DesktopRemoteConfigClient() {
 RemoteConfigResult DesktopRemoteConfigClient::Parse(const std::string& body) {
     if (body.size() > kMaxBytes)
         return Failed("the values are larger than " + std::to_string(kMaxBytes) + " bytes");
-    json values = json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (values.is_discarded()) return Failed("the values are not valid JSON");
-    if (!values.is_object()) return Failed("the values are not a JSON object");
-    if (IsTemplate(values)) return FromTemplate(values);
+    std::string why;
+    std::optional<json> values = ParseJsonBounded(body, why);
+    if (!values) return Failed("the values are not valid JSON (" + why + ")");
+    if (!values->is_object()) return Failed("the values are not a JSON object");
+    if (IsTemplate(*values)) return FromTemplate(*values);
     RemoteConfigResult r;
     r.ok = true;
-    r.values = std::move(values);
+    r.values = std::move(*values);
     return r;
+}
+
+std::optional<std::string> DesktopRemoteConfigClient::SourceProblem(std::string_view source) {
+    const size_t end = source.find("://");
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    for (size_t i = 0; i < end; ++i)
+        if (!IsSchemeCharacter(source[i], i == 0)) return std::nullopt;
+    if (HttpGet::IsHttpUrl(std::string(source))) return std::nullopt;
+    return "the scheme '" + InputExcerpt(source.substr(0, end)) +
+           "' is not supported (the values come from a JSON file or an http(s) URL)";
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::WhenReady(Ready ready) {

@@ -20,15 +20,21 @@
 // - What a fetch found is recorded with its hand-over (Encode); a replay gives it back instead
 //   of reading or fetching anything.
 // - A failure is a result, never an exception: unreadable or missing file, HTTP error or
-//   time-out, a body over 256 KiB, text that is not JSON, JSON that is not an object, a template
-//   value that does not read as its type.
+//   time-out, a body over 256 KiB, text that is not JSON or nested deeper than the bound of
+//   engine/io/JsonText.h, JSON that is not an object, a template value that does not read as its
+//   type. A file is read through the file opener (FileKind::RemoteDocument): a FIFO, a device or
+//   a folder is refused, never waited on. Bad values and keys are quoted in short.
+// - A source with a scheme other than http(s) ("ftp://...") is not a file name: SourceProblem
+//   says so, and the host refuses it before a client is made.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Deliveries.h"
+#include "engine/io/FileOpener.h"
 #include "engine/net/HttpGet.h"
 #include "engine/services/RemoteConfigClient.h"
 
@@ -51,8 +57,10 @@ public:
     /// A result as a replay keeps it, and back (anything else reads as a failed fetch).
     static std::string Encode(const RemoteConfigResult& result);
     static RemoteConfigResult Decode(std::string_view content);
+    /// Why `source` cannot be read (an address of an unsupported scheme); nothing when it can.
+    static std::optional<std::string> SourceProblem(std::string_view source);
 
-    static constexpr size_t kMaxBytes = 256 * 1024;
+    static constexpr size_t kMaxBytes = MaxFileBytes(FileKind::RemoteDocument);
 
 private:
     struct Pending {

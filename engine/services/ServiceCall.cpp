@@ -21,7 +21,10 @@ std::vector<ServiceCall> RecordedServiceCalls::Of(const std::string& service) co
 }
 
 EventsLogFile::EventsLogFile(const std::filesystem::path& path, const Clock& clock)
-    : m_Out(path, std::ios::trunc), m_Clock(clock) {}
+    : EventsLogFile(std::make_shared<LineFile>(path, LineFile::Mode::Replace), clock) {}
+
+EventsLogFile::EventsLogFile(std::shared_ptr<LineFile> out, const Clock& clock)
+    : m_Out(std::move(out)), m_Clock(clock) {}
 
 std::string EventsLogFile::Line(const ServiceCall& call, double seconds) {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
@@ -40,9 +43,7 @@ void EventsLogFile::Record(const ServiceCall& call) {
 }
 
 void EventsLogFile::RecordAt(const ServiceCall& call, double gameSeconds) {
-    if (!m_Out.is_open()) return;
-    m_Out << Line(call, gameSeconds) << '\n';
-    m_Out.flush();
+    m_Out->Write(Line(call, gameSeconds) + '\n');
 }
 
 }  // namespace engine::services

@@ -13,10 +13,12 @@
 //   behind it.
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/io/OutputFile.h"
 
 namespace engine {
 class Clock;
@@ -60,12 +62,16 @@ private:
     std::vector<ServiceCall> m_Calls;
 };
 
-/// The events log file: replaced when opened, one line per call, flushed per line.
+/// The events log file: replaced when opened, one line per call, flushed per line. A line that
+/// cannot be written (a full disk) ends the file there; closing the LineFile reports it.
 class EventsLogFile final : public ServiceCallSink {
 public:
     /// `clock` gives "t" (the game's unscaled seconds) and must outlive the sink.
     EventsLogFile(const std::filesystem::path& path, const Clock& clock);
-    bool IsOpen() const { return m_Out.is_open() && m_Out.good(); }
+    /// The same into a file its owner closes (and so learns whether it was written to the end)
+    /// after the sink is gone.
+    EventsLogFile(std::shared_ptr<LineFile> out, const Clock& clock);
+    bool IsOpen() const { return m_Out->Opened() && !m_Out->Failure(); }
     void Record(const ServiceCall& call) override;
     void RecordAt(const ServiceCall& call, double gameSeconds) override;
 
@@ -73,7 +79,7 @@ public:
     static std::string Line(const ServiceCall& call, double seconds);
 
 private:
-    std::ofstream m_Out;
+    std::shared_ptr<LineFile> m_Out;
     const Clock& m_Clock;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // LibAv: the FFmpeg entry points the video decoder uses, opened by the first decoder. A run
-// that never plays a video never loads FFmpeg (nor the hundred libraries it brings).
+// that never plays a video never loads FFmpeg (nor the hundred libraries it brings). The
+// libavutil entries (av_malloc, av_freep) are found through libavformat, which links it.
 // Internal to engine/video.
 
 extern "C" {
@@ -22,6 +23,8 @@ namespace engine {
     X(av_frame_alloc) \
     X(av_frame_free) \
     X(av_frame_unref) \
+    X(av_freep) \
+    X(av_malloc) \
     X(av_packet_alloc) \
     X(av_packet_free) \
     X(av_packet_unref) \
@@ -34,9 +37,12 @@ namespace engine {
     X(avcodec_parameters_to_context) \
     X(avcodec_receive_frame) \
     X(avcodec_send_packet) \
+    X(avformat_alloc_context) \
     X(avformat_close_input) \
     X(avformat_find_stream_info) \
     X(avformat_open_input) \
+    X(avio_alloc_context) \
+    X(avio_context_free) \
     X(sws_freeContext) \
     X(sws_getCachedContext) \
     X(sws_scale)

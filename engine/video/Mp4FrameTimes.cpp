@@ -1,11 +1,11 @@
 #include "engine/video/Mp4FrameTimes.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
+
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -368,22 +368,18 @@ bool ReadMovieBox(uint64_t fileSize, const ReadAt& read, std::string& moov, std:
 
 /// Opens the file at `path` and calls `use(size, read)` with a reader of it; false with `error`
 /// set when it cannot be opened.
+ReadAt ReaderOf(const InputFile& file) {
+    return [&file](uint64_t offset, size_t n, std::string& out) {
+        return file.ReadAt(offset, n, out);
+    };
+}
+
 template <class Use>
 auto WithFile(const std::string& path, std::string& error, const Use& use)
     -> decltype(use(uint64_t{}, ReadAt{})) {
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
-        error = "cannot open the video file";
-        return {};
-    }
-    return use(size, [&in](uint64_t offset, size_t n, std::string& out) {
-        out.resize(n);
-        in.seekg(std::streamoff(offset));
-        in.read(out.data(), std::streamsize(n));
-        return bool(in) && size_t(in.gcount()) == n;
-    });
+    auto file = OpenFile(path, FileKind::Video, error);
+    if (!file) return {};
+    return use(file->Size(), ReaderOf(*file));
 }
 
 /// The frame times in seconds and the frame size of the file's first video track.
@@ -420,11 +416,9 @@ std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Read(uint64_t fileSize, const Read
     return self;
 }
 
-std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int maxWidth,
+std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const InputFile& file, int maxWidth,
                                                    std::string& error) {
-    return WithFile(path, error, [&](uint64_t size, const ReadAt& read) {
-        return Read(size, read, maxWidth, error);
-    });
+    return Read(file.Size(), ReaderOf(file), maxWidth, error);
 }
 
 bool Mp4FrameTimes::CheckWholeFile(const std::string& path, std::string& error) {
@@ -442,6 +436,13 @@ bool Mp4FrameTimes::CheckWholeFile(const std::string& path, std::string& error) 
             return false;
         }
         return Read(size, read, 1 << 16, error) != nullptr;
+    });
+}
+
+std::unique_ptr<Mp4FrameTimes> Mp4FrameTimes::Open(const std::string& path, int maxWidth,
+                                                   std::string& error) {
+    return WithFile(path, error, [&](uint64_t size, const ReadAt& read) {
+        return Read(size, read, maxWidth, error);
     });
 }
 

@@ -22,9 +22,14 @@
 
 namespace engine {
 
+class InputFile;
+
 class Mp4FrameTimes final : public VideoSource {
 public:
     /// The file's frame times, or null with `error` set.
+    static std::unique_ptr<Mp4FrameTimes> Open(const InputFile& file, int maxWidth,
+                                               std::string& error);
+    /// The same for a file named by its path (opened as FileKind::Video).
     static std::unique_ptr<Mp4FrameTimes> Open(const std::string& path, int maxWidth,
                                                std::string& error);
     /// The same from a whole file's bytes.

@@ -1,17 +1,24 @@
 #include "engine/video/VideoDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "engine/io/FileOpener.h"
 #include "engine/video/LibAv.h"
 
 namespace engine {
 
 struct VideoDecoder::Impl {
-    explicit Impl(const LibAv& entries) : av(entries) {}
+    Impl(const LibAv& entries, InputFile opened) : av(entries), file(std::move(opened)) {}
     const LibAv& av;
+    // FFmpeg reads the file through these, never by its name: the file is the one the opener
+    // checked, and no read goes past its size.
+    InputFile file;
+    uint64_t position = 0;
+    AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
@@ -52,6 +59,42 @@ struct VideoDecoder::Impl {
         av.av_packet_free(&packet);
         av.avcodec_free_context(&codec);
         av.avformat_close_input(&format);
+        if (io) {
+            // FFmpeg may have swapped the buffer it was given for another.
+            av.av_freep(&io->buffer);
+            av.avio_context_free(&io);
+        }
+    }
+
+    static int ReadPacket(void* opaque, uint8_t* buffer, int size) {
+        Impl& d = *static_cast<Impl*>(opaque);
+        if (size <= 0) return 0;
+        if (d.position >= d.file.Size()) return AVERROR_EOF;
+        const size_t n = size_t(std::min<uint64_t>(uint64_t(size), d.file.Size() - d.position));
+        if (!d.file.ReadInto(d.position, buffer, n)) return AVERROR(EIO);
+        d.position += n;
+        return int(n);
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence) {
+        Impl& d = *static_cast<Impl*>(opaque);
+        const auto size = static_cast<int64_t>(d.file.Size());
+        if (whence & AVSEEK_SIZE) return size;
+        int64_t to = -1;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET:
+                to = offset;
+                break;
+            case SEEK_CUR:
+                to = int64_t(d.position) + offset;
+                break;
+            case SEEK_END:
+                to = size + offset;
+                break;
+        }
+        if (to < 0) return AVERROR(EINVAL);
+        d.position = uint64_t(to);
+        return to;
     }
 
     void Run() {
@@ -78,16 +121,36 @@ struct VideoDecoder::Impl {
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int maxWidth,
                                                  std::string& error) {
+    auto file = OpenFile(path, FileKind::Video, error);
+    if (!file) return nullptr;
+    return Open(std::move(*file), maxWidth, error);
+}
+
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(InputFile file, int maxWidth, std::string& error) {
     const LibAv* entries = LoadLibAv(error);
     if (!entries) return nullptr;
     const LibAv& av = *entries;
     std::unique_ptr<VideoDecoder> self(new VideoDecoder());
-    self->m_Impl = std::make_unique<Impl>(av);
+    self->m_Impl = std::make_unique<Impl>(av, std::move(file));
     Impl& d = *self->m_Impl;
-    // Local files only: the "file" protocol, whatever the path looks like.
+    constexpr int kIoBufferBytes = 64 * 1024;
+    auto* buffer = static_cast<unsigned char*>(av.av_malloc(kIoBufferBytes));
+    if (buffer)
+        d.io = av.avio_alloc_context(buffer, kIoBufferBytes, 0, &d, &Impl::ReadPacket, nullptr,
+                                     &Impl::Seek);
+    if (!d.io) av.av_freep(&buffer);
+    d.format = d.io ? av.avformat_alloc_context() : nullptr;
+    if (!d.format) {
+        error = "cannot open the video file (out of memory)";
+        return nullptr;
+    }
+    d.format->pb = d.io;
+    d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // No protocol at all: the bytes come from the file above, nothing else is opened.
     AVDictionary* options = nullptr;
-    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int rc = av.avformat_open_input(&d.format, path.c_str(), nullptr, &options);
+    av.av_dict_set(&options, "protocol_whitelist", "", 0);
+    // On failure FFmpeg frees the format context itself (not the custom IO).
+    const int rc = av.avformat_open_input(&d.format, nullptr, nullptr, &options);
     av.av_dict_free(&options);
     if (rc < 0) {
         error = "cannot open the video file";
@@ -205,9 +268,9 @@ bool VideoDecoder::Rewind() {
     return true;
 }
 
-std::unique_ptr<VideoSource> DecodedPictures::Open(const std::string& path, int maxWidth,
+std::unique_ptr<VideoSource> DecodedPictures::Open(InputFile file, int maxWidth,
                                                    std::string& error) {
-    return VideoDecoder::Open(path, maxWidth, error);
+    return VideoDecoder::Open(std::move(file), maxWidth, error);
 }
 
 }  // namespace engine

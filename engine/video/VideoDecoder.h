@@ -1,8 +1,9 @@
 #pragma once
 // VideoDecoder: reads the video stream of a file with FFmpeg's libraries and hands out its
 // frames in order, each converted to RGBA at most `maxWidth` pixels wide (the aspect kept).
-// The decoder reads local files only; a file that does not open or holds no decodable video
-// is an error text, never an exception.
+// The decoder reads a file the opener opened (engine/io/FileOpener.h, FileKind::Video) through
+// its own reads, never by name, so FFmpeg opens nothing else; a file that does not open or holds
+// no decodable video is an error text, never an exception.
 //
 // Decoding runs on the decoder's own worker thread, a few frames ahead: Next() hands over the
 // next frame decoded (waiting for it only when none is ready yet), so the frame loop does not pay
@@ -19,6 +20,8 @@ namespace engine {
 class VideoDecoder final : public VideoSource {
 public:
     /// The opened file, or null with `error` set.
+    static std::unique_ptr<VideoDecoder> Open(InputFile file, int maxWidth, std::string& error);
+    /// The same for a file named by its path.
     static std::unique_ptr<VideoDecoder> Open(const std::string& path, int maxWidth,
                                               std::string& error);
     ~VideoDecoder() override;
@@ -46,8 +49,7 @@ private:
 /// Decoded pictures, for runs that take them.
 class DecodedPictures final : public VideoPictures {
 public:
-    std::unique_ptr<VideoSource> Open(const std::string& path, int maxWidth,
-                                      std::string& error) override;
+    std::unique_ptr<VideoSource> Open(InputFile file, int maxWidth, std::string& error) override;
 };
 
 }  // namespace engine

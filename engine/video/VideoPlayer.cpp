@@ -27,34 +27,38 @@ void VideoPlayer::SetUrl(std::string url) {
     m_Clip = nullptr;
 }
 
-std::string VideoPlayer::SourcePath(std::string& shown) const {
+std::optional<InputFile> VideoPlayer::OpenSource(std::string& shown, std::string& error) const {
     if (!m_Url.empty()) {
         shown = m_Url;
-        if (m_Url.rfind(kFileScheme, 0) != 0) return "";
-        return m_Url.substr(kFileScheme.size());
+        if (m_Url.rfind(kFileScheme, 0) != 0) {
+            error = "only file:// addresses are played";
+            return std::nullopt;
+        }
+        return OpenFile(m_Url.substr(kFileScheme.size()), FileKind::Video, error);
     }
     if (const VideoClip* clip = m_Clip.Get()) {
         shown = clip->File;
-        if (clip->File.empty()) return "";
-        return (GetWorld().App().ContentPath() / clip->File).string();
+        if (clip->File.empty()) return std::nullopt;
+        return OpenInFolder(GetWorld().App().ContentPath(), clip->File, FileKind::Video, error);
     }
-    return "";
+    return std::nullopt;
 }
 
 void VideoPlayer::Prepare() {
     if (m_Source) return;
     std::string shown;
-    const std::string path = SourcePath(shown);
+    std::string error;
+    auto file = OpenSource(shown, error);
     if (shown.empty()) return;  // nothing to play
-    std::string error = "only file:// addresses are played";
-    if (!path.empty()) {
+    if (file) {
         if (VideoPictures* pictures = GetWorld().Services().Get<VideoPictures>())
-            m_Source = pictures->Open(path, m_MaxWidth, error);
+            m_Source = pictures->Open(std::move(*file), m_MaxWidth, error);
         else
-            m_Source = Mp4FrameTimes::Open(path, m_MaxWidth, error);
+            m_Source = Mp4FrameTimes::Open(*file, m_MaxWidth, error);
     }
     if (!m_Source) {
-        GetWorld().GetLog().Error("VideoPlayer: cannot prepare '" + shown + "': " + error);
+        GetWorld().GetLog().Error("VideoPlayer: cannot prepare '" + InputExcerpt(shown) +
+                                  "': " + error);
         return;
     }
     m_Time = 0;

@@ -19,10 +19,12 @@
 // - With PlayOnAwake the player plays each time it becomes active.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/io/FileOpener.h"
 
 namespace engine {
 
@@ -66,7 +68,9 @@ public:
     void Visit(FieldVisitor& v) override;
 
 private:
-    std::string SourcePath(std::string& shown) const;
+    /// The file to play, `shown` as the log names it; nothing (with `error` set, unless there is
+    /// nothing to play) when it cannot be opened.
+    std::optional<InputFile> OpenSource(std::string& shown, std::string& error) const;
     void Close();
     bool Advance();
     void Show();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/FileOpener.h"
+
 namespace engine {
 
 struct VideoFrame {
@@ -37,9 +39,9 @@ public:
 class VideoPictures {
 public:
     virtual ~VideoPictures() = default;
-    /// The opened file, frames at most `maxWidth` pixels wide, or null with `error` set.
-    virtual std::unique_ptr<VideoSource> Open(const std::string& path, int maxWidth,
-                                              std::string& error) = 0;
+    /// The source of an opened file, frames at most `maxWidth` pixels wide, or null with
+    /// `error` set.
+    virtual std::unique_ptr<VideoSource> Open(InputFile file, int maxWidth, std::string& error) = 0;
 };
 
 /// The frame size a source hands out for a `width` x `height` video: at most `maxWidth` wide,

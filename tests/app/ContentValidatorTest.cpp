@@ -24,6 +24,13 @@ nlohmann::json ReadJson(const std::filesystem::path& p) {
     std::ifstream in(p);
     return nlohmann::json::parse(in);
 }
+
+/// A copy of the shipped content in `dir`, to break.
+std::filesystem::path CopyOfContent(const app_test::TempDir& dir) {
+    const auto content = dir.Path() / "content";
+    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    return content;
+}
 void WriteJson(const std::filesystem::path& p, const nlohmann::json& j) {
     std::ofstream(p) << j.dump(2);
 }
@@ -64,8 +71,7 @@ TEST(ContentValidator, TheShippedContentIsCleanAndTheBotFinishesEveryLevel) {
 // Settings that work but should not ship are warnings: the validation still passes.
 TEST(ContentValidator, WarnsOfAnEmptyGooglePlayId) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     const auto settings = content / "resources/GameSettings.json";
     nlohmann::json doc = ReadJson(settings);
     doc["fields"]["General"]["GooglePlayId"] = "";
@@ -193,7 +199,8 @@ TEST(ContentValidator, ReportsCoursesThatBreakTheRules) {
     EXPECT_THAT(problems,
                 Contains(HasSubstr("collider on 'Meadow Steps(Clone)/Rock' is neither a capsule "
                                    "nor the fever spawner")));
-    EXPECT_THAT(problems, Contains(HasSubstr("GameConfig: DiscDistance above the rest gap")));
+    EXPECT_THAT(problems,
+                Contains(HasSubstr("GameConfig: GamePlay.DiscDistance above the rest gap")));
     EXPECT_THAT(problems, Contains(HasSubstr("Game scene: collider on 'Fence' is at the discs' "
                                              "height but not part of a course")));
     EXPECT_THAT(problems, Contains(HasSubstr("scene 'Loading': the Loader's SceneName 'Gaem' "
@@ -229,8 +236,7 @@ bool IsEmptyFolder(const std::filesystem::path& p) {
 // report: the validator neither aborts nor passes them, and leaves no scratch folder behind.
 TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     const auto scratch = dir.Path() / "tmp";
     std::filesystem::create_directories(scratch);
 
@@ -308,13 +314,61 @@ TEST(ContentValidator, ReportsDegenerateValuesAndUnreadableFilesWithoutStopping)
     EXPECT_TRUE(IsEmptyFolder(scratch)) << "scratch folders left behind";
 }
 
+// Sizes, durations and speeds the game needs above 0 are refused with the field's path: a capsule
+// of no radius or a negative one or height, a fever item of a negative radius, a fever run, a
+// screen hold and a bird speed below 0.
+TEST(ContentValidator, RefusesSizesDurationsAndSpeedsThatAreNotPositive) {
+    app_test::TempDir dir;
+    const auto content = CopyOfContent(dir);
+    const auto level = content / "levels/Level02.json";
+    nlohmann::json doc = ReadJson(level);
+    nlohmann::json& capsules = doc["objects"][0]["children"];
+    auto collider = [&](int capsule) -> nlohmann::json& {
+        for (nlohmann::json& c : capsules[capsule]["components"])
+            if (c["type"] == "CapsuleCollider") return c["fields"];
+        throw std::runtime_error("no capsule collider");
+    };
+    collider(0)["radius"] = 0;
+    collider(1)["radius"] = -0.5;
+    collider(2)["height"] = -2;
+    WriteJson(level, doc);
+    nlohmann::json item = ReadJson(content / "templates/FeverItem.json");
+    for (nlohmann::json& c : item["objects"][0]["components"])
+        if (c["type"] == "SphereCollider") c["fields"]["radius"] = -0.3;
+    WriteJson(content / "templates/FeverItem.json", item);
+    nlohmann::json config = ReadJson(content / "resources/GameConfig.json");
+    config["fields"]["GamePlay"]["FeverModeDuration"] = -5;
+    config["fields"]["GamePlay"]["BirdMovementRandomStartSpeed"] = -2;
+    config["fields"]["GamePlay"]["ScreenTransitionDuration"] = -0.8;
+    WriteJson(content / "resources/GameConfig.json", config);
+
+    ValidationOptions o;
+    o.contentDir = content;
+    o.playLevels = false;
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    const std::vector<std::string> problems = ValidateContent(o, out);
+    testing::internal::GetCapturedStdout();
+    const std::string at = "levels/Level02.json: 'Soft Wave(Clone)/";
+    for (const std::string& expected :
+         {at + "Capsule_1': CapsuleCollider.radius must be above 0",
+          at + "Capsule_2': CapsuleCollider.radius must be above 0",
+          at + "Capsule_3': CapsuleCollider.height must be above 0",
+          std::string("templates/FeverItem.json: 'FeverItem(Clone)': SphereCollider.radius must be "
+                      "above 0"),
+          std::string("GameConfig: GamePlay.FeverModeDuration must be above 0"),
+          std::string("GameConfig: GamePlay.BirdMovementRandomStartSpeed must be above 0"),
+          std::string("GameConfig: GamePlay.ScreenTransitionDuration must not be below 0")})
+        EXPECT_THAT(problems, Contains(HasSubstr(expected))) << out.str();
+    EXPECT_THAT(problems, Not(Contains(HasSubstr("FeverItemRotationSpeed"))));
+}
+
 // Every file the validator reads, made unparsable, is refused by name, whatever reads it next: a
 // fever item template that did not parse was once dereferenced by the course checks and crashed
 // the validation. The levels are left unplayed but for that file's, run as the command runs.
 TEST(ContentValidator, EveryFileThatDoesNotParseIsRefusedByName) {
     app_test::TempDir dir;
-    const auto content = dir.Path() / "content";
-    std::filesystem::copy(DW_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto content = CopyOfContent(dir);
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(content))
         if (e.is_regular_file() && e.path().extension() == ".json")

@@ -23,6 +23,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/flow/GameManager.h"
 #include "game/gameplay/CameraFollow.h"
+#include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/PigeonMovement.h"
 #include "game/gameplay/PlayerHandler.h"
 #include "game/gameplay/ProximityExplosion.h"
@@ -109,6 +110,44 @@ TEST_F(PlayTest, AMissedTapLosesTheLevelAndReplaysTheSameLevelInTheSameTheme) {
     ASSERT_TRUE(RunUntil([&] { return StoredLevel() == 5 && pair->IsSettled; }, nullptr, 5));
     EXPECT_EQ(game->ThemeIndex, 1) << "level 5 keeps level 4's theme";
     EXPECT_NE(Course(), course);
+}
+
+// A course the pair cannot walk (its first capsule taken away, still counted): after a minute of
+// play without a capsule counted the bot starts the level over with the reload key, and plays
+// the fresh copy of the same level to its end.
+TEST_F(PlayTest, TheBotStartsAStuckLevelOverAfterAMinuteAndThenFinishesIt) {
+    Start(3);
+    rig.host->Step(kFrame);  // the course counts its capsules as it starts
+    const std::string course = Course();
+    const int capsules = game->CapsuleCount;
+    ASSERT_GT(capsules, 1);
+    rig.host->World().FindObjectsOfType<CapsuleContoller>().front()->GetSceneObject()->SetActive(
+        false);
+    AutoPlay bot(*rig.host);
+    const engine::Clock& clock = rig.host->World().GetTime();
+    ASSERT_TRUE(RunUntil([&] { return !game->m_IsFirstStart && pair->IsSettled; }, &bot));
+    const double settled = clock.UnscaledTime();
+
+    bool counted = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            counted = counted || (bot.Reloads() == 0 && game->CapsuleCount != capsules);
+            return bot.Reloads() == 1;
+        },
+        &bot, 90));
+    EXPECT_NEAR(clock.UnscaledTime() - settled, 60.0, 0.5);
+    EXPECT_FALSE(counted);
+    EXPECT_EQ(tally.Ended(), 0) << "a reload is not a level end";
+    EXPECT_EQ(rig.log->Count("GameManager_OnLevel_Reset()"), 1);
+
+    // The frames after: the same level, built again in full, is played and won.
+    ASSERT_TRUE(RunUntil([&] { return game->CapsuleCount < capsules; }, &bot, 10));
+    EXPECT_EQ(Course(), course);
+    EXPECT_EQ(StoredLevel(), 3);
+    ASSERT_TRUE(RunUntil([&] { return tally.Won() == 1; }, &bot));
+    EXPECT_EQ(tally.Lost(), 0);
+    EXPECT_EQ(bot.Reloads(), 1);
+    EXPECT_EQ(StoredLevel(), 4);
 }
 
 // Half an hour of the bot's play: the birds of the theme on show keep flying their course, every

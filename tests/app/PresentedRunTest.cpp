@@ -118,8 +118,8 @@ TEST(PresentedRun, PicturesNeverChangeTheRunAndRepeatExactly) {
     }
 }
 
-// A picture that cannot be written, or that was due after the run ended, fails the run with a
-// line saying which; the pictures that could be taken still are.
+// A picture that cannot be written (no folder, a full device), or that was due after the run
+// ended, fails the run with a line saying which; the pictures that could be taken still are.
 TEST(PresentedRun, AScreenshotNotTakenFailsTheRun) {
     app_test::TempDir dir;
     std::ofstream(dir / "run.txt") << "";
@@ -127,12 +127,15 @@ TEST(PresentedRun, AScreenshotNotTakenFailsTheRun) {
         o.seconds = 1;
         o.screenshots = {{0.5, (dir / "fine.png").string()},
                          {0.5, (dir / "no-such-folder" / "x.png").string()},
+                         {0.5, "/dev/full"},
                          {30, (dir / "late.png").string()}};
     });
     if (r.code == -2) GTEST_SKIP() << "no offscreen GL here";
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(Pixels(dir / "fine.png").empty());
-    EXPECT_THAT(r.err, testing::HasSubstr("cannot write the screenshot"));
+    EXPECT_THAT(r.err, testing::HasSubstr("cannot write the screenshot '" +
+                                          (dir / "no-such-folder" / "x.png").string() + "'"));
+    EXPECT_THAT(r.err, testing::HasSubstr("cannot write the screenshot '/dev/full'"));
     EXPECT_THAT(r.err, testing::HasSubstr("late.png' at 30.000 s was not taken: the run ended at"));
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -43,6 +44,13 @@ RunOptions Headless(const app_test::TempDir& dir, const std::string& data = "dat
 struct Outcome {
     int code;
     std::string out, err;
+};
+
+/// A run's options changed one way, and what the run must say.
+struct ChangedRun {
+    const char* what;
+    std::function<void(RunOptions&)> set;
+    const char* says;
 };
 
 Outcome Capture(const RunOptions& o, RunSummary* summary = nullptr) {
@@ -102,6 +110,42 @@ TEST(Runner, WithoutHomeOrXdgDataHomeTheRunRefusesInsteadOfUsingTmp) {
     EXPECT_TRUE(tmpDefault);
 }
 
+// The base-directory rules: a relative XDG_DATA_HOME is not a place, so the home folder's is used.
+TEST(Runner, ARelativeXdgDataHomeIsIgnored) {
+    app_test::ScopedEnv env({{"XDG_DATA_HOME", "relative/share"}, {"HOME", "/home/player"}});
+    EXPECT_EQ(DefaultDataDir(), std::filesystem::path("/home/player/.local/share/discwalk"));
+    app_test::ScopedEnv absolute({{"XDG_DATA_HOME", "/data/share"}});
+    EXPECT_EQ(DefaultDataDir(), std::filesystem::path("/data/share/discwalk"));
+}
+
+// A log or an events file the user asked for that a full disk cuts short fails the run with one
+// line; the run itself still plays and sums up.
+TEST(Runner, AnAskedForFileCutShortFailsTheRunWithOneLine) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    app_test::TempDir dir;
+    const ChangedRun cases[] = {
+        {"log", [](RunOptions& o) { o.logOut = "/dev/full"; },
+         "discwalk: cannot write the log file '/dev/full': No space left on device\n"},
+        {"events", [](RunOptions& o) { o.eventsOut = "/dev/full"; },
+         "discwalk: cannot write the events file '/dev/full': No space left on device\n"},
+    };
+    for (const ChangedRun& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions o = Headless(dir);
+        o.seconds = 3;
+        c.set(o);
+        Outcome r = Capture(o);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.out, HasSubstr("summary: levels won 0, lost 0, frames 180"));
+        int lines = 0;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            lines += line.rfind("discwalk: ", 0) == 0;
+        EXPECT_EQ(lines, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.says));
+    }
+}
+
 TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {
     app_test::TempDir dir;
     RunOptions o = Headless(dir);
@@ -122,6 +166,27 @@ TEST(Runner, AutoplayWinsEveryShippedLevelInARowFromANewDataFolder) {
     engine::PrefStore store(dir / "data", log);
     EXPECT_EQ(store.GetInt("HighScoreLevel"), 15);
     EXPECT_EQ(store.GetInt("CurrentLevel", -1), -1) << "the current level is not stored";
+}
+
+// A level stored as the text "12" (another tool wrote it) is the level the player goes on from,
+// and the win stores the next one.
+TEST(Runner, AStoredLevelWrittenAsTextIsPlayedOn) {
+    app_test::TempDir dir;
+    {
+        engine::Log log;
+        engine::PrefStore store(dir / "data", log);
+        store.SetString("HighScoreLevel", "12");
+    }
+    RunOptions o = Headless(dir);
+    o.autoplay = true;
+    o.levels = 1;
+    o.logOut = (dir / "log.txt").string();
+    ASSERT_EQ(Capture(o).code, 0);
+    EXPECT_THAT(ReadFile(dir / "log.txt"), HasSubstr("info: GameManager_LevelLoaded() 12\n"));
+    EXPECT_THAT(ReadFile(dir / "log.txt"), Not(HasSubstr("warning: PrefStore")));
+    engine::Log log;
+    engine::PrefStore store(dir / "data", log);
+    EXPECT_EQ(store.GetInt("HighScoreLevel"), 13);
 }
 
 TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
@@ -161,12 +226,7 @@ TEST(Runner, TheSameSeedAndScriptGiveTheSameLog) {
 // window without a display, a script file that is not there (with a screenshot too).
 TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
     app_test::TempDir dir;
-    struct Case {
-        const char* what;
-        std::function<void(RunOptions&)> set;
-        const char* says;
-    };
-    const Case cases[] = {
+    const ChangedRun cases[] = {
         {"a window with no display", [](RunOptions& o) { o.headless = false; },
          "no display to open a window on"},
         {"a missing script with a screenshot",
@@ -178,7 +238,7 @@ TEST(Runner, UnusableArgumentsStopTheRunWithOneLine) {
     };
     app_test::ScopedEnv noDisplay(
         {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
-    for (const Case& c : cases) {
+    for (const ChangedRun& c : cases) {
         SCOPED_TRACE(c.what);
         RunOptions o = Headless(dir);
         o.frames = 5;
@@ -375,7 +435,9 @@ TEST(Runner, AGameSceneThatFailsBehindTheLoadingSceneEndsTheRun) {
     };
     const Case cases[] = {
         {"scenes/Loading.json", "\"SceneName\": \"Game\"", "\"SceneName\": \"Gamee\"",
-         "error: SceneLoader: file 'scenes/Gamee.json': cannot open the file", "Gamee"},
+         "error: SceneLoader: file 'scenes/Gamee.json': cannot open the file (No such file or "
+         "directory)",
+         "Gamee"},
         {"scenes/Game.json", "\"m_SmoothSpeed\"", "\"m_SmoothSped\"",
          "error: SceneLoader: file 'scenes/Game.json' object 'Main Camera' component "
          "'CameraFollow' field 'm_SmoothSped': no such field",

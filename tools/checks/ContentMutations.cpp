@@ -7,9 +7,12 @@
 // one, a key removed), and runs `DISCWALK --headless --autoplay --seconds 20` on each in a fresh
 // data folder. Each run must end by itself within 60 s without a signal or a sanitizer report,
 // and either play (exit 0) or refuse with an error line naming the damaged file (for a settings
-// file, read by type and then by reference, up to three lines). Failing cases of this run are
-// kept under dw-content-mutations-failures/ in the current folder. Exit code 0 when every case
-// held, 1 otherwise.
+// file, read by type and then by reference, up to three lines). Then each value the game needs
+// above 0 is set, one at a time, to 0 or below (a capsule's radius and height, a fever item's
+// radius, the fever run's length, the birds' start speed, the screens' hold), and
+// `DISCWALK --validate-content` must refuse it: exit code 1 and a problem line with the field.
+// Failing cases of this run are kept under dw-content-mutations-failures/ in the current
+// folder. Exit code 0 when every case held, 1 otherwise.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -193,6 +196,87 @@ std::string Judge(const Outcome& o, const std::string& file) {
            " error line(s), " + std::to_string(named) + " naming " + file;
 }
 
+/// The first component of `type` in a scene or template document, or null.
+json* FirstComponent(json& doc, const std::string& type) {
+    for (json* node : Nodes(doc))
+        if (node->is_object() && node->value("type", "") == type && node->contains("fields"))
+            return node;
+    return nullptr;
+}
+
+struct Degenerate {
+    const char* file;
+    const char* component;  // empty: a field of the settings asset's GamePlay group
+    const char* field;
+    json value;
+    const char* says;
+};
+
+/// Each degenerate value alone in `content`, validated; returns the failures.
+int CheckDegenerateValues(const std::string& discwalk, const fs::path& content,
+                          const fs::path& top) {
+    const Degenerate cases[] = {
+        {"levels/Level00.json", "CapsuleCollider", "radius", 0,
+         "CapsuleCollider.radius must be above 0"},
+        {"levels/Level00.json", "CapsuleCollider", "radius", -0.5,
+         "CapsuleCollider.radius must be above 0"},
+        {"levels/Level00.json", "CapsuleCollider", "height", -2,
+         "CapsuleCollider.height must be above 0"},
+        {"templates/FeverItem.json", "SphereCollider", "radius", 0,
+         "SphereCollider.radius must be above 0"},
+        {"templates/FeverItem.json", "SphereCollider", "radius", -0.3,
+         "SphereCollider.radius must be above 0"},
+        {"resources/GameConfig.json", "", "FeverModeDuration", -5,
+         "GamePlay.FeverModeDuration must be above 0"},
+        {"resources/GameConfig.json", "", "BirdMovementRandomStartSpeed", -2,
+         "GamePlay.BirdMovementRandomStartSpeed must be above 0"},
+        {"resources/GameConfig.json", "", "ScreenTransitionDuration", -0.8,
+         "GamePlay.ScreenTransitionDuration must not be below 0"},
+    };
+    int failures = 0;
+    for (const Degenerate& c : cases) {
+        const std::string original = ReadFile(content / c.file);
+        json doc = json::parse(original);
+        json* fields = *c.component ? FirstComponent(doc, c.component) : &doc["fields"]["GamePlay"];
+        if (*c.component && fields) fields = &(*fields)["fields"];
+        const std::string what = std::string(c.file) + ": " + c.component +
+                                 (*c.component ? "." : "GamePlay.") + c.field + " = " +
+                                 c.value.dump();
+        if (!fields || !fields->contains(c.field)) {
+            std::printf("degenerate %s: the field is not in the shipped file\n", what.c_str());
+            ++failures;
+            continue;
+        }
+        (*fields)[c.field] = c.value;
+        WriteFile(content / c.file, doc.dump(1));
+        const fs::path output = top / "validate.txt";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::execl(discwalk.c_str(), discwalk.c_str(), "--validate-content", "--content-dir",
+                    content.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string said = ReadFile(output);
+        const bool refused = WIFEXITED(status) && WEXITSTATUS(status) == 1;
+        const bool named = said.find(std::string("problem: ")) != std::string::npos &&
+                           said.find(c.says) != std::string::npos;
+        if (!refused || !named) {
+            std::printf(
+                "degenerate %s: %s\n", what.c_str(),
+                !refused ? "not refused (content: ok)" : "refused without naming the field");
+            ++failures;
+        }
+        WriteFile(content / c.file, original);
+    }
+    std::printf("degenerate values: %zu case(s), failed %d\n", std::size(cases), failures);
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,11 +327,12 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove_all(data, ec);
     }
-    std::error_code ec;
-    fs::remove_all(top, ec);
     std::printf(
         "content mutations: %d case(s), seed %u: played %d, refused naming the file %d, "
         "failed %d\n",
         count, seed, played, refused, failures);
+    failures += CheckDegenerateValues(discwalk, content, top);
+    std::error_code ec;
+    fs::remove_all(top, ec);
     return failures == 0 ? 0 : 1;
 }

@@ -2,16 +2,18 @@
 //
 //   dw_load_check soak LEVELS   the bot plays LEVELS level ends; resident memory at level 100
 //                               and at the end must differ by less than 2 MB (skipped under
-//                               AddressSanitizer, whose shadow memory says nothing about ours)
+//                               AddressSanitizer, whose shadow memory says nothing about ours),
+//                               and no level may take more than ten minutes of game time (the
+//                               bot starts a level over after a minute without progress)
 //   dw_load_check taps SECONDS  100 taps a second at the screen centre for SECONDS simulated
 //                               seconds: every tap reaches the game, most lose a level
 //
 // Both check, after every level load, that the live objects, routines and delayed calls are back
-// to the counts of the previous load of the same course after the same outcome (the scene a load
-// leaves behind depends on nothing else), that the tweens stay within the most seen in the first
-// 30 loads, that no asset is read after load 30 (all are in once each course was seen twice), and
-// that no error line was logged.
-// Exit code 0 when every check held, 1 otherwise; the last line says which.
+// to the counts of the previous load of the same course after the same outcome (a win, a loss,
+// or the bot's reload; the scene a load leaves behind depends on nothing else), that the tweens
+// stay within the most seen in the first 30 loads, that no asset is read after load 30 (all are in
+// once each course was seen twice), and that no error line was logged. Exit code 0 when every check
+// held, 1 otherwise; the last line says which.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -58,6 +60,8 @@ constexpr int kRssFromLevel = 100;
 /// By then every course was loaded twice: assets read on first use are all in.
 constexpr int kAssetsSettledAt = 30;
 constexpr double kRssGrowthLimitMb = 2.0;
+/// Game time one level may take, from the end of the one before.
+constexpr double kLevelSecondsLimit = 600;
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -107,7 +111,15 @@ public:
         s.sinks.push_back(m_Log);
         m_Host = std::make_unique<GameHost>(s);
         m_Loaded = GameManagerBase::OnLevelLoaded().AddCallback([this] { m_LoadPending = true; });
-        m_Tally.OnLevelEnded = [this](bool won) { m_LastOutcome = won ? "a win" : "a loss"; };
+        m_Tally.OnLevelEnded = [this](bool won) {
+            m_LastOutcome = won ? "a win" : "a loss";
+            const double now = m_Host->World().GetTime().UnscaledTime();
+            if (now - m_LevelFrom > m_LongestLevel) {
+                m_LongestLevel = now - m_LevelFrom;
+                m_LongestLevelAt = m_Tally.Ended();
+            }
+            m_LevelFrom = now;
+        };
     }
     ~LoadCheck() { GameManagerBase::OnLevelLoaded().Remove(m_Loaded); }
 
@@ -120,8 +132,12 @@ public:
     }
 
     /// One frame; after a frame that loaded a level, compares the counts with the last load of
-    /// the same course after the same outcome.
-    void Frame(engine::Ticks frame) {
+    /// the same course after the same outcome. `reloads`: the bot's reloads so far.
+    void Frame(engine::Ticks frame, int reloads = 0) {
+        if (reloads != m_Reloads) {
+            m_Reloads = reloads;
+            m_LastOutcome = "a reload";
+        }
         m_Host->Step(frame);
         ++m_Frames;
         if (!m_LoadPending) return;
@@ -158,7 +174,7 @@ public:
     const LevelTally& Tally() const { return m_Tally; }
 
     /// Prints the outcome; true when every check held.
-    bool Report(const char* what, bool checkMemory) {
+    bool Report(const char* what, bool checkMemory, bool checkLevelTime) {
         int errors = 0;
         for (const auto& line : m_Log->Lines())
             if (line.level == engine::LogLevel::Error && ++errors <= 10)
@@ -166,9 +182,14 @@ public:
         bool ok = errors == 0 && m_Mismatches == 0 && m_AssetGrowth == 0;
         std::printf(
             "%s: levels won %d, lost %d, frames %lld, level loads %d, courses seen %zu, "
-            "count mismatches %d, asset loads after load %d: %d, error lines %d\n",
+            "count mismatches %d, asset loads after load %d: %d, error lines %d, reloads %d\n",
             what, m_Tally.Won(), m_Tally.Lost(), static_cast<long long>(m_Frames), m_Loads,
-            m_Ledger.size(), m_Mismatches, kAssetsSettledAt, m_AssetGrowth, errors);
+            m_Ledger.size(), m_Mismatches, kAssetsSettledAt, m_AssetGrowth, errors, m_Reloads);
+        if (checkLevelTime) {
+            std::printf("%s: longest level %d, %.1f s of game time (limit %.0f)\n", what,
+                        m_LongestLevelAt, m_LongestLevel, kLevelSecondsLimit);
+            ok = ok && m_LongestLevel <= kLevelSecondsLimit;
+        }
         if (checkMemory) {
             if (kAddressSanitizer) {
                 std::printf("%s: resident memory not checked under AddressSanitizer\n", what);
@@ -211,6 +232,10 @@ private:
     int m_AssetGrowth = 0;
     int64_t m_Frames = 0;
     double m_RssFrom = -1;
+    int m_Reloads = 0;
+    double m_LevelFrom = 0;
+    double m_LongestLevel = 0;
+    int m_LongestLevelAt = 0;
 };
 
 int Soak(int levels) {
@@ -222,11 +247,11 @@ int Soak(int levels) {
     int64_t framesLeft = static_cast<int64_t>(levels + 1) * 60 * 600;
     while (check.Tally().Ended() < levels && framesLeft-- > 0) {
         bot.BeforeFrame();
-        check.Frame(frame);
+        check.Frame(frame, bot.Reloads());
     }
     const bool finished = check.Tally().Ended() >= levels;
     if (!finished) std::printf("soak: stuck before level %d\n", check.Tally().Ended() + 1);
-    return check.Report("soak", true) && finished ? 0 : 1;
+    return check.Report("soak", true, true) && finished ? 0 : 1;
 }
 
 int Taps(double seconds, int perSecond) {
@@ -240,7 +265,7 @@ int Taps(double seconds, int perSecond) {
         input.Tap(input.ScreenSize() * 0.5f);
         check.Frame(frame);
     }
-    return check.Report("taps", false) ? 0 : 1;
+    return check.Report("taps", false, false) ? 0 : 1;
 }
 
 int Usage() {

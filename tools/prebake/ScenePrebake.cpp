@@ -1,5 +1,8 @@
 #include "tools/prebake/ScenePrebake.h"
 
+#include "engine/io/FileOpener.h"
+#include "engine/platform/FileReplace.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,14 +195,14 @@ PrebakeReport PrebakeSceneFile(const fs::path& contentRoot, const std::string& s
         return report;
     }
     const fs::path file = contentRoot / relative;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        report.errors.push_back("cannot read '" + file.string() + "'");
+    std::string why;
+    const auto text = engine::ReadInFolder(contentRoot, relative.generic_string(),
+                                           engine::FileKind::Content, why);
+    if (!text) {
+        report.errors.push_back("cannot read '" + file.string() + "': " + why);
         return report;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    ordered_json document = ordered_json::parse(text.str(), nullptr, false);
+    ordered_json document = ordered_json::parse(*text, nullptr, false);
     if (document.is_discarded() || !document.is_object() || !document.contains("objects")) {
         report.errors.push_back("'" + file.string() + "' is not a scene file");
         return report;
@@ -229,10 +232,9 @@ PrebakeReport PrebakeSceneFile(const fs::path& contentRoot, const std::string& s
     world.NotifyQuit();
     if (!ok || !report.errors.empty()) return report;
 
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << WriteSceneJson(document);
-    report.ok = static_cast<bool>(out);
-    if (!report.ok) report.errors.push_back("cannot write '" + file.string() + "'");
+    // Replaced whole: a write cut short (a full disk) leaves the scene as it was.
+    report.ok = engine::ReplaceFileWhole(file, WriteSceneJson(document), why);
+    if (!report.ok) report.errors.push_back("cannot write '" + file.string() + "': " + why);
     return report;
 }
 

@@ -2,18 +2,20 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/io/FileOpener.h"
+#include "engine/io/OutputFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/gl/SpriteFile.h"
 #include "engine/render/gl/TextOutline.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -150,8 +152,6 @@ void main() {
 // An instance: the model matrix's three rows, the colour and the pattern colour.
 constexpr int kInstanceFloats = 20;
 constexpr int kBatchesPerFlush = 3;
-
-constexpr int kMaxSpriteSide = 4096;
 
 /// A new linear-filtered, edge-clamped texture of RGBA pixels, `rowLength` pixels to a row.
 unsigned UploadRgba(int width, int height, int rowLength, const void* pixels) {
@@ -722,26 +722,16 @@ const GlRenderer::TextTexture* GlRenderer::SpriteTexture(const std::string& path
         return it->second.texture ? &it->second : nullptr;
     TextTexture& t = m_Sprites[path];
     auto fail = [&](const std::string& why) -> const TextTexture* {
-        m_World.GetLog().Warning("GlRenderer: cannot read the sprite '" + path + "': " + why);
+        m_World.GetLog().Warning("GlRenderer: cannot read the sprite '" + InputExcerpt(path) +
+                                 "': " + why);
         return nullptr;
     };
-    // Content paths stay inside the content folder.
-    std::error_code ec;
-    const std::filesystem::path root =
-        std::filesystem::weakly_canonical(m_World.App().ContentPath(), ec);
-    const std::filesystem::path file = std::filesystem::weakly_canonical(root / path, ec);
-    auto rel = file.lexically_relative(root);
-    if (ec || std::filesystem::path(path).is_absolute() || rel.empty() || *rel.begin() == "..")
-        return fail("not a path inside the content folder");
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &channels)) return fail(stbi_failure_reason());
-    if (w > kMaxSpriteSide || h > kMaxSpriteSide) return fail("larger than 4096 pixels a side");
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
-    if (!pixels) return fail(stbi_failure_reason());
-    t.width = w;
-    t.height = h;
-    t.texture = UploadRgba(w, h, w, pixels);
-    stbi_image_free(pixels);
+    std::string why;
+    const auto sprite = ReadSprite(m_World.App().ContentPath(), path, why);
+    if (!sprite) return fail(why);
+    t.width = sprite->width;
+    t.height = sprite->height;
+    t.texture = UploadRgba(sprite->width, sprite->height, sprite->width, sprite->rgba.data());
     return &t;
 }
 
@@ -773,8 +763,23 @@ TTF_Font* GlRenderer::FontFor(int pixelSize) {
     if (!m_TtfReady) return nullptr;
     auto it = m_Fonts.find(pixelSize);
     if (it != m_Fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(kFontPath, pixelSize);
-    if (!font) m_World.GetLog().Warning(std::string("GlRenderer: no font: ") + TTF_GetError());
+    // The file is read once, through the opener, and every size is made from those bytes (which
+    // must outlive the fonts).
+    if (!m_FontRead) {
+        m_FontRead = true;
+        std::string why;
+        if (auto bytes = ReadWholeFile(kFontPath, FileKind::Font, why))
+            m_FontBytes = std::move(*bytes);
+        else
+            m_World.GetLog().Warning(std::string("GlRenderer: no font: '") + kFontPath +
+                                     "': " + why);
+    }
+    TTF_Font* font = nullptr;
+    if (!m_FontBytes.empty()) {
+        font = TTF_OpenFontRW(SDL_RWFromConstMem(m_FontBytes.data(), int(m_FontBytes.size())), 1,
+                              pixelSize);
+        if (!font) m_World.GetLog().Warning(std::string("GlRenderer: no font: ") + TTF_GetError());
+    }
     m_Fonts[pixelSize] = font;
     return font;
 }
@@ -832,7 +837,16 @@ bool GlRenderer::SaveScreenshot(const std::filesystem::path& path) {
     for (int y = 0; y < m_Height; ++y)
         std::copy_n(pixels.begin() + long(size_t(y) * row), row,
                     flipped.begin() + long(size_t(m_Height - 1 - y) * row));
-    return stbi_write_png(path.c_str(), m_Width, m_Height, 4, flipped.data(), int(row)) != 0;
+    // Encoded in memory and written by the checked writer: stb's own file writer does not look
+    // at whether its writes reached the disk.
+    std::string png;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, m_Width, m_Height, 4, flipped.data(), int(row)))
+        return false;
+    std::string error;
+    return WriteWholeFile(path, png, error);
 }
 
 }  // namespace engine

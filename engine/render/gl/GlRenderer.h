@@ -175,6 +175,8 @@ private:
     bool m_TtfReady = false;
     bool m_EveryFrame = true;
     std::map<int, TTF_Font*> m_Fonts;
+    bool m_FontRead = false;
+    std::string m_FontBytes;
     // By text, size, outline (in 64ths of a pixel) and place within a pixel (in 16ths).
     std::map<std::tuple<std::string, int, int, int>, TextTexture> m_Texts;
     std::map<std::string, TextTexture> m_Sprites;  // a zero texture: could not be read

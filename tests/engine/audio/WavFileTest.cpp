@@ -3,15 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "tests/support/TempDir.h"
-
 namespace {
-
-namespace fs = std::filesystem;
 
 void Put16(std::string& s, uint16_t v) {
     s += char(v & 0xFF);
@@ -82,14 +76,10 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
         {"not RIFF", "MThd" + std::string(40, '\0'), -1},
         {"empty", "", -1},
     };
-    const test_support::TempDir folder("dw-wav");
-    const fs::path& dir = folder.Path();
     for (const WavCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path file = dir / "case.wav";
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         std::string why;
-        auto wav = engine::ReadWavFormat(file, why);
+        auto wav = engine::ParseWavFormat(c.bytes, why);
         if (c.seconds < 0) {
             EXPECT_FALSE(wav);
             EXPECT_FALSE(why.empty());
@@ -98,9 +88,6 @@ TEST(WavFile, LengthFromTheHeadersAndRefusalsWithAReason) {
             EXPECT_NEAR(wav->Seconds(), c.seconds, 1e-6);
         }
     }
-    std::string why;
-    EXPECT_FALSE(engine::ReadWavFormat(dir / "missing.wav", why));
-    EXPECT_FALSE(why.empty());
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(RemoteConfigClientTest, AWaitingHandOverTakesTheAnswerItAskedFor) {
         EXPECT_EQ(order, (std::vector<std::string>{"ready", "fetched"}));
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->ok, c.ok);
-        EXPECT_EQ(result->error, c.error);
+        // The parser's own words may follow.
+        EXPECT_EQ(result->error.substr(0, c.error.size()), c.error);
         if (c.ok) {
             EXPECT_EQ(result->values["IsAdsEnabled"], false);
         }
@@ -121,7 +122,9 @@ TEST(RemoteConfigFile, AFileIsReadAtTheHandOver) {
     EXPECT_FALSE(result.has_value());
     deliveries.HandOver(1);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(result->error, "cannot read the file '/no/such/file.json'");
+    EXPECT_EQ(result->error,
+              "cannot read the file '/no/such/file.json': cannot open the file (No such file or "
+              "directory)");
 
     // A cancelled fetch never answers, nor one of a client that is gone.
     result.reset();

@@ -35,6 +35,15 @@ protected:
         return store;
     }
 
+    /// An emptied store that holds only what `sql` puts in, written as another tool would.
+    void StoreOnly(const char* sql) {
+        Open()->DeleteAll();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     prefs_test::TempDir m_Dir;
     engine::Log m_Log;
     std::shared_ptr<engine::CaptureSink> m_Sink = std::make_shared<engine::CaptureSink>();
@@ -147,7 +156,9 @@ TEST_F(PrefStoreTest, AbsentKeysGiveTheDefault) {
     EXPECT_EQ(store->GetString("missing"), "");
 }
 
-TEST_F(PrefStoreTest, OtherKindGivesTheDefaultAndLastSetWins) {
+// The last set wins whatever its kind; a getter of another kind reads it only where it converts
+// without loss (an int as a float or a text), else gives its default.
+TEST_F(PrefStoreTest, OtherKindGivesTheDefaultUnlessItConvertsAndLastSetWins) {
     enum class Kind { Int, Float, String };
     auto set = [](PrefStore& store, Kind kind) {
         switch (kind) {
@@ -176,8 +187,12 @@ TEST_F(PrefStoreTest, OtherKindGivesTheDefaultAndLastSetWins) {
             auto store = Open();
             EXPECT_TRUE(store->HasKey("k"));
             EXPECT_EQ(store->GetInt("k", -1), last == Kind::Int ? 11 : -1);
-            EXPECT_EQ(store->GetFloat("k", -1.0f), last == Kind::Float ? 2.25f : -1.0f);
-            EXPECT_EQ(store->GetString("k", "none"), last == Kind::String ? "text" : "none");
+            EXPECT_EQ(store->GetFloat("k", -1.0f), last == Kind::Float ? 2.25f
+                                                   : last == Kind::Int ? 11.0f
+                                                                       : -1.0f);
+            EXPECT_EQ(store->GetString("k", "none"), last == Kind::String ? "text"
+                                                     : last == Kind::Int  ? "11"
+                                                                          : "none");
         }
     }
 }
@@ -254,10 +269,14 @@ TEST_F(PrefStoreTest, UnusableValueIsReportedOncePerKey) {
         const char* found;
     };
     const Case cases[] = {
-        {"INSERT INTO prefs VALUES('HighScoreLevel', 'string', '12')", "HighScoreLevel",
-         "kind 'string' with text '12'"},
-        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', '12')", "HighScoreLevel",
-         "kind 'int' with text '12'"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'string', '12.5')", "HighScoreLevel",
+         "kind 'string' with text '12.5'"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', '012')", "HighScoreLevel",
+         "kind 'int' with text '012'"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', ' 12')", "HighScoreLevel",
+         "kind 'int' with text ' 12'"},
+        {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', 12.5)", "HighScoreLevel",
+         "kind 'int' with real 12.5"},
         {"INSERT INTO prefs VALUES('GameLaunchCount', 'int', 9999999999)", "GameLaunchCount",
          "kind 'int' with integer 9999999999"},
         {"INSERT INTO prefs VALUES('HighScoreLevel', 'int', x'0a0b')", "HighScoreLevel",
@@ -265,14 +284,7 @@ TEST_F(PrefStoreTest, UnusableValueIsReportedOncePerKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        {
-            auto store = Open();
-            store->DeleteAll();
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((m_Dir.Path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(StoreOnly(c.sql));
         m_Sink->Clear();
 
         auto store = Open();
@@ -290,6 +302,38 @@ TEST_F(PrefStoreTest, UnusableValueIsReportedOncePerKey) {
     }
 }
 
+// A value another writer stored in another form is read when it converts without loss: the
+// player stays at the stored level, and the next win writes the next one, not level 2.
+TEST_F(PrefStoreTest, AValueThatConvertsWithoutLossIsRead) {
+    struct Case {
+        const char* sql;
+        std::int32_t asInt;  // -1: the default
+        float asFloat;       // -1: the default
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"INSERT INTO prefs VALUES('k', 'string', '12')", 12, 12.0f, "12"},
+        {"INSERT INTO prefs VALUES('k', 'int', '12')", 12, 12.0f, "12"},
+        {"INSERT INTO prefs VALUES('k', 'float', 12.0)", 12, 12.0f, "-"},
+        {"INSERT INTO prefs VALUES('k', 'int', -7)", -7, -7.0f, "-7"},
+        {"INSERT INTO prefs VALUES('k', 'string', '1.5')", -1, 1.5f, "1.5"},
+        {"INSERT INTO prefs VALUES('k', 'string', '1.50')", -1, -1, "1.50"},
+        {"INSERT INTO prefs VALUES('k', 'int', 16777217)", 16777217, -1, "16777217"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_NO_FATAL_FAILURE(StoreOnly(c.sql));
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("k", -1), c.asInt);
+        EXPECT_EQ(store->GetFloat("k", -1), c.asFloat);
+        EXPECT_EQ(store->GetString("k", "-"), c.asString);
+        if (c.asInt != -1) {
+            store->AddInt("k", 1);
+            EXPECT_EQ(store->GetInt("k", -1), c.asInt + 1) << "a count goes on from it";
+        }
+    }
+}
+
 TEST_F(PrefStoreTest, AddIntAddsToWhatIsStoredAndStaysInRange) {
     const std::int32_t max = std::numeric_limits<std::int32_t>::max();
     const std::int32_t min = std::numeric_limits<std::int32_t>::min();
@@ -300,6 +344,8 @@ TEST_F(PrefStoreTest, AddIntAddsToWhatIsStoredAndStaysInRange) {
         store->AddInt("counted", 1);
         store->SetString("text", "7");
         store->AddInt("text", 2);
+        store->SetString("word", "seven");
+        store->AddInt("word", 2);
         store->SetInt("top", max - 1);
         store->AddInt("top", 5);
         store->SetInt("bottom", min + 1);
@@ -308,9 +354,11 @@ TEST_F(PrefStoreTest, AddIntAddsToWhatIsStoredAndStaysInRange) {
     auto store = Open();
     EXPECT_EQ(store->GetInt("absent", -1), 1);
     EXPECT_EQ(store->GetInt("counted", -1), 42);
-    EXPECT_EQ(store->GetInt("text", -1), 2) << "another kind counts as 0";
-    EXPECT_EQ(m_Sink->Count("'text' holds kind 'string' with text '7'"), 1)
+    EXPECT_EQ(store->GetInt("text", -1), 9) << "a text that is an int counts";
+    EXPECT_EQ(store->GetInt("word", -1), 2) << "one that is not counts as 0";
+    EXPECT_EQ(m_Sink->Count("'word' holds kind 'string' with text 'seven'"), 1)
         << "the value replaced is reported";
+    EXPECT_EQ(m_Sink->Count("'text' holds"), 0);
     EXPECT_EQ(store->GetInt("top", -1), max);
     EXPECT_EQ(store->GetInt("bottom", -1), min);
 }

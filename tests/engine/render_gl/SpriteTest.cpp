@@ -6,15 +6,20 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/io/FileOpener.h"
 #include "engine/render/gl/GameWindow.h"
+#include "engine/render/gl/SpriteFile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -157,8 +162,21 @@ TEST_F(SpriteTest, PicturesAreTintedAndBlendedByAlpha) {
     EXPECT_TRUE(m_Log->Lines().empty());
 }
 
+// Missing, outside the folder, a FIFO (never waited on), a link out, larger than a sprite may be.
 TEST_F(SpriteTest, AnUnreadablePictureWarnsOnceAndDrawsThePlainRectangle) {
-    const char* bad[] = {"sprites/Missing.png", "../outside.png", "/etc/passwd.png"};
+    std::filesystem::create_directories(m_Content.Path() / "sprites");
+    ASSERT_TRUE(test_support::MakeFifo(m_Content.Path() / "sprites/Fifo.png"));
+    std::filesystem::create_symlink("/etc/passwd", m_Content.Path() / "sprites/Out.png");
+    std::ofstream(m_Content.Path() / "sprites/Huge.png");
+    std::filesystem::resize_file(m_Content.Path() / "sprites/Huge.png",
+                                 engine::MaxFileBytes(engine::FileKind::Sprite) + 1);
+    // The renderer's reader, away from the GL thread: it must not wait for a writer.
+    std::string why;
+    EXPECT_TRUE(test_support::RunsWithoutAWriter(m_Content.Path() / "sprites/Fifo.png", [&] {
+        EXPECT_FALSE(engine::ReadSprite(m_Content.Path(), "sprites/Fifo.png", why));
+    }));
+    const char* bad[] = {"sprites/Missing.png", "../outside.png",  "/etc/passwd.png",
+                         "sprites/Fifo.png",    "sprites/Out.png", "sprites/Huge.png"};
     for (const char* path : bad) {
         SCOPED_TRACE(path);
         m_Log->Clear();

@@ -186,6 +186,13 @@ TEST_F(SceneErrorTest, BadSceneFiles) {
         {"huge list is quoted in short",
          KidProbe(R"({"flag": [)" + Repeat("[1, 2, 3], ", 20000) + R"(0]})"),
          {file, kid, "'flag'", "[[1, 2, 3]"}},
+        {"a huge unknown field name is quoted in short",
+         KidProbe(R"({")" + std::string(100000, 'k') + R"(": 2})"),
+         {file, kid, "field '" + std::string(200, 'k') + "...': no such field"}},
+        {"a huge object name and unknown component type are quoted in short",
+         R"({"objects": [{"name": ")" + std::string(100000, 'n') +
+             R"(", "components": [{"type": ")" + std::string(100000, 't') + R"("}]}]})",
+         {file, std::string(200, 'n') + "...", "type '" + std::string(200, 't') + "...'"}},
         {"key with a newline stays in its line",
          KidProbe(R"({"spe\nerror: forged": 2})"),
          {file, kid, R"('spe\nerror: forged')"}},

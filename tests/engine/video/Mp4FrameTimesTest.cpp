@@ -183,7 +183,7 @@ TEST(Mp4FrameTimes, ABrokenFileIsAnErrorText) {
         SCOPED_TRACE(path);
         std::string error;
         EXPECT_FALSE(engine::Mp4FrameTimes::Open(path, 320, error));
-        EXPECT_EQ(error, "cannot open the video file");
+        EXPECT_EQ(error.rfind("cannot open the file", 0), 0u) << error;
     }
 }
 

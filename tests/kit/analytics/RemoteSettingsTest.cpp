@@ -95,9 +95,17 @@ TEST_F(RemoteSettingsTest, FetchedValuesAreAppliedWholeOrNotAtAll) {
 
     struct Bad {
         nlohmann::json values;
-        const char* error;
+        std::string error;
     };
+    // Built in memory, past any parser's bound: the excerpt walks no deeper than it is long.
+    nlohmann::json deep = nlohmann::json::array();
+    for (int i = 0; i < 50000; ++i)
+        deep = nlohmann::json::array({std::move(deep)});
     const Bad bad[] = {
+        {{{"ConfigVersion", std::move(deep)}},
+         "'ConfigVersion' is not a text: " + std::string(80, '[') + "..."},
+        {{{"IsAdsEnabled", "yes\nerror: forged"}},
+         "'IsAdsEnabled' is not a bool: \"yes\\nerror: forged\""},
         {{{"ConfigVersion", "0.9"}, {"MaxContinueAmount", "3"}},
          "'MaxContinueAmount' is not an integer: \"3\""},
         {{{"IsAdsEnabled", 1}}, "'IsAdsEnabled' is not a bool: 1"},
