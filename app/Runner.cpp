@@ -131,9 +131,11 @@ private:
 };
 
 /// The run itself, from the world's making to its end.
+/// `replayed`, when given, sets the world up and outlives it.
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
             const LastErrorLine& lastError, RunSummary* summaryOut,
-            const PresenterFactory& presenters);
+            const PresenterFactory& presenters, const RunHooks& hooks,
+            replay::SessionReplay* replayed);
 
 }  // namespace
 
@@ -199,7 +201,8 @@ int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFact
     }
     auto lastError = std::make_shared<LastErrorLine>();
     settings.sinks.push_back(lastError);
-    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters);
+    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters,
+                           hooks, replayed.get());
     // After the world is gone, so that their last lines are in: a file cut short fails the run.
     std::string why;
     if (settings.eventsFile && !settings.eventsFile->Close(why)) {
@@ -221,8 +224,10 @@ namespace {
 
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
             const LastErrorLine& lastError, RunSummary* summaryOut,
-            const PresenterFactory& presenters) {
+            const PresenterFactory& presenters, const RunHooks& hooks,
+            replay::SessionReplay* replayed) {
     const bool window = !o.headless;
+    const fs::path& contentDir = settings.contentDir;
     GameHost host(settings);
     engine::World& world = host.World();
     // The screen the game and the input see is the same in every mode; a window may resize it.

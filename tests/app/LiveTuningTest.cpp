@@ -112,12 +112,12 @@ TEST_F(LiveTuning, AnEditChangesTheSwingFromTheNextFrameARefusedOneNothing) {
     const Broken broken[] = {
         {"not JSON", "{\"type\": \"GameConfig\",", "resources/GameConfig.json: JSON syntax error"},
         {"a speed of none", with([](json& f) { f["GamePlay"]["RotateSpeed"] = -5; }),
-         "GameConfig: RotateSpeed must be above 0"},
+         "GameConfig: GamePlay.RotateSpeed must be above 0"},
         {"a good speed beside a bad gap", with([](json& f) {
              f["GamePlay"]["RotateSpeed"] = 500;
              f["GamePlay"]["DiscDistance"] = 0.1;
          }),
-         "GameConfig: DiscDistance must be above 0.4"},
+         "GameConfig: GamePlay.DiscDistance must be above 0.4"},
         {"a speed that is no number", with([](json& f) { f["GamePlay"]["RotateSpeed"] = "fast"; }),
          "RotateSpeed"},
         {"a field the tuning has not", with([](json& f) { f["GamePlay"]["RotateSpeeed"] = 500; }),

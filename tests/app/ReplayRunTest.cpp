@@ -193,7 +193,7 @@ TEST_F(ReplayRun, ASessionWithLiveEditsPlaysAgain) {
               std::string::npos)
         << session.log;
     ASSERT_NE(session.log.find("error: Live tuning: resources/GameConfig.json refused, the old "
-                               "values stay: GameConfig: RotateSpeed must be above 0"),
+                               "values stay: GameConfig: GamePlay.RotateSpeed must be above 0"),
               std::string::npos);
     ASSERT_NE(session.log.find("info: Live tuning: took levels/Level02.json"), std::string::npos);
     ASSERT_NE(session.log.find("warning: GameSettings: KeystorePassword is set in the asset"),
