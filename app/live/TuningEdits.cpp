@@ -15,8 +15,8 @@
 #include "engine/scene/ContentFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Template.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 
 namespace {

@@ -180,7 +180,12 @@ TEST(PresentedRun, AWindowSessionReplayedHeadlessShowsTheSameRun) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(ReadFile(dir / "replay.log"), ReadFile(dir / "session.log"));
+    // The window's line about this machine's OpenGL driver is the window's, not the game's.
+    std::string sessionLog = ReadFile(dir / "session.log");
+    const size_t driver = sessionLog.find("info: GameWindow: OpenGL on ");
+    ASSERT_NE(driver, std::string::npos) << sessionLog;
+    sessionLog.erase(driver, sessionLog.find('\n', driver) + 1 - driver);
+    EXPECT_EQ(ReadFile(dir / "replay.log"), sessionLog);
     EXPECT_EQ(replayed.frames, played.frames);
     EXPECT_EQ(replayed.simulatedSeconds, played.simulatedSeconds);
     EXPECT_EQ(replayed.levelsLost, played.levelsLost);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/SingletonAsset.h"
-#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Reflect.h"
