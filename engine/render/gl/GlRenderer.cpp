@@ -86,9 +86,7 @@ void main() {
 // Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
 // LIGHT (defined ahead of this source, with WAVES) says where the light is worked out: 0 for
 // each pixel from the normals between the corners, 1 for each face (meshes whose faces are flat:
-// the light is the same all over a face, the same as for each pixel), 2 not at all (unlit), 3 at
-// each corner, shaded smoothly between them (one value between the corners instead of a normal,
-// and no square root for each pixel).
+// the light is the same all over a face, the same as for each pixel), 2 not at all (unlit).
 constexpr const char* kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -103,11 +101,7 @@ out vec3 vNormal;
 out vec2 vSurfaceUv;
 flat out vec4 vColor;
 flat out vec4 vPatternColor;
-#if LIGHT == 3
-out float vLight;
-#else
 flat out float vLight;
-#endif
 float Light(vec3 normal) {
     return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
 }
@@ -115,7 +109,7 @@ void main() {
     vec4 p = vec4(aPos, 1.0);
     gl_Position = uMvp * vec4(dot(aModelX, p), dot(aModelY, p), dot(aModelZ, p), 1.0);
     vNormal = vec3(dot(aModelX.xyz, aNormal), dot(aModelY.xyz, aNormal), dot(aModelZ.xyz, aNormal));
-#if LIGHT == 1 || LIGHT == 3
+#if LIGHT == 1
     vLight = Light(vNormal);
 #else
     vLight = 1.0;
@@ -132,11 +126,7 @@ in vec3 vNormal;
 in vec2 vSurfaceUv;
 flat in vec4 vColor;
 flat in vec4 vPatternColor;
-#if LIGHT == 3
-in float vLight;
-#else
 flat in float vLight;
-#endif
 out vec4 fragColor;
 float Light(vec3 normal) {
     return 0.55 + 0.45 * max(dot(normalize(normal), normalize(vec3(0.35, 0.9, -0.25))), 0.0);
@@ -150,7 +140,7 @@ void main() {
 #endif
 #if LIGHT == 0
     fragColor = vec4(c.rgb * Light(vNormal), c.a);
-#elif LIGHT == 1 || LIGHT == 3
+#elif LIGHT == 1
     fragColor = vec4(c.rgb * vLight, c.a);
 #else
     fragColor = c;
@@ -287,14 +277,12 @@ void GlRenderer::Build(int mode, Program& p) {
     const bool mesh = mode >= kFlatModes;
     const int variant = mode - kFlatModes;
     const std::string defines =
-        mesh ? "#version 330 core\n#define LIGHT " + std::to_string(variant % kLightKinds) +
-                   "\n#define WAVES " + std::to_string(variant / kLightKinds) + "\n"
+        mesh ? "#version 330 core\n#define LIGHT " + std::to_string(variant % 3) +
+                   "\n#define WAVES " + std::to_string(variant / 3) + "\n"
              : "#version 330 core\n#define MODE " + std::to_string(mode) + "\n";
     std::string error;
-    // The mesh vertex shader differs only between lighting for each face, at the corners, and the
-    // rest.
-    const int light = variant % kLightKinds;
-    const size_t vsIndex = !mesh ? 0 : light == 1 ? 2 : light == 3 ? 3 : 1;
+    // The mesh vertex shader differs only between lighting for each face and the rest.
+    const size_t vsIndex = !mesh ? 0 : variant % 3 == 1 ? 2 : 1;
     unsigned& vs = m_VertexShaders[vsIndex];
     if (!vs)
         vs = mesh ? Compile(GL_VERTEX_SHADER, defines + kMeshVertexShader, error)

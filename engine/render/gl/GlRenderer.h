@@ -153,21 +153,16 @@ private:
         bool failed = false;  // does not compile: what it draws is left out
     };
     /// Interface and effect modes 1 flat, 2 text, 3 shape, 4 sprite, 5 outlined text (mode 0 is
-    /// unused), then the mesh modes: lit for each pixel (meshes of mesh filters, and sphere halves,
-    /// whose few rings leave the light to the pixels), lit for each face (primitives with flat
-    /// faces), unlit, or lit at the corners (the other round primitives, whose corners are close
-    /// enough that the light between them is the per-pixel light's), without or with the waves
-    /// pattern.
+    /// unused), then the mesh modes: lit for each pixel, lit for each face (primitives with flat
+    /// faces) or unlit, without or with the waves pattern.
     static constexpr int kOutlinedText = 5;
     static constexpr int kFlatModes = 6;
-    static constexpr int kLightKinds = 4;
-    static constexpr int kModes = kFlatModes + 2 * kLightKinds;
+    static constexpr int kModes = kFlatModes + 6;
     static int MeshMode(const DrawBatch& b) {
         const bool flatFaces =
             !b.mesh && (b.primitive == PrimitiveMesh::Cube || b.primitive == PrimitiveMesh::Quad);
-        const bool corners = !b.mesh && !flatFaces && b.capRings == 0;
-        const int light = b.unlit ? 2 : flatFaces ? 1 : corners ? 3 : 0;
-        return kFlatModes + light + (b.pattern == MaterialPattern::Waves ? kLightKinds : 0);
+        const int light = b.unlit ? 2 : flatFaces ? 1 : 0;
+        return kFlatModes + light + (b.pattern == MaterialPattern::Waves ? 3 : 0);
     }
     /// Makes the mode's program current, built on its first use (start-up builds none).
     const Program& Use(int mode);
@@ -177,9 +172,8 @@ private:
     /// A shader object, or 0 with `error` set.
     unsigned Compile(unsigned kind, const std::string& source, std::string& error);
     std::array<Program, kModes> m_Programs;
-    std::vector<float> m_CoverQuads;  // the interface's opaque rectangles of this frame
-    // Interface, meshes, meshes lit for each face, meshes lit at the corners.
-    std::array<unsigned, 4> m_VertexShaders{};
+    std::vector<float> m_CoverQuads;            // the interface's opaque rectangles of this frame
+    std::array<unsigned, 3> m_VertexShaders{};  // interface, meshes, meshes lit for each face
     int m_Current = -1;
     int m_BuiltThisFrame = 0;
     size_t m_NextWarmUp = 0;
