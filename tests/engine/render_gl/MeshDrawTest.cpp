@@ -231,10 +231,10 @@ TEST_F(MeshDrawTest, WarmUpFramesShowTheSamePicture) {
     }
 }
 
-// Round meshes show the light of their true surface at every pixel, whether lit at their corners
-// (the capsule: across its side and over its round end) or for each pixel (the sphere, drawn as
-// its half facing the eye with few rings): 0.55 + 0.45 * max(0, n . l) for the surface's normal n
-// and the light's direction l = (0.35, 0.9, -0.25) / |(0.35, 0.9, -0.25)|.
+// Round meshes show the light of their true surface at every pixel, the capsule (drawn as the
+// part the eye sees) across its side and over its round end, the sphere (drawn as its half facing
+// the eye, with few rings) round its middle and above it: 0.55 + 0.45 * max(0, n . l) for the
+// surface's normal n and the light's direction l = (0.35, 0.9, -0.25) / |(0.35, 0.9, -0.25)|.
 TEST_F(MeshDrawTest, RoundMeshesShowTheLightOfTheirSurface) {
     const Vec3 capsule{-0.7f, 0, 0}, sphere{0.7f, 0, 0};
     Add(PrimitiveMesh::Capsule, capsule, {1, 1, 1}, {1, 1, 1, 1});
