@@ -172,21 +172,6 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-/// The colour an interface graphic is drawn in: its own, tinted by the selectable it shows.
-Color DrawnColor(SceneObject& node, UiGraphic* g) {
-    if (auto* sel = node.GetComponentInParent<UiSelectable>(); sel && sel->TargetGraphic() == g)
-        return Multiply(g->Color(), sel->CurrentTint());
-    return g->Color();
-}
-
-/// Whether a graphic drawn in `color` fills its whole rectangle opaquely: a plain image (no
-/// sprite, no pixels) of alpha 1, as DrawCanvasNode draws it.
-bool FillsItsRect(UiGraphic* g, Color color) {
-    auto* image = dynamic_cast<Image*>(g);
-    return image && color.a >= 1 && image->Sprite().empty() &&
-           !(image->Pixels() && image->Pixels()->width > 0);
-}
-
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(World& world, int width, int height,
@@ -338,7 +323,6 @@ void GlRenderer::Draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (camera) {
         camera->SetPixelSize(m_Width, m_Height);
-        CoverSceneUnderInterface();
         DrawScene(*camera);
     }
     DrawCanvases();
@@ -358,14 +342,12 @@ struct WarmUp {
     int blend;
     bool powerOfTwo = false;
     bool culled = false;
-    bool colourWrites = true;
 };
 
 std::vector<WarmUp> WarmUps(int flatModes, int modes, int outlinedText) {
-    std::vector<WarmUp> list = {{1, true, true, 1, false},                 // lines
-                                {1, true, false, 1, false},                // particles
-                                {1, false, true, 1, false},                // interface rectangles
-                                {1, true, true, 1, false, false, false}};  // their cover
+    std::vector<WarmUp> list = {{1, true, true, 1, false},    // lines
+                                {1, true, false, 1, false},   // particles
+                                {1, false, true, 1, false}};  // interface rectangles
     for (int mode = 2; mode < flatModes; ++mode) {
         const int blend = mode == outlinedText ? 2 : 1;
         list.push_back({mode, false, true, blend, false});
@@ -400,8 +382,6 @@ void GlRenderer::WarmUpNext() {
     w.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     glBlendFunc(w.blend == 2 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     w.culled ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-    const GLboolean colour = w.colourWrites ? GL_TRUE : GL_FALSE;
-    glColorMask(colour, colour, colour, colour);
     glFrontFace(GL_CW);
     if (w.mode < kFlatModes) {
         // Every corner at one point: the triangle covers no pixel.
@@ -425,7 +405,6 @@ void GlRenderer::WarmUpNext() {
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
@@ -678,38 +657,6 @@ void GlRenderer::DrawParticleQuads(
     }
 }
 
-void GlRenderer::CoverSceneUnderInterface() {
-    m_CoverQuads.clear();
-    for (Canvas* c : m_Canvases.Active())
-        if (c->IsRootCanvas()) CollectCover(*c->GetSceneObject(), m_CoverQuads);
-    if (m_CoverQuads.empty()) return;
-    // Depth only, a hair behind the near plane: every scene fragment there fails the depth test,
-    // and what the interface draws over it later is the same as ever.
-    const glm::mat4 proj = glm::translate(glm::mat4(1.0f), Vec3{0, 0, -0.999f}) *
-                           glm::ortho(0.0f, float(m_Width), 0.0f, float(m_Height), -1.0f, 1.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    DrawDynamic(m_CoverQuads, proj, Color::White(), 1);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-void GlRenderer::CollectCover(SceneObject& node, std::vector<float>& quads) {
-    if (!node.ActiveInHierarchy()) return;
-    if (UiRect* rect = node.GetComponent<UiRect>()) {
-        const Rect r = rect->ScreenRect(Vec2(m_Width, m_Height));
-        for (auto& comp : node.Components()) {
-            auto* g = dynamic_cast<UiGraphic*>(comp.get());
-            if (!g || !g->IsActiveAndEnabled() || !FillsItsRect(g, DrawnColor(node, g))) continue;
-            const float x0 = r.x, y0 = r.y, x1 = r.XMax(), y1 = r.YMax();
-            quads.insert(quads.end(), {x0, y0, 0, 0, 0, 0, x1, y0, 0, 0, 0, 0, x1, y1, 0, 0, 0, 0,
-                                       x0, y0, 0, 0, 0, 0, x1, y1, 0, 0, 0, 0, x0, y1, 0, 0, 0, 0});
-        }
-    }
-    for (Transform* child : node.GetTransform()->Children())
-        CollectCover(*child->GetSceneObject(), quads);
-}
-
 void GlRenderer::DrawCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : m_Canvases.Active())
@@ -748,7 +695,10 @@ void GlRenderer::DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float 
         for (auto& comp : node.Components()) {
             auto* g = dynamic_cast<UiGraphic*>(comp.get());
             if (!g || !g->IsActiveAndEnabled()) continue;
-            const Color color = DrawnColor(node, g);
+            Color color = g->Color();
+            if (auto* sel = node.GetComponentInParent<UiSelectable>();
+                sel && sel->TargetGraphic() == g)
+                color = Multiply(color, sel->CurrentTint());
             if (auto* text = dynamic_cast<Text*>(g)) {
                 if (text->GetText().empty()) continue;
                 int px = std::max(6, int(float(text->FontSize()) * scale + 0.5f));

@@ -117,11 +117,6 @@ private:
     const GpuMesh& MeshFor(const DrawBatch& batch);
     void DrawLines(const glm::mat4& viewProj, Camera& camera);
     void DrawParticles(const glm::mat4& viewProj, Camera& camera);
-    /// Marks the depth of what the interface's opaque rectangles will cover as nearest of all, so
-    /// that the scene under them (the top bar, a full-screen backdrop) is not shaded only to be
-    /// drawn over: the interface comes after the scene, without the depth test.
-    void CoverSceneUnderInterface();
-    void CollectCover(SceneObject& node, std::vector<float>& quads);
     void DrawCanvases();
     /// `origin`: the centre of the nearest rectangle above the node, in pixels.
     void DrawCanvasNode(SceneObject& node, const glm::mat4& proj, float scale, Vec2 origin);
@@ -172,7 +167,6 @@ private:
     /// A shader object, or 0 with `error` set.
     unsigned Compile(unsigned kind, const std::string& source, std::string& error);
     std::array<Program, kModes> m_Programs;
-    std::vector<float> m_CoverQuads;            // the interface's opaque rectangles of this frame
     std::array<unsigned, 3> m_VertexShaders{};  // interface, meshes, meshes lit for each face
     int m_Current = -1;
     int m_BuiltThisFrame = 0;

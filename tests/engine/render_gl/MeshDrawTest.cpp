@@ -20,9 +20,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GameWindow.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Graphics.h"
-#include "engine/ui/UiRect.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
@@ -264,41 +261,4 @@ TEST_F(MeshDrawTest, RoundMeshesShowTheLightOfTheirSurface) {
             EXPECT_NEAR(c.r, expected, 4);
             EXPECT_NEAR(c.b, c.r, 1) << "white stays white";
         }
-}
-
-// The scene under the interface's opaque rectangles is left undrawn, since they cover it; it must
-// still show wherever the interface lets it through: beside a bar, under a see-through panel,
-// round a circle's corners, and where a bar was, in the frames after it is switched off.
-TEST_F(MeshDrawTest, InterfaceCoversOnlyWhatItsOpaqueRectanglesHide) {
-    Add(PrimitiveMesh::Cube, {0, 0, 0}, {4, 7, 1}, {1, 0, 0, 1});  // fills the view
-    SceneObject* canvas = m_World.CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
-    auto place = [&](const char* name, Vec2 from, Vec2 to, Color color, const char* sprite) {
-        SceneObject* o = m_World.CreateObject(name, canvas->GetTransform());
-        auto* r = o->AddComponent<UiRect>();
-        r->SetAnchors(from, to);
-        r->SetSizeDelta({0, 0});
-        auto* image = o->AddComponent<Image>();
-        image->SetColor(color);
-        image->SetSprite(sprite);
-        return o;
-    };
-    canvas->AddComponent<UiRect>()->SetAnchors({0, 0}, {1, 1});
-    SceneObject* bar = place("bar", {0, 0.75f}, {1, 1}, {0, 1, 0, 1}, "");
-    place("glass", {0, 0.25f}, {1, 0.5f}, {0, 0, 1, 0.5f}, "");
-    place("badge", {0, 0}, {1, 0.25f}, {0, 1, 0, 1}, "circle");
-    auto red = [](Rgb c) { return c.r > 120 && c.g < 30 && c.b < 30; };
-    Shoot();
-    EXPECT_EQ(At(90, 40).g, 255) << "the bar";
-    EXPECT_TRUE(red(At(90, 100))) << "beside the bar";
-    const Rgb glass = At(90, 200);
-    EXPECT_GT(glass.r, 60) << "the cube through the see-through panel";
-    EXPECT_GT(glass.b, 100);
-    EXPECT_TRUE(red(At(1, 318))) << "round the circle's corner";
-    bar->SetActive(false);
-    for (int frame = 0; frame < 3; ++frame) {
-        SCOPED_TRACE("frame " + std::to_string(frame) + " after the bar went");
-        Shoot();
-        EXPECT_TRUE(red(At(90, 40)));
-    }
 }
