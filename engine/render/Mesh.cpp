@@ -35,9 +35,9 @@ std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive, int segments)
     return mesh;
 }
 
-std::unique_ptr<Mesh> Mesh::FromSphereCap(int segments, int rings) {
+std::unique_ptr<Mesh> Mesh::FromCorners(const std::vector<float>& corners) {
     auto mesh = std::make_unique<Mesh>();
-    mesh->ReadCorners(BuildSphereCap(segments, rings));
+    mesh->ReadCorners(corners);
     mesh->Complete();
     return mesh;
 }

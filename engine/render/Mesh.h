@@ -33,8 +33,8 @@ public:
     /// The primitive with `segments` around its axis (PrimitiveMeshes.h).
     static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive,
                                                int segments = kPrimitiveDetailSegments.back());
-    /// The half sphere facing +z (PrimitiveMeshes.h, BuildSphereCap).
-    static std::unique_ptr<Mesh> FromSphereCap(int segments, int rings);
+    /// A mesh of position + normal corners (PrimitiveMeshes.h: BuildSphereCap, BuildCapsuleFront).
+    static std::unique_ptr<Mesh> FromCorners(const std::vector<float>& corners);
     /// A new mesh with the same arrays, not loaded from any file.
     std::unique_ptr<Mesh> Copy() const;
 

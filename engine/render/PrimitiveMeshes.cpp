@@ -32,11 +32,20 @@ void Cube(std::vector<float>& v) {
         }
 }
 
-/// Rings `from` to `to` (of `rings` from the bottom pole to the top one) of a sphere.
+/// The segments of the front part of a round mesh (BuildCapsuleFront): its normals face +z, and
+/// one more on each side, so that the part turned by whole segments still holds what an eye
+/// half a segment off +z sees.
+constexpr int kFrontFirst = -1;
+constexpr int FrontEnd(int segments) {
+    return segments / 2 + 1;
+}
+
+/// Rings `from` to `to` (of `rings` from the bottom pole to the top one) of a sphere, segments
+/// `sFrom` to `sEnd` (of `segments` round it).
 void SphereBand(std::vector<float>& v, float radius, float yOffset, int segments, int rings,
-                int from, int to) {
+                int from, int to, int sFrom, int sEnd) {
     for (int r = from; r < to; ++r)
-        for (int s = 0; s < segments; ++s) {
+        for (int s = sFrom; s < sEnd; ++s) {
             auto at = [&](int ri, int si) {
                 float th = kTau / 2 * static_cast<float>(ri) / static_cast<float>(rings);
                 float ph = kTau * static_cast<float>(si) / static_cast<float>(segments);
@@ -52,8 +61,10 @@ void SphereBand(std::vector<float>& v, float radius, float yOffset, int segments
         }
 }
 
-void Cylinder(std::vector<float>& v, float halfHeight, bool caps, int segments) {
-    for (int s = 0; s < segments; ++s) {
+/// The side (and with `caps` the ends) of a cylinder, segments `sFrom` to `sEnd`.
+void Cylinder(std::vector<float>& v, float halfHeight, bool caps, int segments, int sFrom,
+              int sEnd) {
+    for (int s = sFrom; s < sEnd; ++s) {
         float a0 = kTau * static_cast<float>(s) / static_cast<float>(segments);
         float a1 = kTau * static_cast<float>(s + 1) / static_cast<float>(segments);
         Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
@@ -79,19 +90,19 @@ std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh, int segments) {
             Cube(v);
             break;
         case PrimitiveMesh::Sphere:
-            SphereBand(v, 0.5f, 0, segments, rings, 0, rings);
+            SphereBand(v, 0.5f, 0, segments, rings, 0, rings, 0, segments);
             break;
         case PrimitiveMesh::Cylinder:
-            Cylinder(v, 1.0f, true, segments);
+            Cylinder(v, 1.0f, true, segments, 0, segments);
             break;
         case PrimitiveMesh::Disc:
-            Cylinder(v, 0.05f, true, segments);
+            Cylinder(v, 0.05f, true, segments, 0, segments);
             break;
         case PrimitiveMesh::Capsule:
-            Cylinder(v, 0.5f, false, segments);
+            Cylinder(v, 0.5f, false, segments, 0, segments);
             // The lower half of a sphere at the bottom, the upper half of one at the top.
-            SphereBand(v, 0.5f, -0.5f, segments, rings, 0, rings / 2);
-            SphereBand(v, 0.5f, 0.5f, segments, rings, rings / 2, rings);
+            SphereBand(v, 0.5f, -0.5f, segments, rings, 0, rings / 2, 0, segments);
+            SphereBand(v, 0.5f, 0.5f, segments, rings, rings / 2, rings, 0, segments);
             break;
         case PrimitiveMesh::Quad: {
             Vec3 n{0, 0, -1};
@@ -125,6 +136,16 @@ std::vector<float> BuildSphereCap(int segments, int rings) {
             if (r > 0) Triangle(v, corner(n00), corner(n11), corner(n01));
             Triangle(v, corner(n00), corner(n10), corner(n11));
         }
+    return v;
+}
+
+std::vector<float> BuildCapsuleFront(int segments) {
+    std::vector<float> v;
+    const int rings = segments / 2;
+    const int first = kFrontFirst, end = FrontEnd(segments);
+    Cylinder(v, 0.5f, false, segments, first, end);
+    SphereBand(v, 0.5f, -0.5f, segments, rings, 0, rings / 2, first, end);
+    SphereBand(v, 0.5f, 0.5f, segments, rings, rings / 2, rings, 0, segments);
     return v;
 }
 

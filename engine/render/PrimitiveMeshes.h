@@ -30,6 +30,14 @@ std::vector<float> BuildSphereCap(int segments, int rings);
 /// needs one).
 int SphereCapRings(int segments);
 
+/// The part of the capsule (BuildPrimitiveMesh's, with `segments`, triangle for triangle) that an
+/// eye above its lower end's centre can see when the eye lies within half a segment of +z round
+/// its axis: the whole upper half sphere, and of the side and the lower half sphere the segments
+/// whose normals face +z and one more on each side. Turned about its axis by whole segments
+/// towards the eye (and upside down for an eye below its middle) it draws the whole capsule's
+/// picture at about 80 % of the triangles: what it leaves out faces away from the eye.
+std::vector<float> BuildCapsuleFront(int segments);
+
 /// The radius of a sphere around the mesh's origin that holds the whole mesh.
 float PrimitiveBoundingRadius(PrimitiveMesh mesh);
 

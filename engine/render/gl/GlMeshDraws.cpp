@@ -157,11 +157,13 @@ void GlRenderer::FreeMesh(GpuMesh& gpu) {
 
 const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
     if (!b.mesh) {
-        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.capRings}];
+        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.capRings, b.capsuleFront}];
         if (!gpu.vao) {
             const int segments = b.segments ? b.segments : kPrimitiveDetailSegments.back();
-            Upload(gpu, *(b.capRings ? engine::Mesh::FromSphereCap(segments, b.capRings)
-                                     : engine::Mesh::FromPrimitive(b.primitive, segments)));
+            Upload(gpu,
+                   *(b.capRings ? engine::Mesh::FromCorners(BuildSphereCap(segments, b.capRings))
+                     : b.capsuleFront ? engine::Mesh::FromCorners(BuildCapsuleFront(segments))
+                                      : engine::Mesh::FromPrimitive(b.primitive, segments)));
         }
         return gpu;
     }

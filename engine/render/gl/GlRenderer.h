@@ -172,8 +172,8 @@ private:
     int m_BuiltThisFrame = 0;
     size_t m_NextWarmUp = 0;
     std::array<unsigned, 2> m_WarmTextures{};  // bound while text and sprite programs warm up
-    std::map<std::tuple<PrimitiveMesh, int, int>, GpuMesh>
-        m_Meshes;                                   // by mesh, segments, cap rings
+    std::map<std::tuple<PrimitiveMesh, int, int, bool>, GpuMesh>
+        m_Meshes;                                   // by mesh, segments, cap rings, capsule front
     std::map<uint64_t, FilterMesh> m_FilterMeshes;  // by the mesh's instance id
     // What is drawn every frame, found again only when the scene's structure changed.
     ComponentList<Camera> m_Cameras;

@@ -35,8 +35,8 @@ float RoundRadius(PrimitiveMesh p, const glm::mat4& model) {
 
 bool SameBatch(const DrawBatch& a, const DrawBatch& b) {
     return a.mesh == b.mesh && a.primitive == b.primitive && a.segments == b.segments &&
-           a.capRings == b.capRings && a.unlit == b.unlit && a.pattern == b.pattern &&
-           a.faces == b.faces && a.blended == b.blended;
+           a.capRings == b.capRings && a.capsuleFront == b.capsuleFront && a.unlit == b.unlit &&
+           a.pattern == b.pattern && a.faces == b.faces && a.blended == b.blended;
 }
 
 /// A turn of local space taking +z to `towards` (a unit vector).
@@ -66,6 +66,27 @@ std::optional<glm::mat4> CapTurn(const glm::mat4& model, Vec3 eye, bool parallel
         if (radiusPixels * (1 - std::sqrt(1 - near * near)) > 0.25f) return std::nullopt;
     }
     return TurnZTo(local / distance);
+}
+
+/// The turn that shows a capsule's front part (BuildCapsuleFront, `segments` round) to the eye
+/// under `model`: about its axis by whole segments so that +z comes within half a segment of the
+/// eye, and upside down first when the eye is below its middle. Whether a point of a surface
+/// faces an eye does not change under a model matrix, so the choice is made in the capsule's own
+/// space, whatever its scale.
+glm::mat4 CapsuleTurn(const glm::mat4& model, Vec3 eye, bool parallel, int segments) {
+    Vec3 local = Vec3(glm::inverse(model) * glm::vec4(eye, parallel ? 0.0f : 1.0f));
+    glm::mat4 flip(1.0f);
+    if (local.y < 0) {
+        flip = glm::mat4(glm::vec4(-1, 0, 0, 0), glm::vec4(0, -1, 0, 0), glm::vec4(0, 0, 1, 0),
+                         glm::vec4(0, 0, 0, 1));
+        local = {-local.x, -local.y, local.z};
+    }
+    // The eye's angle round the axis, as the mesh's corners count it (x = cos, z = sin), from +z
+    // (pi / 2) in whole segments: the turned corners fall on the whole capsule's.
+    const float step = 2 * math::kPi / float(segments);
+    const float turns = std::round((std::atan2(local.z, local.x) - math::kPi / 2) / step);
+    const float angle = math::kPi / 2 + turns * step;
+    return flip * TurnZTo({std::cos(angle), 0, std::sin(angle)});
 }
 
 }  // namespace
@@ -144,6 +165,10 @@ void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::m
                     c.key.capRings =
                         material && material->Unlit ? 1 : SphereCapRings(c.key.segments);
                 }
+            if (r->Mesh == PrimitiveMesh::Capsule && plain) {
+                c.instance.model = model * CapsuleTurn(model, eye, parallel, c.key.segments);
+                c.key.capsuleFront = true;
+            }
         }
         const bool closed = !c.key.mesh && r->Mesh != PrimitiveMesh::Quad;
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;

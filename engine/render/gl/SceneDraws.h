@@ -20,6 +20,9 @@
 //   of the triangles (an unlit one, which shows its outline alone, with a single ring). Under a
 //   perspective view the true outline lies a little outside the rim; a sphere so near that the
 //   gap would reach a quarter of a pixel is drawn whole.
+// - A plain capsule is drawn as the part of it an eye can see (BuildCapsuleFront), turned about
+//   its axis towards the eye and upside down when the eye is below its middle: what is left out
+//   faces away from the eye, so the picture is the whole capsule's at about 70 % of the triangles.
 // - Back faces of closed primitives are culled. Faces wound outwards turn clockwise on the screen
 //   in the engine's left-handed view; a mirroring model matrix (negative determinant) turns them
 //   the other way. A mesh filter's mesh and the quad show both sides.
@@ -51,6 +54,7 @@ struct DrawBatch {
     PrimitiveMesh primitive = PrimitiveMesh::Cube;
     int segments = 0;  // of a round primitive; 0 for the others
     int capRings = 0;  // a sphere drawn as its half facing the eye, with these rings; 0: whole
+    bool capsuleFront = false;  // a capsule drawn as the part an eye can see (BuildCapsuleFront)
     bool unlit = false;
     MaterialPattern pattern = MaterialPattern::None;
     FrontFaces faces = FrontFaces::Both;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -225,4 +226,39 @@ TEST_F(MeshDrawTest, WarmUpFramesShowTheSamePicture) {
         Shoot();
         ASSERT_TRUE(m_Pixels == first) << "frame " << frame << " differs from the first";
     }
+}
+
+// Round meshes show the light of their true surface at every pixel, the capsule (drawn as the
+// part the eye sees) across its side and over its round end, the sphere (drawn as its half facing
+// the eye, with few rings) round its middle and above it: 0.55 + 0.45 * max(0, n . l) for the
+// surface's normal n and the light's direction l = (0.35, 0.9, -0.25) / |(0.35, 0.9, -0.25)|.
+TEST_F(MeshDrawTest, RoundMeshesShowTheLightOfTheirSurface) {
+    const Vec3 capsule{-0.7f, 0, 0}, sphere{0.7f, 0, 0};
+    Add(PrimitiveMesh::Capsule, capsule, {1, 1, 1}, {1, 1, 1, 1});
+    Add(PrimitiveMesh::Sphere, sphere, {1, 1, 1}, {1, 1, 1, 1});
+    Shoot();
+    const Vec3 light = glm::normalize(Vec3{0.35f, 0.9f, -0.25f});
+    // Points facing the camera: on the capsule's side (height 0) and on its upper end's half
+    // sphere (0.3 above its centre at height 0.5), and on the sphere round its middle and 0.3
+    // above it.
+    struct Row {
+        const char* what;
+        Vec3 centre;
+        float above, step;
+    };
+    const Row rows[] = {{"capsule side", capsule, 0, 0.1f},
+                        {"capsule end", capsule + Vec3{0, 0.5f, 0}, 0.3f, 0.075f},
+                        {"sphere middle", sphere, 0, 0.1f},
+                        {"sphere top", sphere, 0.3f, 0.075f}};
+    for (const Row& row : rows)
+        for (int step = -4; step <= 4; ++step) {
+            const float x = float(step) * row.step;
+            const Vec3 normal =
+                Vec3{x, row.above, -std::sqrt(0.25f - x * x - row.above * row.above)} / 0.5f;
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(x));
+            const float expected = (0.55f + 0.45f * std::max(0.0f, glm::dot(normal, light))) * 255;
+            const Rgb c = Seen(row.centre + normal * 0.5f);
+            EXPECT_NEAR(c.r, expected, 4);
+            EXPECT_NEAR(c.b, c.r, 1) << "white stays white";
+        }
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/gl/SceneDraws.h"
 
 using namespace engine;
@@ -213,5 +217,76 @@ TEST_F(SceneDrawsTest, PlainSpheresShowTheHalfThatFacesTheEye) {
         const Vec3 pole(i.model * glm::vec4(0, 0, 0.5f, 1));
         EXPECT_NEAR(glm::distance(pole, centre), 1, 1e-4f) << "the turn keeps the size";
         EXPECT_GT(glm::dot(glm::normalize(pole - centre), glm::normalize(eye - centre)), 0.9999f);
+    }
+}
+
+// A plain capsule is drawn as the part an eye can see: every triangle of the whole capsule that
+// faces the eye is drawn, corner for corner, whether the eye looks at it from above, from below,
+// from the side or along its axis, through a turned, stretched or mirrored model, in either
+// projection; fewer triangles are drawn than the whole has.
+TEST_F(SceneDrawsTest, CapsulesDrawEveryTriangleThatFacesTheEye) {
+    struct Case {
+        const char* what;
+        Vec3 position, euler, scale;
+        bool orthographic;
+    };
+    const Case cases[] = {
+        {"upright, eye above in front", {4, -6, 0}, {0, 0, 0}, {1, 1, 1}, false},
+        {"upright, eye below", {-3, 7, 0}, {0, 0, 0}, {1, 1, 1}, false},
+        {"lying, eye to the side", {6, 0, 0}, {0, 40, 90}, {1, 1, 1}, false},
+        {"axis at the eye", {0, 0, 0}, {90, 0, 0}, {1, 1, 1}, false},
+        {"tilted back, odd angle round it", {-5, 2, 3}, {-70, 133, 0}, {1, 1, 1}, false},
+        {"stretched", {3, -4, 0}, {20, 10, 5}, {2, 0.5f, 1.2f}, false},
+        {"mirrored", {-4, -2, 0}, {35, 0, 15}, {-1, 1, 1}, false},
+        {"parallel view, from above", {2, -3, 0}, {-60, 0, 0}, {1, 1, 1}, true},
+        {"parallel view, from below", {2, 3, 0}, {60, 200, 0}, {1, 1.5f, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Renderers.clear();
+        m_Camera->Orthographic = c.orthographic;
+        MeshRenderer* r = Add(c.what, PrimitiveMesh::Capsule, c.position, c.scale);
+        r->GetTransform()->SetEulerAngles(c.euler);
+        Build();
+        ASSERT_EQ(m_Draws.Batches().size(), 1u);
+        const DrawBatch& batch = m_Draws.Batches()[0];
+        ASSERT_TRUE(batch.capsuleFront);
+        const glm::mat4 whole = glm::translate(glm::mat4(1.0f), r->GetTransform()->Position()) *
+                                glm::mat4_cast(r->GetTransform()->Rotation()) *
+                                glm::scale(glm::mat4(1.0f), r->GetTransform()->LossyScale());
+        const glm::mat4 drawn = m_Draws.Instances()[0].model;
+        auto corners = [](const std::vector<float>& v, const glm::mat4& m, size_t t) {
+            std::array<Vec3, 3> k;
+            for (size_t i = 0; i < 3; ++i)
+                k[i] = Vec3(m * glm::vec4(v[(t * 3 + i) * 6], v[(t * 3 + i) * 6 + 1],
+                                          v[(t * 3 + i) * 6 + 2], 1));
+            return k;
+        };
+        const std::vector<float> all = BuildPrimitiveMesh(PrimitiveMesh::Capsule, batch.segments);
+        const std::vector<float> front = BuildCapsuleFront(batch.segments);
+        std::vector<std::array<Vec3, 3>> shown;
+        for (size_t t = 0; t < front.size() / 18; ++t)
+            shown.push_back(corners(front, drawn, t));
+        EXPECT_LT(shown.size(), all.size() / 18);
+        const float sign = glm::determinant(glm::mat3(whole)) < 0 ? -1.0f : 1.0f;
+        int facing = 0, missing = 0;
+        for (size_t t = 0; t < all.size() / 18; ++t) {
+            const auto k = corners(all, whole, t);
+            // The camera stands at (0, 0, -30) and looks along +z.
+            const Vec3 toEye =
+                c.orthographic ? Vec3{0, 0, -1} : Vec3{0, 0, -30} - (k[0] + k[1] + k[2]) / 3.0f;
+            if (sign * glm::dot(glm::cross(k[1] - k[0], k[2] - k[0]), toEye) <= 1e-6f) continue;
+            ++facing;
+            auto same = [&](const std::array<Vec3, 3>& s) {
+                for (const Vec3& p : k)
+                    if (std::none_of(s.begin(), s.end(),
+                                     [&](Vec3 q) { return glm::distance(p, q) < 1e-4f; }))
+                        return false;
+                return true;
+            };
+            missing += std::none_of(shown.begin(), shown.end(), same);
+        }
+        EXPECT_GT(facing, 20);
+        EXPECT_EQ(missing, 0) << "of " << facing << " triangles facing the eye";
     }
 }
