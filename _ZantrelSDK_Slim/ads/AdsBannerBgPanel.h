@@ -51,8 +51,6 @@ public:
     /// The banner height in pixels for a screen `screenHeight` pixels tall at `dpi`.
     static int BannerHeightPixels(float dpi, int screenHeight);
 
-    bool IsBannerShown() const { return m_IsBannerShown; }
-
     void OnCreated() override;
     void OnFrame() override;
     void OnDestroyed() override;

@@ -54,7 +54,6 @@ public:
     bool ShowOnFirstLaunch = false;
 
     // Read by tests and tools.
-    int GameOverCounter() const { return m_GameOverCounter; }
     int GameWonCounter() const { return m_GameWonCounter; }
     bool StartCounters() const { return m_StartCounters; }
     AdConfiguration* CurrentAd() const { return m_CurrentAd.Get(); }

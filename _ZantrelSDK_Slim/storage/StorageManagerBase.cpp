@@ -94,9 +94,6 @@ void StorageManagerBase::SetCurrentLevelAttempts(int value) {
 int StorageManagerBase::TotalAttempts() const {
     return Prefs::GetInt(kTotalAttempts, 0);
 }
-void StorageManagerBase::SetTotalAttempts(int value) {
-    Prefs::SetInt(kTotalAttempts, value);
-}
 
 int StorageManagerBase::HighScore() const {
     return Prefs::GetInt(kHighScore, 0);

@@ -105,7 +105,6 @@ protected:
     void SetHighScoreLevel(int value);
 
 private:
-    void SetTotalAttempts(int value);
     void SetHighScore(int value);
 
     engine::LocalDateTime Now() const;

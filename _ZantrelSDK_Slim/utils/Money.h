@@ -27,7 +27,6 @@ public:
     /// "-12.345"; nullopt for anything else, or for more digits than fit.
     static std::optional<Decimal> Parse(std::string_view text);
 
-    int64_t Digits() const { return m_Digits; }
     int Places() const { return m_Places; }
     /// Rounded to `places` decimal places, halves to even; unchanged when it has no more.
     Decimal RoundedHalfEven(int places) const;

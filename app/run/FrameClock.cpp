@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <thread>
 
-namespace {
-constexpr double kLongestFrame = 1.0 / 15;
+PacedClock::Source PacedClock::Source::Real() {
+    return {[] { return Clock::now(); },
+            [](Clock::time_point until) { std::this_thread::sleep_until(until); }};
 }
 
-PacedClock::PacedClock(std::function<int()> targetFps) : m_Target(std::move(targetFps)) {}
+PacedClock::PacedClock(std::function<int()> targetFps, Source source)
+    : m_Target(std::move(targetFps)), m_Source(std::move(source)) {}
 
 void PacedClock::Restart() {
     m_Started = false;
@@ -15,7 +17,7 @@ void PacedClock::Restart() {
 
 engine::Ticks PacedClock::NextFrame() {
     const int fps = m_Target ? m_Target() : -1;
-    Clock::time_point now = Clock::now();
+    Clock::time_point now = m_Source.now();
     if (!m_Started) {
         m_Started = true;
         m_Last = m_Deadline = now;
@@ -28,8 +30,8 @@ engine::Ticks PacedClock::NextFrame() {
         // to catch up.
         if (m_Deadline + period < now) m_Deadline = now;
         if (now < m_Deadline) {
-            std::this_thread::sleep_until(m_Deadline);
-            now = Clock::now();
+            m_Source.sleepUntil(m_Deadline);
+            now = m_Source.now();
         }
     } else {
         m_Deadline = now;

@@ -36,13 +36,24 @@ private:
 class PacedClock final : public FrameClock {
 public:
     using Clock = std::chrono::steady_clock;
+    /// Where the clock reads the time and how it waits: the steady clock and a real sleep, unless
+    /// a test hands in its own.
+    struct Source {
+        std::function<Clock::time_point()> now;
+        std::function<void(Clock::time_point)> sleepUntil;
+        static Source Real();
+    };
+    /// The longest frame the game is given, however long the wall clock says it was.
+    static constexpr double kLongestFrame = 1.0 / 15;
+
     /// `targetFps` is read before every frame.
-    explicit PacedClock(std::function<int()> targetFps);
+    explicit PacedClock(std::function<int()> targetFps, Source source = Source::Real());
     engine::Ticks NextFrame() override;
     void Restart() override;
 
 private:
     std::function<int()> m_Target;
+    Source m_Source;
     Clock::time_point m_Last;
     Clock::time_point m_Deadline;
     bool m_Started = false;

@@ -6,11 +6,13 @@
 //                       touched, the fever run. Every frame of the longest course is timed on
 //                       its own; "median_us" is the median of the frames without a tap, "p99_us"
 //                       the 99th percentile of all of them, "*_pct" their share of the 16.67 ms
-//                       a frame may take. "switch_us" is the dearer of the two level switches
-//                       (into the longest course, and out of it): the frame the level is built
-//                       in and the frame after, whose starts it brings.
+//                       a frame may take. A level switch counts the frame the level is built
+//                       in, the frame after, whose starts it brings, and the three after that,
+//                       in which the new bodies first meet the rest of the course ("into_us":
+//                       the switch into the longest course, "out_us": out of it, into level
+//                       15); these five frames are not among the course's frames.
 //   LevelSwitch/LongestCourse: the longest course reset and built again, 50 times, from inside a
-//                       frame as the game does; the median of that frame and the one after.
+//                       frame as the game does; the median of that frame and the four after.
 //   AutoPlay/AllLevels: the bot plays levels 1 to 14 in a row from a fresh store, as
 //                       `discwalk --headless --autoplay --levels 14` does; "sim_per_wall" is
 //                       simulated seconds per second.
@@ -53,6 +55,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 const engine::Ticks kFrame = engine::TicksFromSeconds(kFrameSeconds);
 // The longest course, and the level played before it so that the switch into it is measured.
 constexpr int kLongestLevel = 14;
+// The frames a level switch is timed over: the one it builds the level in and four after.
+constexpr int64_t kSwitchFrames = 5;
 
 using test_support::TempDir;
 
@@ -73,7 +77,8 @@ double Percentile(std::vector<double> v, double p) {
 struct Round {
     std::vector<double> quiet;  // frames of the longest course without a tap, in seconds
     std::vector<double> all;    // every frame of the longest course
-    double switchSeconds = 0;   // the dearer switch, its two frames
+    double intoSeconds = 0;     // the switch into the longest course, its kSwitchFrames frames
+    double outSeconds = 0;      // the switch out of it
     int feverFrames = 0;
     bool lost = false;
 };
@@ -95,7 +100,6 @@ Round PlayRound() {
     AutoPlay bot(*host);
     Round round;
     int64_t switchFrame = -1;  // the frame the last level switch built its level in
-    double switchTime = 0;
     int switches = 0;
     const int64_t limit = int64_t{60} * 60 * 5;
     for (int64_t i = 0; i < limit; ++i) {
@@ -108,13 +112,11 @@ Round PlayRound() {
         const int64_t frame = world.GetTime().FrameCount();
         if (loadedFrame == frame && frame > 1) {
             switchFrame = frame;
-            switchTime = seconds;
             ++switches;
-            continue;
         }
-        if (switchFrame >= 0 && frame == switchFrame + 1) {
-            round.switchSeconds = std::max(round.switchSeconds, switchTime + seconds);
-            if (switches == 2) break;
+        if (switchFrame >= 0 && frame - switchFrame < kSwitchFrames) {
+            (switches == 1 ? round.intoSeconds : round.outSeconds) += seconds;
+            if (switches == 2 && frame - switchFrame == kSwitchFrames - 1) break;
             continue;
         }
         // The longest course: from the switch into it up to its end.
@@ -130,33 +132,33 @@ Round PlayRound() {
 }
 
 void FrameRealPlay(benchmark::State& state) {
-    std::vector<double> quiet, all, switches;
+    std::vector<double> quiet, all, into, out;
     int fever = 0;
     for (auto _ : state) {
         Round r = PlayRound();
         if (r.lost) state.SkipWithError("the bot did not win levels 13 and 14");
         quiet.insert(quiet.end(), r.quiet.begin(), r.quiet.end());
         all.insert(all.end(), r.all.begin(), r.all.end());
-        switches.push_back(r.switchSeconds);
+        into.push_back(r.intoSeconds);
+        out.push_back(r.outSeconds);
         fever += r.feverFrames;
     }
     const double median = Percentile(quiet, 0.5), p99 = Percentile(all, 0.99);
-    const double change = Percentile(switches, 0.5);
     state.counters["median_us"] = median * 1e6;
     state.counters["median_pct"] = 100 * median / kFrameSeconds;
     state.counters["p99_us"] = p99 * 1e6;
     state.counters["p99_pct"] = 100 * p99 / kFrameSeconds;
-    state.counters["switch_us"] = change * 1e6;
-    state.counters["switch_pct"] = 100 * change / kFrameSeconds;
+    state.counters["into_us"] = Percentile(into, 0.5) * 1e6;
+    state.counters["out_us"] = Percentile(out, 0.5) * 1e6;
     state.counters["frames"] = static_cast<double>(all.size());
     state.counters["fever_frames"] = fever;
 }
 BENCHMARK(FrameRealPlay)->Name("Frame/RealPlay")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The longest course built again where it stands (the game's level reset, as after a lost level):
-// the frame the reset runs in and the frame after, whose starts it brings. The reset is a delayed
-// call of the frame, as the game's end-of-level routine makes it, so that the old level is gone
-// before the next physics step; reset between frames, the next step would meet both courses
+// the frame the reset runs in and the four after, as a switch in play is timed. The reset is a
+// delayed call of the frame, as the game's end-of-level routine makes it, so that the old level is
+// gone before the next physics step; reset between frames, the next step would meet both courses
 // standing in each other.
 void LevelSwitchLongestCourse(benchmark::State& state) {
     TempDir data("dw-bench");
@@ -170,8 +172,8 @@ void LevelSwitchLongestCourse(benchmark::State& state) {
     for (auto _ : state) {
         game->InvokeDelayed(&ZantrelSDKSlim::GameManagerV1::GameManagerBase::ResetLevel, 0.0f);
         const double start = ThreadSeconds();
-        host->Step(kFrame);
-        host->Step(kFrame);
+        for (int64_t f = 0; f < kSwitchFrames; ++f)
+            host->Step(kFrame);
         switches.push_back(ThreadSeconds() - start);
     }
     const double median = Percentile(switches, 0.5);

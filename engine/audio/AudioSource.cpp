@@ -36,13 +36,6 @@ void AudioSource::Play() {
     m_Time = 0;
 }
 
-void AudioSource::Stop() {
-    Output().Stop(m_Voice);
-    m_Voice = -1;
-    m_Playing = false;
-    m_Time = 0;
-}
-
 void AudioSource::PlayOneShot(const AudioClip& clip, float volumeScale) {
     const float length = clip.Length();
     if (length <= 0) return;

@@ -36,7 +36,6 @@ public:
 
     /// Starts the clip from its beginning (restarting it when it plays); nothing without a clip.
     void Play();
-    void Stop();
     /// The main clip plays (muted or not).
     bool IsPlaying() const { return m_Playing; }
     /// Seconds into the main clip.

@@ -47,8 +47,5 @@ void Component::CancelDelayedKey(DelayedKey key) {
 bool Component::IsInvokingKey(DelayedKey key) const {
     return GetWorld().IsInvoking(*this, key);
 }
-void Component::CancelAllDelayed() {
-    GetWorld().CancelDelayedOf(*this);
-}
 
 }  // namespace engine

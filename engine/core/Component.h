@@ -136,7 +136,6 @@ public:
     bool IsInvoking(void (T::*method)()) const {
         return IsInvokingKey(DelayedKey::Of(method));
     }
-    void CancelAllDelayed();
 
     // Lifecycle hooks.
     virtual void OnCreated() {}
@@ -158,7 +157,6 @@ public:
 
     // Lifecycle state, read by the world.
     bool IsCreated() const { return m_Created; }
-    bool IsStarted() const { return m_Started; }
     bool IsDestroyQueued() const { return m_DestroyQueued; }
 
 private:

@@ -140,14 +140,4 @@ void Log::AddSink(std::shared_ptr<LogSink> sink) {
     m_Sinks.push_back(std::move(sink));
 }
 
-void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
-    std::lock_guard lock(m_Mutex);
-    std::erase(m_Sinks, sink);
-}
-
-void Log::ClearSinks() {
-    std::lock_guard lock(m_Mutex);
-    m_Sinks.clear();
-}
-
 }  // namespace engine

@@ -102,8 +102,6 @@ public:
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
 
     void AddSink(std::shared_ptr<LogSink> sink);
-    void RemoveSink(const std::shared_ptr<LogSink>& sink);
-    void ClearSinks();
 
 private:
     std::atomic<bool> m_Enabled{true};

@@ -1,7 +1,8 @@
 #include "engine/core/Object.h"
 
-#include <cassert>
 #include <vector>
+
+#include "engine/core/Assert.h"
 
 namespace engine {
 
@@ -41,8 +42,8 @@ struct HandleTable {
     }
 
     void Release(Handle h) {
-        assert(h.index < slots.size() && slots[h.index].generation == h.generation &&
-               "releasing a handle twice");
+        DW_ASSERT(h.index < slots.size() && slots[h.index].generation == h.generation,
+                  "Object: a handle released twice, or one this table never gave out");
         Slot& s = slots[h.index];
         s.object = nullptr;
         ++s.generation;
@@ -71,6 +72,10 @@ void Object::ReleaseHandle() {
     if (m_Destroyed) return;
     m_Destroyed = true;
     Table().Release(m_Handle);
+}
+
+uint64_t Object::NextInstanceId() {
+    return Table().nextInstanceId;
 }
 
 std::string Object::Describe() const {

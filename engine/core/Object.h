@@ -32,8 +32,11 @@ public:
     Object& operator=(const Object&) = delete;
 
     Handle GetHandle() const { return m_Handle; }
-    /// Unique for the life of the process, never reused.
+    /// Unique for the life of the process, never reused; each object's is above those of every
+    /// object made before it.
     uint64_t InstanceId() const { return m_InstanceId; }
+    /// The instance id the next object will have.
+    static uint64_t NextInstanceId();
 
     virtual const std::string& Name() const { return m_Name; }
     virtual void SetName(std::string name) { m_Name = std::move(name); }

@@ -5,12 +5,19 @@
 // - `Get()` returns the target or nullptr; never keep the pointer beyond the current call.
 // - Two Refs are equal when they name the same live object, or when both are null; a Ref to a
 //   destroyed object equals null and equals every other dead Ref.
+// - Equal Refs hash equal (std::hash): a live Ref hashes its target's handle, a null or dead one
+//   hashes as null. So a Ref whose target dies while it is a key of a hashed container no
+//   longer hashes where it was put: take it out before destroying its target, or key the
+//   container by the handle, which never changes.
+// - `*ref` and `ref->` need a live target: test the Ref first (`if (ref)`) or use `Get()`.
+//   Debug, sanitizer and fuzzing builds assert it (engine/core/Assert.h).
 // - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete.
 
 #include <cstddef>
 #include <functional>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -37,8 +44,16 @@ public:
         if (!m_Handle) return nullptr;
         return static_cast<T*>(handles::Resolve(m_Handle));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const {
+        T* p = Get();
+        DW_ASSERT(p, "Ref: '->' on a null or destroyed Ref; test it first (if (ref)) or use Get()");
+        return p;
+    }
+    T& operator*() const {
+        T* p = Get();
+        DW_ASSERT(p, "Ref: '*' on a null or destroyed Ref; test it first (if (ref)) or use Get()");
+        return *p;
+    }
     bool IsValid() const { return m_Handle && handles::Resolve(m_Handle) != nullptr; }
     explicit operator bool() const { return IsValid(); }
 
@@ -63,7 +78,8 @@ private:
 template <class T>
 struct std::hash<engine::Ref<T>> {
     size_t operator()(const engine::Ref<T>& r) const {
-        auto h = r.GetHandle();
+        // Every dead Ref equals null, so it must hash as null too.
+        const engine::Handle h = r.IsValid() ? r.GetHandle() : engine::Handle{};
         return std::hash<uint64_t>()((uint64_t(h.index) << 32) | h.generation);
     }
 };

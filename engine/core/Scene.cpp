@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -47,7 +48,9 @@ SceneObject& Scene::Adopt(std::unique_ptr<SceneObject> object) {
 
 std::unique_ptr<SceneObject> Scene::Release(SceneObject& object) {
     const size_t i = object.m_SceneIndex;
-    if (i >= m_Objects.size() || m_Objects[i].get() != &object) return nullptr;
+    const bool here = i < m_Objects.size() && m_Objects[i].get() == &object;
+    DW_ASSERT(here, "Scene: releasing an object that is not in this scene (its index is stale)");
+    if (!here) return nullptr;
     std::unique_ptr<SceneObject> out = std::move(m_Objects[i]);
     if (i + 1 < m_Objects.size()) {
         m_Objects[i] = std::move(m_Objects.back());

@@ -19,6 +19,13 @@ SceneObject::~SceneObject() {
         m_Components.pop_back();
 }
 
+void SceneObject::CollectSubtree(std::vector<SceneObject*>& out, SubtreeOrder order) {
+    if (order == SubtreeOrder::ParentsFirst) out.push_back(this);
+    for (Transform* c : m_Transform->Children())
+        c->GetSceneObject()->CollectSubtree(out, order);
+    if (order == SubtreeOrder::ChildrenFirst) out.push_back(this);
+}
+
 bool SceneObject::IsDestroyQueued() const {
     for (const Transform* t = m_Transform; t; t = t->Parent())
         if (t->GetSceneObject()->m_DestroyQueued) return true;
@@ -45,7 +52,7 @@ Component* SceneObject::AttachComponent(std::unique_ptr<Component> component, bo
     component->m_Object = this;
     Component* raw = component.get();
     m_Components.push_back(std::move(component));
-    m_World->MarkOrderDirty();
+    m_World->ComponentAttached(*this);
     if (runHooks && ActiveInHierarchy()) m_World->RunCreation(*raw);
     return raw;
 }

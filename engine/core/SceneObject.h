@@ -34,7 +34,6 @@ public:
 
     const std::string& Tag() const { return m_Tag; }
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
     int Layer() const { return m_Layer; }
     void SetLayer(int layer) { m_Layer = layer; }
 
@@ -60,6 +59,11 @@ public:
     void ReserveComponents(size_t count) { m_Components.reserve(m_Components.size() + count); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
+
+    /// Appends this object and its descendants to `out`, parents before children (hierarchy
+    /// order) or children before parents (the order things are torn down in).
+    enum class SubtreeOrder { ParentsFirst, ChildrenFirst };
+    void CollectSubtree(std::vector<SceneObject*>& out, SubtreeOrder order);
 
     template <class T>
     T* GetComponent() const {
@@ -132,6 +136,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;  // cached; refreshed on activation and re-parenting
     bool m_DestroyQueued = false;
+    bool m_Listed = false;  // its components are in the world's execution order
 
     /// Recomputes the cached flag for this object and its subtree.
     void RefreshActiveInHierarchy();

@@ -8,9 +8,8 @@
 //
 // Owned services are destroyed with the world, after its scenes, in reverse order of creation.
 
-#include <map>
 #include <memory>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -24,21 +23,25 @@ public:
 
     template <class T>
     void Set(T* service) {
-        if (service)
-            m_Slots[std::type_index(typeid(T))] = service;
-        else
-            m_Slots.erase(std::type_index(typeid(T)));
+        const auto at = Find(typeid(T));
+        if (!service) {
+            if (at != m_Slots.end()) m_Slots.erase(at);
+        } else if (at != m_Slots.end()) {
+            at->service = service;
+        } else {
+            m_Slots.push_back({&typeid(T), service});
+        }
     }
     /// Clears the slot only while it still holds `service` (a newer one stays).
     template <class T>
     void Remove(T* service) {
-        auto it = m_Slots.find(std::type_index(typeid(T)));
-        if (it != m_Slots.end() && it->second == service) m_Slots.erase(it);
+        const auto at = Find(typeid(T));
+        if (at != m_Slots.end() && at->service == service) m_Slots.erase(at);
     }
     template <class T>
     T* Get() const {
-        auto it = m_Slots.find(std::type_index(typeid(T)));
-        return it == m_Slots.end() ? nullptr : static_cast<T*>(it->second);
+        const auto at = Find(typeid(T));
+        return at == m_Slots.end() ? nullptr : static_cast<T*>(at->service);
     }
     /// Creates a service owned by the registry and fills its slot.
     template <class T, class... Args>
@@ -67,7 +70,23 @@ private:
         T value;
     };
 
-    std::map<std::type_index, void*> m_Slots;
+    // A few slots, looked up on every access of a service (a collider's, each time it is
+    // enabled): a short list whose type names are compared by address first, which within one
+    // program settles it, and by their text only after.
+    struct Slot {
+        const std::type_info* type;
+        void* service;
+    };
+    using Slots = std::vector<Slot>;
+    Slots::iterator Find(const std::type_info& type) const {
+        auto& slots = const_cast<Slots&>(m_Slots);
+        for (auto it = slots.begin(); it != slots.end(); ++it)
+            if (it->type == &type) return it;
+        for (auto it = slots.begin(); it != slots.end(); ++it)
+            if (*it->type == type) return it;
+        return slots.end();
+    }
+    Slots m_Slots;
     std::vector<std::unique_ptr<HolderBase>> m_Owned;
 };
 

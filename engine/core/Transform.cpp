@@ -1,21 +1,13 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
-
-namespace {
-void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-    out.push_back(&o);
-    for (Transform* c : o.GetTransform()->Children())
-        CollectPreOrder(*c->GetSceneObject(), out);
-}
-}  // namespace
 
 void Transform::Moved() {
     ++m_Revision;
@@ -122,7 +114,8 @@ void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == m_Parent) return;
-    assert((!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
+    DW_ASSERT(!parent || !parent->IsChildOf(this),
+              "Transform: SetParent to its own descendant would make a cycle (nothing changes)");
     if (parent && parent->IsChildOf(this)) return;
     Vec3 pos = Position();
     Quat rot = Rotation();
@@ -143,7 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Scene* to = parent->GetSceneObject()->GetScene();
         if (from != to) {
             std::vector<SceneObject*> subtree;
-            CollectPreOrder(*obj, subtree);
+            obj->CollectSubtree(subtree, SceneObject::SubtreeOrder::ParentsFirst);
             for (SceneObject* o : subtree)
                 to->Adopt(from->Release(*o));
         }
@@ -161,7 +154,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     obj->RefreshActiveInHierarchy();
     World& w = obj->GetWorld();
-    w.MarkOrderDirty();
+    w.NoteReparented();
     if (wasActive != obj->ActiveInHierarchy()) w.SetSubtreeActive(*obj, !wasActive);
 }
 

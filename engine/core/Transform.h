@@ -111,7 +111,6 @@ public:
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     bool IsChildOf(const Transform* ancestor) const;
     Transform* Root();
 

@@ -3,21 +3,18 @@
 namespace engine {
 
 std::unique_ptr<Component> TypeRegistry::CreateComponent(std::string_view fullName) const {
+    ComponentFactory make = ComponentFactoryOf(fullName);
+    return make ? make() : nullptr;
+}
+
+TypeRegistry::ComponentFactory TypeRegistry::ComponentFactoryOf(std::string_view fullName) const {
     auto it = m_Components.find(fullName);
-    return it == m_Components.end() ? nullptr : it->second();
+    return it == m_Components.end() ? nullptr : it->second;
 }
 
 std::unique_ptr<Asset> TypeRegistry::CreateAsset(std::string_view fullName) const {
     auto it = m_Assets.find(fullName);
     return it == m_Assets.end() ? nullptr : it->second();
-}
-
-bool TypeRegistry::HasComponent(std::string_view fullName) const {
-    return m_Components.contains(fullName);
-}
-
-bool TypeRegistry::HasAsset(std::string_view fullName) const {
-    return m_Assets.contains(fullName);
 }
 
 }  // namespace engine

@@ -30,9 +30,10 @@ public:
 
     /// A new component of the named type, or nullptr when no such type is registered.
     std::unique_ptr<Component> CreateComponent(std::string_view fullName) const;
+    /// What makes components of the named type, or nullptr (for builds that make many of one).
+    using ComponentFactory = std::unique_ptr<Component> (*)();
+    ComponentFactory ComponentFactoryOf(std::string_view fullName) const;
     std::unique_ptr<Asset> CreateAsset(std::string_view fullName) const;
-    bool HasComponent(std::string_view fullName) const;
-    bool HasAsset(std::string_view fullName) const;
 
 private:
     // Hashed: a level build looks up every component's type, and full names share long prefixes.

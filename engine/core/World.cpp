@@ -1,10 +1,16 @@
+// The world's contents and their lifetime: objects, the destroy queue, finding, assets.
+//
+// - An object exists from CreateObject (or a load) until its tear-down. Destroy only queues; the
+//   queue runs at the end of the frame (FlushDestroyQueue), and DestroyImmediate runs the same
+//   tear-down at once.
+// - A tear-down runs OnDisabled for every component of the subtree first, then OnDestroyed,
+//   children before parents; routines and delayed calls of each component stop with it, even
+//   those a destroy hook started. Every system hears of each object before it goes; then the
+//   objects are freed, children first, and every Ref to them reads null.
+// - Finding walks the loaded scenes in hierarchy order, the active scene first.
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <array>
-#include <cassert>
-#include <cmath>
-#include <exception>
 
 namespace engine {
 
@@ -14,26 +20,6 @@ namespace {
 std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
-}
-
-// Waits come as float seconds and are due once the elapsed time reads as at least that float. The
-// float lies up to half a step away from the decimal the caller wrote (0.3f is 0.30000001...), so
-// the wait ends at the midpoint below it; taken literally, 0.3 s at 60 fps would end a frame late.
-Ticks WaitTicks(float seconds) {
-    if (!(seconds > 0)) return 0;
-    double below = std::nextafter(seconds, 0.0f);
-    return TicksFromSeconds((static_cast<double>(seconds) + below) / 2);
-}
-
-void LogRoutineError(Log& log, const Ref<Component>& owner, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        log.Error("Routine on '" + (owner ? owner->Name() : std::string("?")) +
-                  "' threw: " + e.what());
-    } catch (...) {
-        log.Error("Routine threw an unknown error");
-    }
 }
 
 // Walks `path` ("B/C") below `t` through objects active in the hierarchy.
@@ -49,39 +35,7 @@ Transform* FindActive(Transform* t, std::string_view path) {
     }
     return nullptr;
 }
-
-void CollectPostOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-    for (Transform* c : o.GetTransform()->Children())
-        CollectPostOrder(*c->GetSceneObject(), out);
-    out.push_back(&o);
-}
-
-void CollectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-    out.push_back(&o);
-    for (Transform* c : o.GetTransform()->Children())
-        CollectPreOrder(*c->GetSceneObject(), out);
-}
 }  // namespace
-
-struct World::RoutineState {
-    RoutineId id;
-    Ref<Component> owner;
-    Routine::Handle handle;
-    RoutineWait wait;
-    Ticks due = 0;
-    int64_t frameSet = 0;
-    bool running = false;
-    bool finished = false;
-};
-
-struct World::DelayedCall {
-    Ref<Component> owner;
-    DelayedKey key;
-    std::function<void()> call;
-    Ticks due;
-    uint64_t sequence;
-    bool cancelled = false;
-};
 
 World::World()
     : m_Active(std::make_unique<Scene>("")), m_Kept(std::make_unique<Scene>("KeptAcrossLoads")) {
@@ -125,7 +79,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent) {
     }
     o.RefreshActiveInHierarchy();
     o.m_Transform->m_Created = true;  // the node has no hooks of its own
-    MarkOrderDirty();
+    OrderObjectCreated(o, parent);
     return &o;
 }
 
@@ -177,7 +131,7 @@ void World::FlushDestroyQueue() {
 
 void World::TearDown(SceneObject& root) {
     std::vector<SceneObject*> objects;
-    CollectPostOrder(root, objects);
+    root.CollectSubtree(objects, SceneObject::SubtreeOrder::ChildrenFirst);
     std::vector<Ref<SceneObject>> refs(objects.begin(), objects.end());
     for (SceneObject* o : objects)
         o->m_DestroyQueued = true;
@@ -201,7 +155,7 @@ void World::TearDown(SceneObject& root) {
         if (!o) continue;
         for (size_t i = 0; i < o->m_Components.size(); ++i) {
             Component* c = o->m_Components[i].get();
-            if (c->m_Created && !dynamic_cast<Transform*>(c))
+            if (c->m_Created && c != o->m_Transform)  // the node has no hooks
                 Guard(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
             StopRoutinesOf(*c);  // a destroy hook may have started one
             CancelDelayedOf(*c);
@@ -251,115 +205,13 @@ void World::KeepAcrossLoads(SceneObject* object) {
     if (object->m_Transform->Parent()) object->m_Transform->SetParent(nullptr);
     if (object->m_Scene == m_Kept.get()) return;
     std::vector<SceneObject*> subtree;
-    CollectPreOrder(*object, subtree);
+    object->CollectSubtree(subtree, SceneObject::SubtreeOrder::ParentsFirst);
     Scene& from = *object->m_Scene;
     from.RemoveRoot(object->m_Transform);
     for (SceneObject* o : subtree)
         m_Kept->Adopt(from.Release(*o));
     m_Kept->InsertRoot(object->m_Transform, m_Kept->Roots().size());
     MarkOrderDirty();
-}
-
-// Lifecycle ----------------------------------------------------------------------------------
-
-void World::ReportHookError(Component& c, const char* hook, const char* what) {
-    m_Log.Error(std::string(c.TypeName()) + "." + hook + " on '" + c.Name() + "' threw" +
-                (what ? std::string(": ") + what : std::string(" an unknown error")));
-}
-
-void World::RunCreation(Component& c) {
-    if (c.m_Created || c.IsDestroyed()) return;
-    ++m_Enablings;
-    Ref<Component> ref(&c);
-    c.m_Created = true;
-    Guard(c, "OnCreated", [&c] { c.OnCreated(); });
-    if (!ref) return;
-    if (c.IsActiveAndEnabled() && !c.m_EnabledCalled && !c.m_Object->IsDestroyQueued()) {
-        c.m_EnabledCalled = true;
-        Guard(c, "OnEnabled", [&c] { c.OnEnabled(); });
-    }
-}
-
-void World::Awaken(const std::vector<SceneObject*>& objects) {
-    struct Pending {
-        Ref<Component> ref;
-        int order;
-    };
-    std::vector<Pending> pending;
-    for (SceneObject* o : objects) {
-        if (!o->ActiveInHierarchy()) continue;
-        for (auto& c : o->m_Components)
-            if (!c->m_Created) pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
-    }
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.order < b.order; });
-    for (auto& p : pending) {
-        Component* c = p.ref.Get();
-        if (!c || c->m_Created || !c->m_Object->ActiveInHierarchy() ||
-            c->m_Object->IsDestroyQueued() || c->m_DestroyQueued)
-            continue;
-        RunCreation(*c);
-    }
-}
-
-void World::SetSubtreeActive(SceneObject& root, bool active) {
-    ++m_Enablings;
-    std::vector<SceneObject*> subtree;
-    CollectPreOrder(root, subtree);
-    if (active) {
-        struct Pending {
-            Ref<Component> ref;
-            int order;
-        };
-        std::vector<Pending> pending;
-        for (SceneObject* o : subtree) {
-            if (!o->ActiveInHierarchy()) continue;
-            for (auto& c : o->m_Components)
-                pending.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
-        }
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.order < b.order; });
-        for (auto& p : pending) {
-            Component* c = p.ref.Get();
-            if (!c || !c->m_Object->ActiveInHierarchy() || c->m_Object->IsDestroyQueued()) continue;
-            if (!c->m_Created) {
-                RunCreation(*c);
-            } else if (c->m_Enabled && !c->m_EnabledCalled) {
-                c->m_EnabledCalled = true;
-                Guard(*c, "OnEnabled", [c] { c->OnEnabled(); });
-            }
-        }
-    } else {
-        std::vector<Ref<Component>> comps;
-        for (SceneObject* o : subtree)
-            for (auto& c : o->m_Components)
-                comps.emplace_back(c.get());
-        for (auto& r : comps) {
-            Component* c = r.Get();
-            if (!c) continue;
-            StopRoutinesOf(*c);
-            if (c->m_EnabledCalled && !c->m_Object->ActiveInHierarchy()) {
-                c->m_EnabledCalled = false;
-                Guard(*c, "OnDisabled", [c] { c->OnDisabled(); });
-            }
-        }
-    }
-}
-
-void World::ComponentEnabledChanged(Component& c) {
-    ++m_Enablings;
-    if (!c.m_Object->ActiveInHierarchy()) return;
-    if (c.m_Enabled) {
-        if (!c.m_Created) {
-            RunCreation(c);
-        } else if (!c.m_EnabledCalled) {
-            c.m_EnabledCalled = true;
-            Guard(c, "OnEnabled", [&c] { c.OnEnabled(); });
-        }
-    } else if (c.m_EnabledCalled) {
-        c.m_EnabledCalled = false;
-        Guard(c, "OnDisabled", [&c] { c.OnDisabled(); });
-    }
 }
 
 // Finding ------------------------------------------------------------------------------------
@@ -399,473 +251,6 @@ Asset* World::FindAssetByPath(std::string_view path) {
     for (auto& a : m_Assets)
         if (a->Path() == path) return a.get();
     return nullptr;
-}
-
-// Scenes -------------------------------------------------------------------------------------
-
-void World::UnloadActiveScene() {
-    std::vector<Ref<SceneObject>> roots;
-    for (Transform* r : m_Active->Roots())
-        roots.emplace_back(r->GetSceneObject());
-    for (auto& r : roots)
-        if (SceneObject* o = r.Get()) {
-            o->m_DestroyQueued = true;
-            TearDown(*o);
-        }
-    FlushDestroyQueue();
-}
-
-bool World::LoadSceneNow(const std::string& name) {
-    m_PendingScene.reset();
-    UnloadActiveScene();
-    m_Active = std::make_unique<Scene>(name);
-    MarkOrderDirty();
-    if (!m_Loader) {
-        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
-        return false;
-    }
-    return m_Loader->LoadScene(*this, name);
-}
-
-void World::DoSceneSwitch(const std::string& name) {
-    LoadSceneNow(name);
-}
-
-std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& name) {
-    auto load = std::make_shared<SceneLoadOperation>();
-    load->m_Name = name;
-    if (!m_Loader) {
-        m_Log.Error("LoadScene: no content loader to load '" + name + "'");
-        load->m_Done = load->m_Failed = true;
-        m_FailedLoads.push_back(name);
-        return load;
-    }
-    ContentLoader* loader = m_Loader;
-    load->m_Work = std::async(std::launch::async, [loader, name] {
-                       SceneLoadOperation::Parsed parsed;
-                       parsed.scene = loader->PrepareScene(name, parsed.error);
-                       return parsed;
-                   }).share();
-    m_Loads.push_back(load);
-    // The read is local and always ends: a waiting frame waits for it whole.
-    std::weak_ptr<SceneLoadOperation> weak = load;
-    m_Deliveries.Expect({"scene", name,
-                         [work = load->m_Work](Deliveries::Deadline until) {
-                             return work.wait_until(until) == std::future_status::ready;
-                         },
-                         Deliveries::kNoLimit,
-                         [this, weak](bool) {
-                             auto op = weak.lock();
-                             if (!op) return;
-                             op->m_Ready = op->m_Work.get();
-                             if (!op->m_Ready->scene) {
-                                 m_Log.Error(op->m_Ready->error);
-                                 op->m_Done = op->m_Failed = true;
-                                 m_FailedLoads.push_back(op->m_Name);
-                             } else {
-                                 op->m_Progress = 0.9f;
-                             }
-                         }});
-    return load;
-}
-
-void World::PollSceneLoads() {
-    // One switch per frame, oldest load first; the others wait for a later frame.
-    bool switched = false;
-    for (size_t i = 0; i < m_Loads.size();) {
-        SceneLoadOperation& load = *m_Loads[i];
-        if (!load.m_Done && load.m_Ready && load.m_AllowActivation && !switched) {
-            switched = true;
-            m_PendingScene.reset();
-            UnloadActiveScene();
-            m_Active = std::make_unique<Scene>(load.m_Name);
-            MarkOrderDirty();
-            load.m_Failed = !m_Loader->BuildScene(*this, load.m_Name, *load.m_Ready->scene);
-            if (load.m_Failed) m_FailedLoads.push_back(load.m_Name);
-            load.m_Ready->scene.reset();
-            load.m_Progress = 1.0f;
-            load.m_Done = true;
-        }
-        if (load.m_Done)
-            m_Loads.erase(m_Loads.begin() + static_cast<long>(i));
-        else
-            ++i;
-    }
-}
-
-// Frame loop ---------------------------------------------------------------------------------
-
-void World::AddSystem(WorldSystem* system) {
-    if (std::find(m_Systems.begin(), m_Systems.end(), system) == m_Systems.end())
-        m_Systems.push_back(system);
-}
-
-void World::RemoveSystem(WorldSystem* system) {
-    std::erase(m_Systems, system);
-}
-
-void World::RebuildOrder() {
-    // Each component is looked at once, in hierarchy order, for all it is listed by.
-    std::vector<Gathered>& found = m_OrderScratch;
-    found.clear();
-    auto visit = [&](auto& self, const Transform& t) -> void {
-        const SceneObject& o = *t.GetSceneObject();
-        for (auto& c : o.m_Components)
-            if (c.get() != o.m_Transform)  // the node has no hooks
-                found.push_back(
-                    {{Ref<Component>(c.get()), c->ExecutionOrder()}, c->Hooks(), c->m_Started});
-        for (const Transform* child : t.Children())
-            self(self, *child);
-    };
-    for (const Scene* scene : {m_Active.get(), m_Kept.get()})
-        for (const Transform* root : scene->Roots())
-            visit(visit, *root);
-    m_Order.clear();
-    m_Frame.clear();
-    m_AfterFrame.clear();
-    m_PhysicsStep.clear();
-    m_Unstarted.clear();
-    auto list = [this](const Gathered& g) {
-        m_Order.push_back(g.entry);
-        if (g.hooks & kHookFrame) m_Frame.push_back(g.entry);
-        if (g.hooks & kHookAfterFrame) m_AfterFrame.push_back(g.entry);
-        if (g.hooks & kHookPhysicsStep) m_PhysicsStep.push_back(g.entry);
-        if (!g.started) m_Unstarted.push_back(g.entry);
-    };
-    // Stable by order, so that ties keep hierarchy order. Few orders are in use: the components
-    // are dealt out order by order, without the buffer a stable sort would allocate each time.
-    constexpr size_t kFewOrders = 16;
-    std::vector<int>& orders = m_OrderValues;
-    orders.clear();
-    for (const Gathered& g : found)
-        if (std::find(orders.begin(), orders.end(), g.entry.order) == orders.end()) {
-            orders.push_back(g.entry.order);
-            if (orders.size() > kFewOrders) break;
-        }
-    if (orders.size() > kFewOrders) {
-        std::stable_sort(found.begin(), found.end(), [](const Gathered& a, const Gathered& b) {
-            return a.entry.order < b.entry.order;
-        });
-        for (const Gathered& g : found)
-            list(g);
-    } else {
-        std::sort(orders.begin(), orders.end());
-        for (int order : orders)
-            for (const Gathered& g : found)
-                if (g.entry.order == order) list(g);
-    }
-    m_OrderDirty = false;
-}
-
-void World::OrderLostComponents() {
-    ++m_StructureVersion;
-    if (m_OrderDirty) return;
-    auto dead = [](const Ordered& e) { return !e.ref.Get(); };
-    for (auto* list : {&m_Order, &m_Frame, &m_AfterFrame, &m_PhysicsStep, &m_Unstarted})
-        std::erase_if(*list, dead);
-}
-
-const std::vector<World::Ordered>& World::Order() {
-    if (m_OrderDirty) RebuildOrder();
-    return m_Order;
-}
-
-const std::vector<World::Ordered>& World::Calling(HookMask hook) {
-    if (m_OrderDirty) RebuildOrder();
-    return hook == kHookFrame ? m_Frame : hook == kHookAfterFrame ? m_AfterFrame : m_PhysicsStep;
-}
-
-const std::vector<World::Ordered>& World::Unstarted() {
-    if (m_OrderDirty) RebuildOrder();
-    return m_Unstarted;
-}
-
-void World::RunStart(Component& c) {
-    c.m_Started = true;
-    Guard(c, "OnStarted", [&c] { c.OnStarted(); });
-}
-
-template <class F>
-void World::RunPhase(const std::vector<Ordered>& list, F&& hook) {
-    // Iterate a private copy: hooks may add, remove or reorder components. The copies' buffers
-    // are kept, one per nesting depth, so a frame allocates nothing here.
-    if (m_PhaseBuffers.size() <= m_PhaseDepth) m_PhaseBuffers.resize(m_PhaseDepth + 1);
-    std::vector<Ordered> snapshot = std::move(m_PhaseBuffers[m_PhaseDepth]);
-    snapshot.assign(list.begin(), list.end());
-    ++m_PhaseDepth;
-    struct Restore {
-        World& w;
-        std::vector<Ordered>& buffer;
-        ~Restore() {
-            --w.m_PhaseDepth;
-            buffer.clear();
-            w.m_PhaseBuffers[w.m_PhaseDepth] = std::move(buffer);
-        }
-    } restore{*this, snapshot};
-    for (const Ordered& e : snapshot) {
-        Component* c = e.ref.Get();
-        if (!c || !c->m_Created || !c->m_EnabledCalled || c->m_DestroyQueued ||
-            !c->m_Object->ActiveInHierarchy())
-            continue;
-        hook(*c);
-    }
-}
-
-namespace {
-
-/// Calls `f` for each system of a copy of the list (a system may add or remove systems), the copy
-/// on the stack while the list is short, so that a frame allocates nothing for it.
-template <class F>
-void ForEachSystem(const std::vector<WorldSystem*>& systems, F&& f) {
-    constexpr size_t kInline = 8;
-    if (systems.size() > kInline) {
-        for (WorldSystem* s : std::vector<WorldSystem*>(systems))
-            f(*s);
-        return;
-    }
-    std::array<WorldSystem*, kInline> copy;
-    const size_t n = systems.size();
-    std::copy(systems.begin(), systems.end(), copy.begin());
-    for (size_t i = 0; i < n; ++i)
-        f(*copy[i]);
-}
-
-}  // namespace
-
-void World::Step(Ticks unscaledDelta) {
-    m_Clock.BeginFrame(unscaledDelta);
-
-    // Only this phase starts components: one that comes alive later in the frame waits for the
-    // next frame's starts, so its first hooks of any kind run in one frame, in order. Those still
-    // listed could not start; unless a component was enabled or the scene changed since the
-    // last walk began, none of them can now.
-    if (m_Enablings != m_StartSeenEnablings || m_StructureVersion != m_StartSeenStructure) {
-        m_StartSeenEnablings = m_Enablings;
-        m_StartSeenStructure = m_StructureVersion;
-        RunPhase(Unstarted(), [this](Component& c) {
-            if (!c.m_Started) RunStart(c);
-        });
-        // Those that could not start (inactive, disabled) stay listed for a later frame.
-        if (!m_OrderDirty)
-            std::erase_if(m_Unstarted, [](const Ordered& e) {
-                Component* c = e.ref.Get();
-                return !c || c->m_Started;
-            });
-    }
-
-    while (m_Clock.NextFixedStep()) {
-        RunPhase(Calling(kHookPhysicsStep), [this](Component& c) {
-            if (c.m_Started) Guard(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); });
-        });
-        float dt = m_Clock.FixedDeltaTime();
-        ForEachSystem(m_Systems, [dt](WorldSystem& s) { s.FixedStep(dt); });
-    }
-
-    ForEachSystem(m_Systems, [](WorldSystem& s) { s.PointerEvents(); });
-
-    RunPhase(Calling(kHookFrame), [this](Component& c) {
-        if (c.m_Started) Guard(c, "OnFrame", [&c] { c.OnFrame(); });
-    });
-
-    RunRoutines();
-    RunDelayed();
-
-    float dt = m_Clock.DeltaTime(), udt = m_Clock.UnscaledDeltaTime();
-    ForEachSystem(m_Systems, [dt, udt](WorldSystem& s) { s.Tweens(dt, udt); });
-
-    RunPhase(Calling(kHookAfterFrame), [this](Component& c) {
-        if (c.m_Started) Guard(c, "OnAfterFrame", [&c] { c.OnAfterFrame(); });
-    });
-
-    FlushDestroyQueue();
-    if (m_PendingScene) {
-        std::string name = *m_PendingScene;
-        DoSceneSwitch(name);
-    }
-    if (m_Deliveries.Pending() > 0) m_Deliveries.HandOver(m_Clock.FrameCount());
-    if (!m_Loads.empty()) PollSceneLoads();
-    ForEachSystem(m_Systems, [](WorldSystem& s) { s.Render(); });
-}
-
-void World::NotifyPause(bool paused) {
-    if (!paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(false); });
-    RunPhase(Order(), [&](Component& c) {
-        Guard(c, "OnApplicationPause", [&c, paused] { c.OnApplicationPause(paused); });
-    });
-    if (paused) ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationPause(true); });
-}
-
-void World::NotifyQuit() {
-    RunPhase(Order(),
-             [&](Component& c) { Guard(c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); }); });
-    ForEachSystem(m_Systems, [](WorldSystem& s) { s.ApplicationQuit(); });
-}
-
-// Routines -----------------------------------------------------------------------------------
-
-RoutineId World::StartRoutine(Component& owner, Routine routine) {
-    if (!routine) return 0;
-    if (!owner.m_Object->ActiveInHierarchy() || owner.IsDestroyed()) {
-        m_Log.Warning("Routine not started: '" + owner.Name() + "' is inactive");
-        return 0;
-    }
-    auto state = std::make_unique<RoutineState>();
-    state->id = m_NextRoutineId++;
-    state->owner = Ref<Component>(&owner);
-    state->handle = routine.Release();
-    RoutineId id = state->id;
-    m_Routines.push_back(std::move(state));
-    ResumeRoutine(m_Routines.size() - 1);
-    return id;
-}
-
-void World::ResumeRoutine(size_t index) {
-    RoutineState* s = m_Routines[index].get();
-    s->running = true;
-    s->handle.resume();
-    s->running = false;
-    auto& promise = s->handle.promise();
-    if (promise.error) {
-        LogRoutineError(m_Log, s->owner, promise.error);
-        s->finished = true;
-        return;
-    }
-    if (s->handle.done()) {
-        s->finished = true;
-        return;
-    }
-    s->wait = std::move(promise.wait);
-    promise.wait = {};
-    switch (s->wait.kind) {
-        case RoutineWait::Kind::Seconds:
-            s->due = m_Clock.TimeTicks() + WaitTicks(s->wait.seconds);
-            break;
-        case RoutineWait::Kind::Realtime:
-            s->due = m_Clock.UnscaledTimeTicks() + WaitTicks(s->wait.seconds);
-            break;
-        default:
-            s->due = 0;
-            break;
-    }
-    s->frameSet = m_Clock.FrameCount();
-}
-
-void World::RunRoutines() {
-    size_t n = m_Routines.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineState* s = m_Routines[i].get();
-        if (s->finished) continue;
-        if (!s->owner) {
-            s->finished = true;
-            continue;
-        }
-        bool due = false;
-        switch (s->wait.kind) {
-            case RoutineWait::Kind::Seconds:
-                due = m_Clock.TimeTicks() >= s->due;
-                break;
-            case RoutineWait::Kind::Realtime:
-                due = m_Clock.UnscaledTimeTicks() >= s->due;
-                break;
-            case RoutineWait::Kind::Until:
-                try {
-                    due = !s->wait.until || s->wait.until();
-                } catch (...) {
-                    // The condition is the routine's code: its failure ends the routine alone.
-                    LogRoutineError(m_Log, s->owner, std::current_exception());
-                    s->finished = true;
-                }
-                break;
-            case RoutineWait::Kind::NextFrame:
-            case RoutineWait::Kind::None:
-                due = m_Clock.FrameCount() > s->frameSet;
-                break;
-        }
-        if (due) ResumeRoutine(i);
-    }
-    std::erase_if(m_Routines, [](const std::unique_ptr<RoutineState>& s) {
-        if (!s->finished || s->running) return false;
-        s->handle.destroy();
-        return true;
-    });
-}
-
-void World::StopRoutine(RoutineId id) {
-    for (auto& s : m_Routines)
-        if (s->id == id) s->finished = true;
-    // Suspended frames are freed at the end of the routine pass.
-}
-
-void World::StopRoutinesOf(const Component& owner) {
-    Handle h = owner.GetHandle();
-    for (auto& s : m_Routines)
-        if (s->owner.GetHandle() == h) s->finished = true;
-}
-
-size_t World::RunningRoutineCount() const {
-    size_t n = 0;
-    for (auto& s : m_Routines)
-        if (!s->finished) ++n;
-    return n;
-}
-
-// Delayed calls ------------------------------------------------------------------------------
-
-void World::ScheduleDelayed(Component& owner, DelayedKey key, std::function<void()> call,
-                            float seconds) {
-    static uint64_t sequence = 0;
-    auto d = std::make_unique<DelayedCall>();
-    d->owner = Ref<Component>(&owner);
-    d->key = key;
-    d->call = std::move(call);
-    d->due = m_Clock.TimeTicks() + WaitTicks(seconds);
-    d->sequence = sequence++;
-    m_Delayed.push_back(std::move(d));
-}
-
-void World::CancelDelayed(const Component& owner, DelayedKey key) {
-    for (auto& d : m_Delayed)
-        if (d->owner.GetHandle() == owner.GetHandle() && d->key == key) d->cancelled = true;
-}
-
-void World::CancelDelayedOf(const Component& owner) {
-    for (auto& d : m_Delayed)
-        if (d->owner.GetHandle() == owner.GetHandle()) d->cancelled = true;
-}
-
-bool World::IsInvoking(const Component& owner, DelayedKey key) const {
-    for (auto& d : m_Delayed)
-        if (!d->cancelled && d->owner.GetHandle() == owner.GetHandle() && d->key == key)
-            return true;
-    return false;
-}
-
-size_t World::PendingDelayedCount() const {
-    return static_cast<size_t>(std::count_if(m_Delayed.begin(), m_Delayed.end(), [](const auto& d) {
-        return !d->cancelled && d->owner;
-    }));
-}
-
-void World::RunDelayed() {
-    std::vector<DelayedCall*> due;
-    for (auto& d : m_Delayed) {
-        if (!d->owner) d->cancelled = true;
-        if (!d->cancelled && m_Clock.TimeTicks() >= d->due) due.push_back(d.get());
-    }
-    std::sort(due.begin(), due.end(), [](const DelayedCall* a, const DelayedCall* b) {
-        return a->due != b->due ? a->due < b->due : a->sequence < b->sequence;
-    });
-    // The entries stay listed until every due call ran, so that a call can still cancel one due
-    // after it in this pass.
-    for (DelayedCall* d : due) {
-        if (d->cancelled) continue;
-        d->cancelled = true;
-        Component* c = d->owner.Get();
-        if (!c) continue;
-        std::function<void()> call = std::move(d->call);
-        Guard(*c, "delayed call", call);
-    }
-    std::erase_if(m_Delayed, [](const std::unique_ptr<DelayedCall>& d) { return d->cancelled; });
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 // `World::Current()` is the world code without an object at hand (static accessors such as a
 // singleton's Instance) reaches; it is the most recently constructed world still alive.
 
+#include <array>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -270,24 +271,70 @@ public:
         m_OrderDirty = true;
         ++m_StructureVersion;
     }
+    /// A component joined `o`.
+    void ComponentAttached(SceneObject& o);
     /// Changes whenever objects or components are added, removed or re-parented, so systems that
     /// cache the scene's structure know when to look again.
     uint64_t StructureVersion() const { return m_StructureVersion; }
+    /// Changes whenever an object that existed is given another parent (Transform::SetParent):
+    /// what hangs above each node stays as it was until then.
+    uint64_t ParentingVersion() const { return m_ParentingVersion; }
+    void NoteReparented() {
+        ++m_ParentingVersion;
+        MarkOrderDirty();
+    }
     void RunCreation(Component& c);
     void SetSubtreeActive(SceneObject& root, bool active);
     void ComponentEnabledChanged(Component& c);
 
 private:
-    struct RoutineState;
-    struct DelayedCall;
+    // Defined here, not in WorldRoutines.cpp, because the world's destructor frees them.
+    struct RoutineState {
+        RoutineId id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        RoutineWait wait;
+        Ticks due = 0;
+        int64_t frameSet = 0;
+        bool running = false;
+        bool finished = false;
+    };
+    struct DelayedCall {
+        Ref<Component> owner;
+        DelayedKey key;
+        std::function<void()> call;
+        Ticks due;
+        uint64_t sequence;
+        bool cancelled = false;
+    };
     struct Ordered {
         Ref<Component> ref;
         int order;
     };
 
+    /// The components of those of `objects` active in the hierarchy (only the ones not created
+    /// yet, with `uncreatedOnly`), by execution order, ties in the order of `objects`.
+    static std::vector<Ordered> ByOrder(const std::vector<SceneObject*>& objects,
+                                        bool uncreatedOnly);
     /// Calls `fn` on every component of the loaded scenes in hierarchy order until it returns true.
     void ForEachComponent(const std::function<bool(Component&)>& fn);
+    struct Gathered {
+        Ordered entry;
+        HookMask hooks;
+        bool started;
+    };
+    /// Appends the components of `o`'s subtree to m_OrderScratch in hierarchy order.
+    void GatherOrder(SceneObject& o);
+    /// m_OrderScratch sorted by execution order, ties in hierarchy order.
+    const std::vector<Gathered>& SortGathered();
     void RebuildOrder();
+    /// Merges the components of the new roots' subtrees into the lists.
+    void ListNewObjects();
+    void BringOrderUpToDate();
+    /// The order and each hook list, with the hooks it lists by (kAllHooks: every component; 0:
+    /// those not started).
+    std::array<std::pair<std::vector<Ordered>*, HookMask>, 5> OrderLists();
+    void OrderObjectCreated(SceneObject& o, Transform* parent);
     /// After components were only taken away: the lists lose their dead entries, which keeps
     /// them as a rebuild would make them, without walking the scene again.
     void OrderLostComponents();
@@ -304,7 +351,6 @@ private:
     void ResumeRoutine(size_t index);
     void TearDown(SceneObject& object);
     void TearDownComponent(Component& c);
-    void DoSceneSwitch(const std::string& name);
     /// Activates a background load that was handed over and is allowed to, at the scene-switch
     /// point of a frame.
     void PollSceneLoads();
@@ -342,19 +388,18 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> m_Loads;
     std::vector<std::string> m_FailedLoads;
     std::vector<Ordered> m_Order;
-    // RebuildOrder's scratch, kept from one rebuild to the next.
-    struct Gathered {
-        Ordered entry;
-        HookMask hooks;
-        bool started;
-    };
-    std::vector<Gathered> m_OrderScratch;
+    // The order's scratch, kept from one rebuild to the next.
+    std::vector<Gathered> m_OrderScratch, m_OrderSorted;
     std::vector<int> m_OrderValues;
+    std::vector<Ordered> m_OrderMerge;
+    // Roots added to the active scene since the lists were made, whose subtrees are not listed.
+    std::vector<Ref<SceneObject>> m_NewRoots;
     // Per-hook lists filtered from m_Order when it is rebuilt: OnFrame, OnAfterFrame,
     // OnPhysicsStep, and the components still to start (pruned after each start phase).
     std::vector<Ordered> m_Frame, m_AfterFrame, m_PhysicsStep, m_Unstarted;
     bool m_OrderDirty = true;
     uint64_t m_StructureVersion = 0;
+    uint64_t m_ParentingVersion = 0;
     // Rises whenever a component may have come to be enabled (creation, activation, enabling);
     // with the structure version, what the last start phase saw (see Step).
     uint64_t m_Enablings = 0;

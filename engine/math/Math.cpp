@@ -62,37 +62,6 @@ float Angle(Quat a, Quat b) {
     return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * kRadToDeg;
 }
 
-Quat SlerpUnclamped(Quat a, Quat b, float t) {
-    if (glm::dot(a, b) < 0) b = -b;
-    return glm::normalize(glm::slerp(a, b, t));
-}
-
-float Repeat(float t, float length) {
-    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
-
-float DeltaAngle(float from, float to) {
-    float d = Repeat(to - from, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    return d;
-}
-
-float MoveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
-    return current + std::copysign(maxDelta, target - current);
-}
-
-Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
-    Vec3 d = target - current;
-    float dist = glm::length(d);
-    if (dist <= maxDelta || dist < 1e-12f) return target;
-    return current + d / dist * maxDelta;
-}
-
-bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-6f * 8);
-}
-
 Color Over(Color top, Color below) {
     const float a = std::clamp(top.a, 0.0f, 1.0f);
     return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a),

@@ -49,8 +49,6 @@ Vec3 EulerAngles(Quat q);
 Quat LookRotation(Vec3 forward, Vec3 up = kUp);
 /// Angle in degrees between two rotations.
 float Angle(Quat a, Quat b);
-/// Spherical interpolation; t is not clamped.
-Quat SlerpUnclamped(Quat a, Quat b, float t);
 
 inline float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -71,12 +69,6 @@ inline Color LerpUnclamped(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
             a.a + (b.a - a.a) * t};
 }
-/// Wraps an angle in degrees to (-180, 180].
-float DeltaAngle(float from, float to);
-float Repeat(float t, float length);
-float MoveTowards(float current, float target, float maxDelta);
-Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
-bool Approximately(float a, float b);
 
 /// `top` laid over an opaque `below` by its alpha; the result is opaque.
 Color Over(Color top, Color below);

@@ -113,15 +113,13 @@ void Bodies::Regroup() {
     std::erase_if(m_Bodies, [](const BodyRegistration& r) {
         return !r.body || !r.body->IsActiveAndEnabled();
     });
-
-    // Every entry is looked at again: links, watches, the queue and the walk start anew.
-    for (auto& e : m_Entries) {
-        Unlink(*e);
-        e->queued = false;
-        e->inWalk = false;
-    }
-    m_Queue.clear();
-    m_Walk.clear();
+    // The owners found last time still hold unless the hierarchy above the colliders changed.
+    bool ownersHold = m_SeenParenting == m_World.ParentingVersion();
+    for (const auto& r : m_Bodies)
+        if (!r.grouped && r.body->GetSceneObject()->InstanceId() < m_FirstNewObject)
+            ownersHold = false;
+    m_SeenParenting = m_World.ParentingVersion();
+    m_FirstNewObject = Object::NextInstanceId();
 
     struct Want {
         uint64_t owner;
@@ -135,37 +133,61 @@ void Bodies::Regroup() {
     wants.reserve(m_Bodies.size() + m_Colliders.size());
     index.reserve(m_Bodies.size() + m_Colliders.size());
     for (auto& r : m_Bodies) {
+        r.grouped = true;
         index.emplace(r.id, wants.size());
         wants.push_back({r.id, r.body.Get(), r.body->GetSceneObject(), {}});
     }
     for (auto& r : m_Colliders) {
         Collider* c = r.collider.Get();
-        Rigidbody* owner = OwnerOf(*c);
+        // A body owner must still be registered; else the collider is looked at again.
+        if (!r.grouped || !ownersHold || (!r.ownerStatic && !index.contains(r.owner))) {
+            Rigidbody* owner = OwnerOf(*c);
+            r.ownerStatic = !owner;
+            r.owner = owner ? owner->InstanceId() : c->GetSceneObject()->InstanceId();
+            r.grouped = true;
+        }
         size_t at;
-        if (owner) {
-            auto it = index.find(owner->InstanceId());
+        if (!r.ownerStatic) {
+            auto it = index.find(r.owner);
             if (it == index.end()) continue;  // its body is out of the simulation
             at = it->second;
         } else {
             SceneObject* o = c->GetSceneObject();
-            auto [it, added] = index.emplace(o->InstanceId(), wants.size());
-            if (added) wants.push_back({o->InstanceId(), nullptr, o, {}});
+            auto [it, added] = index.emplace(r.owner, wants.size());
+            if (added) wants.push_back({r.owner, nullptr, o, {}});
             at = it->second;
         }
         wants[at].members.push_back({r.serial, r.collider});
     }
 
+    // An entry that keeps its owner and its colliders stays as it stands: its links, its place
+    // in the queue and in the walk. The others are looked at again, as are the new ones.
+    auto sameMembers = [](const std::vector<Member>& a, const std::vector<Member>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Member& x, const Member& y) { return x.serial == y.serial; });
+    };
     std::vector<std::unique_ptr<Entry>> kept;
+    std::vector<Entry*> changed;
     kept.reserve(wants.size());
+    bool released = false;
     for (auto& e : m_Entries) {
         auto it = index.find(e->owner);
         if (it == index.end() || !e->object) {
             Release(*e);
+            KeepSpare(*e, e->solid);
+            KeepSpare(*e, e->trigger);
+            e->queued = e->inWalk = false;
+            released = true;
             continue;
         }
-        wants[it->second].taken = true;
-        e->members = std::move(wants[it->second].members);
-        e->seenValid = false;  // other members may hold the same revisions
+        Want& w = wants[it->second];
+        w.taken = true;
+        if (!sameMembers(e->members, w.members)) {
+            Unlink(*e);
+            e->members = std::move(w.members);
+            e->seenValid = false;  // other members may hold the same revisions
+            changed.push_back(e.get());
+        }
         kept.push_back(std::move(e));
     }
     for (auto& w : wants) {
@@ -189,16 +211,26 @@ void Bodies::Regroup() {
             w.body->m_Body = e->rigid.get();
             w.body->m_Entry = e.get();
         }
+        changed.push_back(e.get());
         kept.push_back(std::move(e));
+    }
+    if (released) {
+        // The queue and the walk lose the entries that went, before those are freed.
+        std::erase_if(m_Queue, [](const Entry* e) { return !e->queued; });
+        std::erase_if(m_Walk, [](const Entry* e) { return !e->inWalk; });
     }
     m_Entries = std::move(kept);
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         Entry& e = *m_Entries[i];
         e.bodies = this;
         e.index = i;
-        Link(e);
-        e.queued = true;
-        m_Queue.push_back(&e);
+    }
+    for (Entry* e : changed) {
+        Link(*e);
+        if (!e->queued) {
+            e->queued = true;
+            m_Queue.push_back(e);
+        }
     }
 }
 
@@ -327,7 +359,10 @@ void Bodies::SyncAll() {
     if (m_Exhaustive)
         for (auto& e : m_Entries)
             Queue(*e);
-    if (m_Queue.empty()) return;
+    if (m_Queue.empty()) {
+        m_Spares.clear();
+        return;
+    }
     // In the entries' order, as Bullet must be told.
     m_Syncing.swap(m_Queue);
     std::sort(m_Syncing.begin(), m_Syncing.end(),
@@ -350,6 +385,7 @@ void Bodies::SyncAll() {
     }
     m_InSync = false;
     m_Syncing.clear();
+    m_Spares.clear();
 }
 
 void Bodies::Prepare(Rigidbody& b) {

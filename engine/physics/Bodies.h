@@ -5,10 +5,15 @@
 // - Grouping: a collider belongs to the nearest Rigidbody on its object or an ancestor (that
 //   body's entry); a collider with none is static and joins its own object's entry. Entries are
 //   matched to the registrations again only when a registration came or went or the scene's
-//   structure changed; an entry that keeps its owner keeps its Bullet objects.
+//   structure changed; an entry that keeps its owner keeps its Bullet objects, and one that also
+//   keeps its colliders is left as it stands (a level switch regroups only the courses' bodies).
+//   A collider's owner is looked for again only when its own was unregistered, an object was
+//   re-parented, or a body came to an object older than the last regrouping.
 // - Building: an entry's compound is described from its colliders (shape, centre, the local
 //   poses up to the entry's object, its world scale) and built again only when the description
-//   or the body's configuration differs from what was built. Whether a description can have
+//   or the body's configuration differs from what was built. A compound of an entry that went
+//   in a regrouping serves a new one of the very same children in the same sync: it is what
+//   building them would give, shape for shape and child for child. Whether a description can have
 //   changed is told by revision counters, so an unchanged body costs no description.
 // - Posing: before every step and query, an entry whose node was written since moves its Bullet
 //   objects there; a kinematic body given MovePosition sweeps there through the step. After the
@@ -89,10 +94,16 @@ private:
         uint64_t serial;
         uint64_t id;
         Ref<Collider> collider;
+        // The owner the last regrouping found: a body's instance id, or the collider's own
+        // object's when static.
+        bool grouped = false;
+        bool ownerStatic = false;
+        uint64_t owner = 0;
     };
     struct BodyRegistration {
         uint64_t id;
         Ref<Rigidbody> body;
+        bool grouped = false;
     };
     // A dynamic body with frozen position axes: where the step started and which axes are free.
     struct Frozen {
@@ -114,8 +125,12 @@ private:
     void SortWalk();
 
     // Building (BodyBuild.cpp).
-    static void BuildPart(Part& p, const std::vector<ChildDesc>& children,
-                          const std::vector<Member>& members, Vec3 center);
+    void BuildPart(Part& p, const std::vector<ChildDesc>& children,
+                   const std::vector<Member>& members, Vec3 center);
+    /// Keeps the compound of a part whose entry goes, for a new part of the same colliders.
+    void KeepSpare(const Entry& e, Part& p);
+    /// Gives `p` a kept compound of exactly these children about `center`; false when none.
+    bool TakeSpare(Part& p, const std::vector<ChildDesc>& children, Vec3 center);
     static void UnlinkChildren(Part& p);
     void Describe(const Entry& e, std::vector<ChildDesc>& out) const;
     void Rebuild(Entry& e, std::vector<ChildDesc> children, const Config& cfg);
@@ -133,10 +148,25 @@ private:
     uint64_t m_NextSerial = 1;
     bool m_Dirty = true;
     uint64_t m_SeenStructure = 0;
+    // At the last regrouping: the scene's parenting version, and the instance id of the first
+    // object made after it. Owners found then hold while nothing was re-parented and no body came
+    // to an object older than that.
+    uint64_t m_SeenParenting = 0;
+    uint64_t m_FirstNewObject = 0;
     bool m_Exhaustive = false;
     std::vector<std::unique_ptr<Entry>> m_Entries;  // in the order they were made
-    std::vector<ChildDesc> m_Described;             // Update's scratch, reused from step to step
-    std::vector<uint64_t> m_Stamp;                  // the same
+    // Compounds of entries that went in a regrouping, until the end of the sync: a course built
+    // where one of the same capsules stood takes their shapes instead of making its own.
+    struct Spare {
+        bool trigger;
+        Vec3 center;
+        std::vector<ChildDesc> children;  // the part's, as built
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    };
+    std::vector<Spare> m_Spares;
+    std::vector<ChildDesc> m_Described;  // Update's scratch, reused from step to step
+    std::vector<uint64_t> m_Stamp;       // the same
 
     std::vector<Entry*> m_Queue;    // for the next sync
     std::vector<Entry*> m_Syncing;  // the sync under way's, by index

@@ -8,6 +8,9 @@
 //   and each step puts the frozen coordinates back exactly (Bodies::PutBackFrozen).
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Bodies.h"
@@ -50,19 +53,85 @@ void Bodies::UnlinkChildren(Part& p) {
         if (Collider* c = m.collider.Get(); c && c->m_Part == &p) c->m_Part = nullptr;
 }
 
+namespace {
+
+/// Bit for bit (0 and -0 differ, as they may in what is built from them).
+bool SameBits(std::initializer_list<float> a, std::initializer_list<float> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float x, float y) {
+        return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+    });
+}
+
+bool SameBits(Vec3 a, Vec3 b) {
+    return SameBits({a.x, a.y, a.z}, {b.x, b.y, b.z});
+}
+
+/// The same child of a compound, whichever collider it stands for.
+bool SameChild(const ChildDesc& a, const ChildDesc& b) {
+    const ColliderShape &x = a.shape, &y = b.shape;
+    return a.trigger == b.trigger && x.kind == y.kind && x.axis == y.axis &&
+           SameBits(x.halfExtents, y.halfExtents) &&
+           SameBits({x.radius, x.height}, {y.radius, y.height}) &&
+           SameBits(a.position, b.position) &&
+           SameBits({a.rotation.x, a.rotation.y, a.rotation.z, a.rotation.w},
+                    {b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w});
+}
+
+}  // namespace
+
+void Bodies::KeepSpare(const Entry& e, Part& p) {
+    if (!p.compound || !e.isBuilt) return;
+    Spare spare{p.trigger, e.center, {}, std::move(p.compound), std::move(p.shapes)};
+    for (const ChildDesc& d : e.built)
+        if (d.trigger == p.trigger) spare.children.push_back(d);
+    m_Spares.push_back(std::move(spare));
+}
+
+bool Bodies::TakeSpare(Part& p, const std::vector<ChildDesc>& children, Vec3 center) {
+    if (std::none_of(children.begin(), children.end(),
+                     [&p](const ChildDesc& d) { return d.trigger == p.trigger; }))
+        return false;
+    for (auto s = m_Spares.begin(); s != m_Spares.end(); ++s) {
+        if (s->trigger != p.trigger || !SameBits(s->center, center)) continue;
+        auto d = children.begin();
+        bool same = true;
+        for (const ChildDesc& kept : s->children) {
+            while (d != children.end() && d->trigger != p.trigger)
+                ++d;
+            if (d == children.end() || !SameChild(kept, *d++)) {
+                same = false;
+                break;
+            }
+        }
+        while (same && d != children.end() && d->trigger != p.trigger)
+            ++d;
+        if (!same || d != children.end()) continue;
+        p.compound = std::move(s->compound);
+        p.shapes = std::move(s->shapes);
+        // Spares of the same children are alike: which one goes where does not matter.
+        if (s != m_Spares.end() - 1) *s = std::move(m_Spares.back());
+        m_Spares.pop_back();
+        return true;
+    }
+    return false;
+}
+
 void Bodies::BuildPart(Part& p, const std::vector<ChildDesc>& children,
                        const std::vector<Member>& members, Vec3 center) {
     UnlinkChildren(p);
     p.compound.reset();
     p.shapes.clear();
     p.children.clear();
+    const bool spare = TakeSpare(p, children, center);
     for (const ChildDesc& d : children) {
         if (d.trigger != p.trigger) continue;
-        if (!p.compound) p.compound = std::make_unique<btCompoundShape>();
-        auto shape = MakeShape(d.shape);
-        p.compound->addChildShape(btTransform(ToBt(d.rotation), ToBt(d.position - center)),
-                                  shape.get());
-        p.shapes.push_back(std::move(shape));
+        if (!spare) {
+            if (!p.compound) p.compound = std::make_unique<btCompoundShape>();
+            auto shape = MakeShape(d.shape);
+            p.compound->addChildShape(btTransform(ToBt(d.rotation), ToBt(d.position - center)),
+                                      shape.get());
+            p.shapes.push_back(std::move(shape));
+        }
         for (const Member& m : members)
             if (m.serial == d.serial) {
                 if (Collider* c = m.collider.Get()) {

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/World.h"
@@ -60,6 +62,17 @@ std::optional<std::string> UrlRefusal(std::string_view url, const std::filesyste
     return std::nullopt;
 }
 
+struct SystemUrlOpener::Running {
+    std::mutex mutex;
+    std::condition_variable exited;
+    int count = 0;
+};
+
+SystemUrlOpener::SystemUrlOpener(std::string program, std::filesystem::path dataDir)
+    : m_Program(std::move(program)),
+      m_DataDir(std::move(dataDir)),
+      m_Running(std::make_shared<Running>()) {}
+
 std::string DesktopUrlFor(std::string_view url) {
     static constexpr std::string_view kStoreLink = "market://details?";
     if (url.size() >= kStoreLink.size() && Lower(url.substr(0, kStoreLink.size())) == kStoreLink)
@@ -75,14 +88,26 @@ bool SystemUrlOpener::Open(std::string_view url) {
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    {
+        std::lock_guard lock(m_Running->mutex);
+        ++m_Running->count;
+    }
     // The handler may outlive this call by a while; a waiting thread keeps it from lingering as
     // a zombie without touching the process's SIGCHLD disposition.
-    std::thread([child] {
+    std::thread([child, running = m_Running] {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        std::lock_guard lock(running->mutex);
+        --running->count;
+        running->exited.notify_all();
     }).detach();
     return true;
+}
+
+bool SystemUrlOpener::WaitForHandlers(std::chrono::milliseconds atMost) const {
+    std::unique_lock lock(m_Running->mutex);
+    return m_Running->exited.wait_for(lock, atMost, [this] { return m_Running->count == 0; });
 }
 
 RecordingUrlOpener& HeadlessUrlRecorder() {

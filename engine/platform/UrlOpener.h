@@ -15,7 +15,9 @@
 //   default).
 // - Open does not wait for the handler; it reports only whether the request could be handed on.
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,14 +60,20 @@ std::string DesktopUrlFor(std::string_view url);
 /// the URL and reaps it in the background; a URL that UrlRefusal refuses is not handed on.
 class SystemUrlOpener final : public UrlOpener {
 public:
-    explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {})
-        : m_Program(std::move(program)), m_DataDir(std::move(dataDir)) {}
+    explicit SystemUrlOpener(std::string program = "xdg-open", std::filesystem::path dataDir = {});
     bool Open(std::string_view url) override;
     void SetDataDir(std::filesystem::path dataDir) { m_DataDir = std::move(dataDir); }
+    /// Waits until every handler this opener started has exited, so that a test can read what
+    /// they did, and what they did not, without guessing how long they take; false if some are
+    /// still running after `atMost`. The game never waits.
+    bool WaitForHandlers(std::chrono::milliseconds atMost) const;
 
 private:
+    struct Running;  // the handlers still running, shared with the threads that reap them
+
     std::string m_Program;
     std::filesystem::path m_DataDir;
+    std::shared_ptr<Running> m_Running;
 };
 
 /// The world's registered opener; without one, a process-wide recording opener in headless runs

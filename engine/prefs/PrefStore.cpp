@@ -435,18 +435,6 @@ std::size_t PrefStore::PendingWrites() const {
     return m_Pending.size();
 }
 
-bool PrefStore::Flush(std::chrono::milliseconds wait) {
-    std::vector<std::string> errors;
-    bool done = false;
-    {
-        std::lock_guard lock(m_Mutex);
-        done = !m_Db || FlushLocked(static_cast<int>(wait.count()), errors);
-    }
-    for (const auto& line : errors)
-        m_Log.Error(line);
-    return done;
-}
-
 std::optional<Value> PrefStore::Lookup(std::string_view key, std::string& error) const {
     std::optional<Value> value;
     if (!m_Select) return value;

@@ -105,9 +105,6 @@ public:
     bool InMemory() const { return m_InMemory; }
     /// Changes kept in memory while another process holds the lock or the device has no room.
     std::size_t PendingWrites() const;
-    /// Tries to write the waiting changes now, waiting up to `wait` for the lock; true when none
-    /// are left.
-    bool Flush(std::chrono::milliseconds wait);
 
 private:
     struct OpenResult;

@@ -67,14 +67,6 @@ void Mesh::Complete() {
     ++m_Version;
 }
 
-void Mesh::SetVertices(std::vector<Vec3> vertices) {
-    m_Vertices = std::move(vertices);
-    m_Normals.clear();
-    m_Uv.clear();
-    m_Colors.clear();
-    Complete();
-}
-
 bool Mesh::SetUv(std::vector<Vec2> uv) {
     if (uv.size() != m_Vertices.size()) return false;
     m_Uv = std::move(uv);

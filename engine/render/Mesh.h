@@ -42,8 +42,6 @@ public:
     const std::vector<Color>& Colors() const { return m_Colors; }
     size_t VertexCount() const { return m_Vertices.size(); }
 
-    /// Replaces the vertices (three per triangle) and fills the other arrays in as a load does.
-    void SetVertices(std::vector<Vec3> vertices);
     /// Arrays of another length than the vertices are refused (false), leaving the mesh as it was.
     bool SetUv(std::vector<Vec2> uv);
     bool SetColors(std::vector<Color> colors);

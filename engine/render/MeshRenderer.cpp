@@ -8,12 +8,6 @@ Color MeshRenderer::GetColor() const {
     return Color::White();
 }
 
-Vec2 MeshRenderer::TextureOffset() const {
-    if (m_HasOffset) return m_TextureOffset;
-    if (Material* m = m_Material.Get()) return m->TextureOffset;
-    return {0, 0};
-}
-
 void MeshRenderer::Visit(FieldVisitor& v) {
     Component::Visit(v);
     Field(v, "mesh", Mesh);

@@ -29,12 +29,6 @@ public:
         m_Color = c;
         m_HasColor = true;
     }
-    /// Texture offset of this renderer's material instance (scrolling textures).
-    Vec2 TextureOffset() const;
-    void SetTextureOffset(Vec2 offset) {
-        m_TextureOffset = offset;
-        m_HasOffset = true;
-    }
 
     void Visit(FieldVisitor& v) override;
 
@@ -42,8 +36,6 @@ private:
     Ref<Material> m_Material;
     Color m_Color = Color::White();
     bool m_HasColor = false;
-    Vec2 m_TextureOffset{0, 0};
-    bool m_HasOffset = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/scene/ContentFile.h"
+#include "engine/scene/FieldValues.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
@@ -19,40 +20,6 @@ std::string JoinPath(const std::string& parent, std::string_view name, size_t in
     return parent + "." + std::string(name);
 }
 
-bool FitsInt64(const json& j) {
-    return !j.is_number_unsigned() || j.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
-}
-
-/// A number a float holds without turning infinite (1e39 would).
-bool FitsFloat(const json& j) {
-    if (!j.is_number()) return false;
-    double d = j.get<double>();
-    return std::isfinite(d) && std::abs(d) <= FLT_MAX;
-}
-
-std::optional<Color> ParseHexColor(const std::string& s) {
-    if (s.size() != 7 && s.size() != 9) return std::nullopt;
-    if (s[0] != '#') return std::nullopt;
-    auto hex = [&](size_t i) -> int {
-        int v = 0;
-        for (size_t k = i; k < i + 2; ++k) {
-            char c = s[k];
-            v *= 16;
-            if (c >= '0' && c <= '9')
-                v += c - '0';
-            else if (c >= 'a' && c <= 'f')
-                v += c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                v += c - 'A' + 10;
-            else
-                return -1;
-        }
-        return v;
-    };
-    int r = hex(1), g = hex(3), b = hex(5), a = s.size() == 9 ? hex(7) : 255;
-    if (r < 0 || g < 0 || b < 0 || a < 0) return std::nullopt;
-    return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
-}
 }  // namespace
 
 // Reader -------------------------------------------------------------------------------------
@@ -242,18 +209,10 @@ void JsonFieldReader::Value(std::string_view name, Quat& v) {
     float f[4];
     Numbers(name, f, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]",
             [&](size_t n, const FieldPath& path) {
-                if (n == 3) {
-                    v = math::Euler({f[0], f[1], f[2]});
-                    return;
-                }
-                // A unit quaternion as written by the engine reads back bit for bit; normalizing it
-                // again could move the last bit and make copies and dumps drift.
-                Quat q(f[3], f[0], f[1], f[2]);
-                float len2 = glm::dot(q, q);
-                if (!(len2 > 1e-12f) || !std::isfinite(len2)) {
-                    return Fail(path, "a rotation quaternion must not be [0, 0, 0, 0]");
-                }
-                v = std::abs(len2 - 1.0f) > 1e-5f ? glm::normalize(q) : q;
+                if (auto q = RotationFromNumbers(f, n))
+                    v = *q;
+                else
+                    Fail(path, "a rotation quaternion must not be [0, 0, 0, 0]");
             });
 }
 
@@ -312,27 +271,16 @@ void JsonFieldReader::Reference(std::string_view name, Handle& target, const Ref
             if (auto it = m_Resolver.objects->find(id); it != m_Resolver.objects->end())
                 obj = it->second;
         if (!obj) return Fail(path, "no object with id '" + InputExcerpt(id) + "'");
-        if (type.accepts(obj)) {
-            found = obj;
-        } else {
-            std::string_view wanted;
-            if (auto c = j->find("component"); c != j->end() && c->is_string())
-                wanted = c->get_ref<const std::string&>();
-            int index = 0;
-            if (auto i = j->find("index"); i != j->end() && i->is_number_integer())
-                index = i->get<int>();
-            for (auto& c : obj->Components()) {
-                if (!type.accepts(c.get())) continue;
-                if (!wanted.empty() && c->TypeName() != wanted) continue;
-                if (index-- == 0) {
-                    found = c.get();
-                    break;
-                }
-            }
-            if (!found)
-                return Fail(path, "object '" + InputExcerpt(id) + "' has no " +
-                                      std::string(wanted.empty() ? type.name : wanted));
-        }
+        std::string_view wanted;
+        if (auto c = j->find("component"); c != j->end() && c->is_string())
+            wanted = c->get_ref<const std::string&>();
+        int index = 0;
+        if (auto i = j->find("index"); i != j->end() && i->is_number_integer())
+            index = i->get<int>();
+        found = PickReferent(*obj, type, wanted, index);
+        if (!found)
+            return Fail(path, "object '" + InputExcerpt(id) + "' has no " +
+                                  std::string(wanted.empty() ? type.name : wanted));
     } else if (auto e = j->find("external"); e != j->end() && m_Resolver.allowExternal) {
         Handle h{(*e)[0].get<uint32_t>(), (*e)[1].get<uint32_t>()};
         found = handles::Resolve(h);

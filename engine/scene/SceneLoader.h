@@ -55,8 +55,6 @@ public:
     SceneLoader(World& world, std::filesystem::path contentRoot);
     ~SceneLoader() override;
 
-    const std::filesystem::path& ContentRoot() const { return m_Root; }
-
     /// Called with the content-relative path and the parsed description of every scene, template
     /// and asset file read from now on, on the thread that reads it (a background load's worker
     /// too), before the description is checked or used.
@@ -89,6 +87,21 @@ public:
     void BeginLoad();
     void EndLoad(bool commit);
 
+    /// BeginLoad and EndLoad for as long as it lives: what was read inside stays only when
+    /// `commit` is set by then (a build sets it once it succeeded).
+    struct LoadBracket {
+        explicit LoadBracket(SceneLoader* l) : loader(l) {
+            if (loader) loader->BeginLoad();
+        }
+        ~LoadBracket() {
+            if (loader) loader->EndLoad(commit);
+        }
+        LoadBracket(const LoadBracket&) = delete;
+        LoadBracket& operator=(const LoadBracket&) = delete;
+        SceneLoader* loader;
+        bool commit = false;
+    };
+
 private:
     /// Reads one asset file into the current bracket; null with `error` set on failure.
     Asset* ParseAsset(const std::string& path, std::string& error);
@@ -102,6 +115,8 @@ private:
     std::vector<std::unique_ptr<Asset>> m_Staged;                       // read by the open brackets
     std::vector<size_t> m_Brackets;  // m_Staged size at each open bracket
 };
+
+// Copies (Instantiate.cpp) ----------------------------------------------------------------------
 
 /// A copy of `original` and its children, with references between them pointing to the copies
 /// and references to anything else kept. The copy is named "<name>(Clone)" and placed under

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class PreparedTemplate;
+
 class Template final : public Asset {
     DW_ASSET(Template, "Template")
 
@@ -27,7 +29,21 @@ public:
         if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
         return m_Description;
     }
-    void SetRoot(std::shared_ptr<const nlohmann::json> root) { m_Description = std::move(root); }
+    /// Replaces the description; the template has no prepared form until one is given.
+    void SetRoot(std::shared_ptr<const nlohmann::json> root) {
+        m_Description = std::move(root);
+        m_Prepared.reset();
+    }
+    /// The description made ready for copies (PreparedTemplate.h), which are then built from it;
+    /// null when the description has none. The loader prepares what it reads, on the thread that
+    /// reads it.
+    std::shared_ptr<const PreparedTemplate> Prepared() const {
+        Root();
+        return m_Prepared;
+    }
+    void SetPrepared(std::shared_ptr<const PreparedTemplate> prepared) {
+        m_Prepared = std::move(prepared);
+    }
     /// Name of the root object.
     const std::string& RootName() const {
         Root();
@@ -49,6 +65,7 @@ public:
 
 private:
     std::shared_ptr<const nlohmann::json> m_Description;
+    std::shared_ptr<const PreparedTemplate> m_Prepared;
     std::string m_DescriptionName;
     mutable std::function<void(Template&)> m_Read;
     std::function<void()> m_Ahead;

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/math/Math.h"
 
 namespace engine::tween {
@@ -143,7 +144,10 @@ public:
 
     explicit operator bool() const { return HasValue(); }
     /// Calls the callable; it must not be empty.
-    R operator()(A... args) { return m_Invoke(Buffer(), std::forward<A>(args)...); }
+    R operator()(A... args) {
+        DW_ASSERT(m_Invoke, "SmallFunction: called while empty; test it first (if (fn))");
+        return m_Invoke(Buffer(), std::forward<A>(args)...);
+    }
 
 private:
     R (*m_Invoke)(void*, A...) = nullptr;
@@ -204,7 +208,10 @@ public:
         return s;
     }
     explicit operator bool() const { return HasValue(); }
-    void operator()(const Packed& v) { m_Invoke(Buffer(), v); }
+    void operator()(const Packed& v) {
+        DW_ASSERT(m_Invoke, "PackedSetter: called while empty; test it first");
+        m_Invoke(Buffer(), v);
+    }
 
 private:
     void (*m_Invoke)(void*, const Packed&) = nullptr;
@@ -224,7 +231,10 @@ public:
         return g;
     }
     explicit operator bool() const { return HasValue(); }
-    Packed operator()() { return m_Invoke(Buffer()); }
+    Packed operator()() {
+        DW_ASSERT(m_Invoke, "PackedGetter: called while empty; test it first");
+        return m_Invoke(Buffer());
+    }
 
 private:
     Packed (*m_Invoke)(void*) = nullptr;

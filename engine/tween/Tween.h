@@ -62,8 +62,6 @@ public:
     explicit operator bool() const { return IsActive(); }
     /// Active, not paused and not inside a sequence.
     bool IsPlaying() const;
-    /// Seconds played, loops included, delay excluded.
-    float Elapsed() const;
     /// Length of one loop, or of all loops (infinite when they are endless).
     float Duration(bool includeLoops = false) const;
     /// Loops played to their end so far.
@@ -92,9 +90,7 @@ public:
     Tween& SetTarget(ObjectRef target);
     /// Starts from this value instead of the current one (value tweens only).
     Tween& From(float value);
-    Tween& From(Vec2 value);
     Tween& From(Vec3 value);
-    Tween& From(Color value);
 
     Tween& OnComplete(Callback fn);
     Tween& OnKill(Callback fn);

@@ -124,18 +124,14 @@ public:
     /// World rotation to Euler angles (degrees); see RotateMode.
     Tween RotateTo(Transform& transform, Vec3 eulerDegrees, float duration,
                    RotateMode mode = RotateMode::Shortest);
-    Tween RotateTo(Transform& transform, Quat to, float duration);
     Tween RotateLocalTo(Transform& transform, Vec3 eulerDegrees, float duration,
                         RotateMode mode = RotateMode::Shortest);
-    Tween RotateLocalTo(Transform& transform, Quat to, float duration);
     /// Local scale.
     Tween ScaleTo(Transform& transform, Vec3 to, float duration);
     Tween ScaleTo(Transform& transform, float to, float duration);
     /// Jumps to a world position.
     Tween JumpTo(Transform& transform, Vec3 to, float height, int jumps, float duration,
                  bool snapping = false);
-    Tween JumpLocalTo(Transform& transform, Vec3 to, float height, int jumps, float duration,
-                      bool snapping = false);
     Tween ShakePosition(Transform& transform, float duration, Vec3 strength, int vibrato = 10,
                         float randomness = 90, bool fadeOut = true);
     Tween ShakePosition(Transform& transform, float duration, float strength = 1, int vibrato = 10,
@@ -218,8 +214,6 @@ public:
     /// The ease of tweens made from now on (sequences and shakes excepted).
     void SetDefaultEase(Ease ease) { m_DefaultEase = ease; }
     Ease DefaultEase() const { return m_DefaultEase; }
-    /// Restarts the shake generator.
-    void SetSeed(std::uint32_t seed);
 
     struct Impl;
 

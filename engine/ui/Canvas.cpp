@@ -49,11 +49,6 @@ Vec2 Canvas::Size(Vec2 screen) const {
     return screen / ScaleFactor(screen);
 }
 
-Vec2 Canvas::Size() const {
-    const Canvas* root = RootCanvas();
-    return root->Size(UiScreenSize(GetWorld()));
-}
-
 Rect Canvas::LocalRect() const {
     return ComputeUiLayout(*GetTransform(), UiScreenSize(GetWorld())).rect;
 }

@@ -43,8 +43,6 @@ public:
     /// The camera of camera mode (a camera component, known to the renderer).
     Ref<Component> WorldCamera() const { return m_Camera; }
     void SetWorldCamera(Ref<Component> camera) { m_Camera = camera; }
-    float PlaneDistance() const { return m_PlaneDistance; }
-    void SetPlaneDistance(float d) { m_PlaneDistance = d; }
     /// True in camera mode with a live camera; such a canvas stacks below the overlays.
     bool DrawsThroughCamera() const {
         return m_RenderMode == CanvasRenderMode::ScreenSpaceCamera && m_Camera.IsValid();
@@ -75,7 +73,6 @@ public:
     float ScaleFactor() const;
     /// The root canvas's size in canvas units: screen / scale factor.
     Vec2 Size(Vec2 screen) const;
-    Vec2 Size() const;
     /// This canvas's own rectangle in its local units, relative to its pivot (the centre for a
     /// root canvas).
     Rect LocalRect() const;

@@ -10,10 +10,6 @@ UiRect* UiGraphic::GetRect() const {
     return GetComponent<UiRect>();
 }
 
-Canvas* UiGraphic::GetCanvas() const {
-    return GetSceneObject()->GetComponentInParent<Canvas>();
-}
-
 void UiGraphic::Visit(FieldVisitor& v) {
     Field(v, "m_Color", m_Color);
     Field(v, "m_RaycastTarget", m_RaycastTarget);

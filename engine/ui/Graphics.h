@@ -33,8 +33,6 @@ public:
 
     /// The node's rectangle, or nullptr.
     UiRect* GetRect() const;
-    /// The nearest canvas at or above the node, or nullptr.
-    Canvas* GetCanvas() const;
 
     void Visit(FieldVisitor& v) override;
 

@@ -13,8 +13,6 @@ namespace engine {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 
-    float XMin() const { return x; }
-    float YMin() const { return y; }
     float XMax() const { return x + width; }
     float YMax() const { return y + height; }
     Vec2 Min() const { return {x, y}; }

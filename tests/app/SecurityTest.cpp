@@ -17,7 +17,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/platform/UrlOpener.h"
@@ -91,15 +90,15 @@ TEST(Security, OpeningAUrlRunsNoShell) {
 
     engine::SystemUrlOpener opener(handler.string());
     if (opener.Open(url)) {
-        for (int i = 0; i < 500 && !fs::exists(args); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Once the handler has exited, so has any shell it could have been run through, with
+        // everything that shell would have run.
+        ASSERT_TRUE(opener.WaitForHandlers(std::chrono::seconds(20)));
         ASSERT_TRUE(fs::exists(args)) << "the handler never ran";
         std::string got = ReadFile(args);
         ASSERT_FALSE(got.empty());
         got.pop_back();  // the handler's newline
         EXPECT_EQ(got.substr(got.rfind('\n') + 1), url) << "the last argument is the URL";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(marker)) << "a shell ran part of the URL";
 }
 

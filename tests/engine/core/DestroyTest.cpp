@@ -219,6 +219,34 @@ TEST_F(DestroyTest, RefsCompareByTargetAndReadNullOnceDestroyed) {
         EXPECT_FALSE(f == rp);
 }
 
+// Refs that compare equal hash equal, so a hashed set finds a dead key under any dead Ref or
+// null, and a live one only under a Ref to the same object.
+TEST_F(DestroyTest, EqualRefsHashEqualSoAHashedSetFindsEveryEqualKey) {
+    SceneObject* o = w.CreateObject("O");
+    Ref<Probe> a(AddProbe(o, "a")), b(AddProbe(o, "b")), live(AddProbe(o, "live"));
+    const std::hash<Ref<Probe>> hash;
+    EXPECT_EQ(hash(a), hash(Ref<Probe>(a.Get())));
+
+    w.DestroyImmediate(a.Get());
+    w.DestroyImmediate(b.Get());
+    ASSERT_TRUE(a == b);
+    EXPECT_EQ(hash(a), hash(b));
+    EXPECT_EQ(hash(a), hash(Ref<Probe>()));
+
+    std::unordered_set<Ref<Probe>> set{a, live};
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.count(b), 1u) << "a dead key is found under another dead Ref";
+    EXPECT_EQ(set.count(Ref<Probe>()), 1u) << "and under null";
+    EXPECT_EQ(set.count(live), 1u);
+    EXPECT_FALSE(set.insert(b).second) << "an equal key is not added twice";
+
+    // The frames after: a new object in a freed slot is not the dead key.
+    w.StepSeconds(coretest::kFrame60);
+    Ref<Probe> fresh(AddProbe(w.CreateObject("N"), "n"));
+    EXPECT_EQ(set.count(fresh), 0u);
+    EXPECT_EQ(set.count(b), 1u);
+}
+
 struct TestAsset final : engine::Asset {
     DW_ASSET(TestAsset, "Test.Asset")
 };

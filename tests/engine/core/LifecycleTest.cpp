@@ -120,6 +120,51 @@ TEST_F(LifecycleTest, ManyExecutionOrdersRunLowestFirstWithTiesInHierarchyOrder)
     EXPECT_THAT(frameLines(), ElementsAreArray(expected));
 }
 
+// Objects made later as new roots (a copy, a level) run among the others by execution order:
+// after the active scene's components of their order and before the kept scene's, in hierarchy
+// order among themselves; so also once the order is made again from the scenes.
+TEST_F(LifecycleTest, NewRootsRunAmongTheOthersByOrderActiveSceneBeforeKept) {
+    SceneObject* a = w.CreateObject("A");
+    Attach<OrderedProbe<1>>(a, "a1");
+    Attach<OrderedProbe<-1>>(a, "a-1");
+    SceneObject* k = w.CreateObject("K");
+    Attach<OrderedProbe<1>>(k, "k1");
+    Attach(k, "k0");
+    Attach<OrderedProbe<-1>>(k, "k-1");
+    w.Awaken({a, k});
+    w.KeepAcrossLoads(k);
+    w.StepSeconds(coretest::kFrame60);
+    journal.Take();
+
+    SceneObject* n = w.CreateObject("N");
+    SceneObject* m = w.CreateObject("M", n->GetTransform());
+    Attach<OrderedProbe<1>>(n, "n1");
+    Attach<OrderedProbe<-1>>(n, "n-1");
+    Attach(m, "m0");
+    Attach<OrderedProbe<-1>>(m, "m-1");
+    w.Awaken({n, m});
+    journal.Take();
+    auto each = [](const char* hook, std::vector<std::string> labels) {
+        for (std::string& l : labels)
+            l += hook;
+        return labels;
+    };
+    const std::vector<std::string> everyone = {"a-1", "n-1", "m-1", "k-1", "m0",
+                                               "k0",  "a1",  "n1",  "k1"};
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Of("OnStarted"),
+                ElementsAreArray(each(".OnStarted", {"n-1", "m-1", "m0", "n1"})));
+    EXPECT_THAT(journal.Of("OnFrame"), ElementsAreArray(each(".OnFrame", everyone)));
+    journal.Take();
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Of("OnAfterFrame"), ElementsAreArray(each(".OnAfterFrame", everyone)));
+    journal.Take();
+
+    w.CreateObject("Child", a->GetTransform());  // the order is made again from the scenes
+    w.StepSeconds(coretest::kFrame60);
+    EXPECT_THAT(journal.Of("OnFrame"), ElementsAreArray(each(".OnFrame", everyone)));
+}
+
 // Destroying objects and components takes them out of every hook list at the flush: the others
 // keep their order, a disabled one still starts when enabled, and objects made afterwards are
 // placed among them as usual.
@@ -518,6 +563,34 @@ struct CountingSystem : engine::WorldSystem {
     }
 };
 }  // namespace
+
+// One slot per type: setting fills or replaces it, a null or a removal by its holder empties it,
+// and the other types' slots stay as they are.
+TEST(WorldServices, EachTypeHasItsOwnSlot) {
+    struct A {};
+    struct B {};
+    struct C {};
+    A a1, a2;
+    B b;
+    C c;
+    engine::ServiceRegistry services;
+    services.Set(&a1);
+    services.Set(&b);
+    services.Set(&c);
+    services.Set(&a2);
+    EXPECT_EQ(services.Get<A>(), &a2);
+    EXPECT_EQ(services.Get<B>(), &b);
+    services.Remove(&a1);  // not its holder: it stays
+    EXPECT_EQ(services.Get<A>(), &a2);
+    services.Remove(&a2);
+    EXPECT_EQ(services.Get<A>(), nullptr);
+    services.Set<B>(nullptr);
+    EXPECT_EQ(services.Get<B>(), nullptr);
+    EXPECT_EQ(services.Get<C>(), &c);
+    services.Set(&a1);
+    EXPECT_EQ(services.Get<A>(), &a1);
+    EXPECT_EQ(services.Get<C>(), &c);
+}
 
 // A service the world owns lives as long as the world and may unregister itself on the way out.
 TEST(WorldServices, OwnedServicesDieWithTheWorldAndMayUnregister) {

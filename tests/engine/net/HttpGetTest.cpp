@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -131,10 +134,41 @@ TEST_F(HttpGetTest, WaitUntilEndsAtTheAnswerOrTheDeadline) {
     EXPECT_EQ(get.Response().body, "late");
 }
 
+// Dropping a request cancels it: the destructor returns while the server still holds the answer
+// back. The server lets go when the test says so, or by itself after 30 s, which only a request
+// that waited for the answer instead of cancelling can see; the test reads which one it was, not
+// a time.
 TEST_F(HttpGetTest, DroppingARequestCancelsIt) {
-    const auto start = std::chrono::steady_clock::now();
-    { HttpGet get(m_Server.Url("/slow")); }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool asked = false, letGo = false, answered = false, gaveUpWaiting = false;
+    };
+    auto held = std::make_shared<Held>();
+    m_Server.Routes().Get("/held", [held](const httplib::Request&, httplib::Response& r) {
+        std::unique_lock lock(held->mutex);
+        held->asked = true;
+        held->changed.notify_all();
+        held->gaveUpWaiting =
+            !held->changed.wait_for(lock, std::chrono::seconds(30), [&] { return held->letGo; });
+        held->answered = true;
+        held->changed.notify_all();
+        r.set_content("late", "text/plain");
+    });
+    {
+        HttpGetOptions patient;
+        patient.totalTimeoutMs = 120'000;  // far beyond the server's own wait
+        HttpGet get(m_Server.Url("/held"), patient);
+        std::unique_lock lock(held->mutex);
+        ASSERT_TRUE(
+            held->changed.wait_for(lock, std::chrono::seconds(20), [&] { return held->asked; }));
+    }
+    std::unique_lock lock(held->mutex);
+    EXPECT_FALSE(held->answered) << "the request was dropped only once the server had answered";
+    held->letGo = true;
+    held->changed.notify_all();
+    held->changed.wait(lock, [&] { return held->answered; });
+    EXPECT_FALSE(held->gaveUpWaiting) << "the request waited for the answer instead of cancelling";
 }
 
 }  // namespace

@@ -282,4 +282,64 @@ TEST_F(PhysicsTest, ReparentedColliderJoinsAndLeavesABody) {
     EXPECT_EQ(hit->body.Get(), nullptr);
 }
 
+// A body that comes to an object, or goes from it, takes or leaves the colliders below it that
+// were static; the rest of the scene stays as grouped.
+TEST_F(PhysicsTest, ABodyAddedAboveStaticCollidersTakesThemAndLeavesThemWhenRemoved) {
+    SceneObject* holder = Object("Holder", {0, 0, 10});
+    SceneObject* box = Object("Box", {3, 0, 0}, "Untagged", holder->GetTransform());
+    Box(box);
+    SceneObject* other = Object("Other", {0, 3, 0});
+    Box(other);
+    Frame();
+    auto bodyHit = [&](Vec3 direction) {
+        auto hit = physics.Raycast({0, 0, 0}, direction);
+        return hit ? hit->body.Get() : nullptr;
+    };
+    EXPECT_EQ(bodyHit({1, 0, 0}), nullptr);
+
+    engine::Rigidbody* body = Kinematic(holder);
+    Frame();
+    EXPECT_EQ(bodyHit({1, 0, 0}), body);
+    EXPECT_EQ(bodyHit({0, 1, 0}), nullptr);
+
+    w.Destroy(body);
+    Frame(2);
+    auto hit = physics.Raycast({0, 0, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body.Get(), nullptr);
+    EXPECT_EQ(hit->object.Get(), box);
+}
+
+// Bodies that go and bodies that come in one frame (a course replaced by the next): each new
+// body has the shape its own colliders give, whether or not one that went had the same.
+TEST_F(PhysicsTest, BodiesReplacedInOneFrameHaveTheirOwnShapes) {
+    std::vector<SceneObject*> old;
+    for (float x : {0.0f, 10.0f, 20.0f}) {
+        old.push_back(Object("Old", {x, 0, 0}));
+        Sphere(old.back(), 0.5f);
+        Dynamic(old.back(), /*gravity=*/false)->SetCenterOfMass({0, 0, 0});
+    }
+    Frame();
+    for (SceneObject* o : old)
+        w.Destroy(o);
+    w.FlushDestroyQueue();
+    struct New {
+        float x, radius, centerY, top;
+    };
+    const New kNew[] = {{0, 0.5f, 0, 0.5f}, {10, 0.8f, 0, 0.8f}, {20, 0.5f, 0.3f, 0.8f}};
+    for (const New& n : kNew) {
+        SceneObject* o = Object("New", {n.x, 0, 0});
+        Sphere(o, n.radius)->SetCenter({0, n.centerY, 0});
+        Dynamic(o, /*gravity=*/false)->SetCenterOfMass({0, 0, 0});
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame();
+        for (const New& n : kNew) {
+            auto hit = physics.Raycast({n.x, 5, 0}, {0, -1, 0});
+            ASSERT_TRUE(hit) << n.x;
+            EXPECT_NEAR(hit->point.y, n.top, 1e-4f) << n.x << " frame " << frame;
+        }
+    }
+}
+
 }  // namespace

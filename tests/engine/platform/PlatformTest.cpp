@@ -158,9 +158,8 @@ TEST(UrlOpenerTest, OnlyWebStoreAndDataFolderUrlsAreHandedOn) {
     EXPECT_FALSE(opener.Open("file:///etc/passwd"));
     const std::string allowed = "file://" + (folder.Path() / "VideoAd.mp4").string();
     ASSERT_TRUE(opener.Open(allowed));
-    for (int i = 0; i < 1000 && !std::filesystem::exists(ran); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Every handler the opener started has exited: what the file holds is all they wrote.
+    ASSERT_TRUE(opener.WaitForHandlers(std::chrono::seconds(20)));
     std::ifstream in(ran);
     std::stringstream text;
     text << in.rdbuf();

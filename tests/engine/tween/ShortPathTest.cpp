@@ -57,7 +57,7 @@ void Loops(TweenManager& m, std::vector<float>& v, bool general, LoopType type, 
     for (size_t i = 0; i < v.size(); ++i) {
         v[i] = static_cast<float>(i);
         Marked(m.FloatTo(v[i], 10, 0.3f + 0.1f * static_cast<float>(i)), general)
-            .SetEase(eases[i % 4])
+            .SetEase(eases[i % 4], {.overshoot = 3})  // the shape reaches OutBack only
             .SetLoops(loops, type);
     }
 }
