@@ -2,10 +2,12 @@
 
 #include "_ZantrelSDK_Slim/core/InteractionManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/core/RateUsOffer.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
-#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
+#include "_ZantrelSDK_Slim/remote_settings/FirebaseInitialized.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
+#include "_ZantrelSDK_Slim/settings/PopupMode.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "_ZantrelSDK_Slim/utils/Utils.h"
 #include "engine/core/World.h"
@@ -18,18 +20,6 @@ using engine::services::AppEventParameters;
 using engine::services::ProgressionStatus;
 
 namespace {
-
-void DoNothing() {}
-
-class FirebaseReadyEvent : public engine::Event<> {
-public:
-    FirebaseReadyEvent() { Add(&DoNothing); }
-};
-
-engine::Event<>& FirebaseReadyList() {
-    static FirebaseReadyEvent event;
-    return event;
-}
 
 bool HasKey(const AppEventParameters& map, const std::string& key) {
     for (const auto& entry : map)
@@ -59,7 +49,7 @@ std::string ConfigVersion() {
 }  // namespace
 
 EventAccess<> AnalyticsManagerBase::OnFirebaseInitializedEvent() {
-    return EventAccess<>(FirebaseReadyList());
+    return EventAccess<>(FirebaseInitializedList());
 }
 
 // Properties ------------------------------------------------------------------------------------
@@ -189,7 +179,7 @@ void AnalyticsManagerBase::OnFirebaseInitialized() {
     engine::Log& log = GetWorld().GetLog();
     log.Info("Firebase-OnFirebaseInitialized() Setting Crashlytics");
     log.Info("Firebase-OnFirebaseInitialized() Invoking OnFirebaseInitializedEvent");
-    const engine::Event<>& event = FirebaseReadyList();
+    const engine::Event<>& event = FirebaseInitializedList();
     if (!event.IsEmpty()) event.Raise();
 }
 
@@ -383,7 +373,7 @@ void AnalyticsManagerBase::Progression(ProgressionStatus status) {
 void AnalyticsManagerBase::TryShowRateUs(int mode) {
     Managers* hub = Managers::Instance();
     if (!hub || !hub->InteractionManager) return;
-    if (RateUsPopUp* popup = hub->InteractionManager->RateUsPopup.Get())
+    if (RateUsOffer* popup = hub->InteractionManager->RateUsPopup.As<RateUsOffer>())
         popup->TryShowRateUsOnSpecificLevel(CurrentLevel(), static_cast<ePopupMode>(mode));
 }
 
@@ -450,6 +440,11 @@ void AnalyticsManagerBase::LogOpenUrlEvent() {
 
 void AnalyticsManagerBase::LogOpenFromNotification(const std::string& i_Name) {
     LogEvent(Utils::GetFuncName(), i_Name, "None", 0, {});
+}
+
+void AnalyticsManagerBase::LogStoreLinkEvent(const std::string& i_Event,
+                                             const std::string& i_StoreId) {
+    LogEvent(i_Event, i_StoreId, "None", 0, {});
 }
 
 void AnalyticsManagerBase::OnApplicationPause(bool paused) {

@@ -20,6 +20,9 @@
 //   switches say.
 // - The service clients are the world's FacebookClient and GameAnalyticsClient services
 //   (engine/services); a missing client counts as a service that never comes up.
+// - The kit's folders below analytics reach it through what it implements for them: the
+//   game-state machine's level reports (GameManagerV1::LevelAnalytics) and the store links'
+//   events (StoreLinkEvents).
 // - Main thread only.
 
 #include <cstdint>
@@ -28,8 +31,10 @@
 #include <vector>
 
 #include "_ZantrelSDK_Slim/analytics/AnalyticsTypes.h"
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/Singleton.h"
-#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
+#include "_ZantrelSDK_Slim/game_manager/LevelAnalytics.h"
+#include "_ZantrelSDK_Slim/utils/StoreLinkEvents.h"
 #include "engine/services/AnalyticsClients.h"
 
 namespace ZantrelSDKSlim {
@@ -37,7 +42,9 @@ namespace ZantrelSDKSlim {
 class AnalyticsManager;
 class StorageManager;
 
-class AnalyticsManagerBase : public Singleton<AnalyticsManager> {
+class AnalyticsManagerBase : public Singleton<AnalyticsManager>,
+                             public GameManagerV1::LevelAnalytics,
+                             public StoreLinkEvents {
 public:
     // The parameter type; inside this class `kv` names the builders.
     using KeyValue = ::ZantrelSDKSlim::kv;
@@ -85,16 +92,18 @@ public:
     virtual void OnGameAnalyticsInitialized() {}
     virtual void OnFacebookAnalyticsInitialized() {}
 
-    virtual void LevelLoaded();
-    virtual void LevelStarted();
-    virtual void LevelCompleted();
-    virtual void LevelFailed();
-    virtual void LevelContinued();
+    void LevelLoaded() override;
+    void LevelStarted() override;
+    void LevelCompleted() override;
+    void LevelFailed() override;
+    void LevelContinued() override;
     void LogLevelProgress(const std::vector<KeyValue>& i_Params);
     virtual void LogRateUsEvent(bool i_IsRateUs);
     virtual void LogRateUsEvent(const std::string& i_IsRateUs);
     virtual void LogOpenUrlEvent();
     void LogOpenFromNotification(const std::string& i_Name);
+    /// The store links' report: LogEvent(i_Event, i_StoreId, "None", 0, {}).
+    void LogStoreLinkEvent(const std::string& i_Event, const std::string& i_StoreId) override;
 
     virtual void LogEvent(const std::string& i_EventCategory, const std::string& i_EventAction,
                           const std::string& i_EventLabel = "None", int64_t i_Value = 0,

@@ -1,12 +1,13 @@
 #include "_ZantrelSDK_Slim/core/InteractionManager.h"
 
-#include "_ZantrelSDK_Slim/menus/RateUsPopUp.h"
+#include "_ZantrelSDK_Slim/core/RateUsOffer.h"
 
 namespace ZantrelSDKSlim {
 
 void InteractionManager::Visit(engine::FieldVisitor& v) {
     Component::Visit(v);
-    engine::Field(v, "RateUsPopup", RateUsPopup);
+    // The popup's type belongs to the menus, above the core: the field takes what offers it.
+    engine::FieldByInterface<RateUsOffer>(v, "RateUsPopup", RateUsPopup);
 }
 
 }  // namespace ZantrelSDKSlim

@@ -5,6 +5,10 @@
 //
 // The reference fields are set in the scene; Reset() fills the ones left none from the hub's
 // own object and its descendants.
+//
+// Every folder of the kit reaches the others through this declaration, so it sits in the core
+// and names the managers only by declaration. Its body names every manager and is the kit's hub
+// target (_ZantrelSDK_Slim/Managers.cpp), which every program of the kit links whole.
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/game_manager/LevelAnalytics.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
@@ -28,9 +28,9 @@ StorageManager* Store() {
     return hub ? hub->Storage.Get() : nullptr;
 }
 
-AnalyticsManager* Analytics() {
+LevelAnalytics* Analytics() {
     Managers* hub = Managers::Instance();
-    return hub ? hub->Analytics.Get() : nullptr;
+    return hub ? hub->Analytics.As<LevelAnalytics>() : nullptr;
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void GameManagerBase::UnPauseGame() {
 }
 
 void GameManagerBase::LevelLoaded() {
-    if (AnalyticsManager* analytics = Analytics()) analytics->LevelLoaded();
+    if (LevelAnalytics* analytics = Analytics()) analytics->LevelLoaded();
     Raise(OnLevelLoadedList());
     LogLine("GameManager_LevelLoaded() {0}");
 }
@@ -143,7 +143,7 @@ void GameManagerBase::LevelLoaded() {
 void GameManagerBase::LevelStarted() {
     GameState = eGameState::Playing;
     CurrContinueAmount = 0;
-    if (AnalyticsManager* analytics = Analytics()) analytics->LevelStarted();
+    if (LevelAnalytics* analytics = Analytics()) analytics->LevelStarted();
     Raise(OnLevelStartedList());
     LogLine("GameManager_LevelStarted() {0}");
 }
@@ -152,7 +152,7 @@ void GameManagerBase::LevelCompleted() {
     GameState = eGameState::Finished;
     if (StorageManager* store = Store())
         store->SetGameWonSessionAttempts(store->GameWonSessionAttempts() + 1);
-    if (AnalyticsManager* analytics = Analytics()) analytics->LevelCompleted();
+    if (LevelAnalytics* analytics = Analytics()) analytics->LevelCompleted();
     Raise(OnLevelCompletedList());
     LogLine("GameManager_LevelCompleted() {0}");
 }
@@ -167,7 +167,7 @@ void GameManagerBase::LevelFailedNoContinue() {
     GameState = eGameState::GameOver;
     if (StorageManager* store = Store())
         store->SetGameOverSessionAttempts(store->GameOverSessionAttempts() + 1);
-    if (AnalyticsManager* analytics = Analytics()) analytics->LevelFailed();
+    if (LevelAnalytics* analytics = Analytics()) analytics->LevelFailed();
     Raise(OnLevelFailedNoContinueList());
     LogLine("GameManager_LevelFailedNoContinue() {0}");
 }
@@ -175,7 +175,7 @@ void GameManagerBase::LevelFailedNoContinue() {
 void GameManagerBase::LevelContinue() {
     GameState = eGameState::Playing;
     ++CurrContinueAmount;
-    if (AnalyticsManager* analytics = Analytics()) analytics->LevelContinued();
+    if (LevelAnalytics* analytics = Analytics()) analytics->LevelContinued();
     Raise(OnLevelContinueList());
     LogLine("GameManager_OnContinueLevel() {0}");
 }

@@ -18,9 +18,9 @@
 
 #include <string_view>
 
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/ExecutionOrder.h"
 #include "_ZantrelSDK_Slim/core/Singleton.h"
-#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
 #include "_ZantrelSDK_Slim/game_manager/eGameState.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Event.h"

@@ -13,6 +13,8 @@
 
 namespace ZantrelSDKSlim {
 
+static_assert(RateUsOffer::kImplementedBy == RateUsPopUp::kTypeName);
+
 namespace {
 
 GameSettings* Settings() {

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "_ZantrelSDK_Slim/core/RateUsOffer.h"
 #include "_ZantrelSDK_Slim/settings/PopupMode.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -26,7 +27,7 @@ class Canvas;
 
 namespace ZantrelSDKSlim {
 
-class RateUsPopUp : public engine::Component {
+class RateUsPopUp : public engine::Component, public RateUsOffer {
     DW_COMPONENT(RateUsPopUp, "ZantrelSDKSlim.RateUsPopUp")
 
 public:
@@ -41,7 +42,7 @@ public:
     /// Whether CanvasRoot's object is on.
     bool IsShown() const;
 
-    void TryShowRateUsOnSpecificLevel(int i_LevelId, ePopupMode i_PopupMode);
+    void TryShowRateUsOnSpecificLevel(int i_LevelId, ePopupMode i_PopupMode) override;
     void ShowRateUs();
 
     void OnEnabled() override;

@@ -1,6 +1,6 @@
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 
-#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/remote_settings/FirebaseInitialized.h"
 #include "_ZantrelSDK_Slim/storage/Prefs.h"
 #include "engine/core/World.h"
 
@@ -37,14 +37,14 @@ void RemoteSettingsManager::OnAwakeEvent() {
 
 void RemoteSettingsManager::OnEnabled() {
     Singleton<RemoteSettingsManager>::OnEnabled();
-    m_ReadyToken = AnalyticsManagerBase::OnFirebaseInitializedEvent().AddWhileAlive(
-        this, &RemoteSettingsManager::OnFirebaseInitialized);
+    m_ReadyToken = EventAccess<>(FirebaseInitializedList())
+                       .AddWhileAlive(this, &RemoteSettingsManager::OnFirebaseInitialized);
     GetWorld().GetLog().Info("RemoteSettingsManager: OnEnable");
 }
 
 void RemoteSettingsManager::OnDisabled() {
     Singleton<RemoteSettingsManager>::OnDisabled();
-    AnalyticsManagerBase::OnFirebaseInitializedEvent().Remove(m_ReadyToken);
+    EventAccess<>(FirebaseInitializedList()).Remove(m_ReadyToken);
     // A fetch still out would call back into values that may go with this object.
     FirebaseRemoteConfig.CancelFetch();
 }

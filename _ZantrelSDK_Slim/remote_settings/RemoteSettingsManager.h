@@ -6,8 +6,9 @@
 // Rules:
 // - The values start (defaults, flush, printed list) in the creation hook, before anything else
 //   can read them.
-// - The ready signal (AnalyticsManagerBase::OnFirebaseInitializedEvent, joined while active)
-//   starts a fetch (skipped in the editor with IgnoreRemoteConfigInEditor) and a time-out of
+// - The ready signal (FirebaseInitialized.h, which analytics raises and hands out as
+//   AnalyticsManagerBase::OnFirebaseInitializedEvent; joined while active) starts a fetch
+//   (skipped in the editor with IgnoreRemoteConfigInEditor) and a time-out of
 //   FirebaseRemoteConfigTimeout seconds.
 // - The announcement OnFirebaseRemotConfigUpdated(bool) comes exactly once per run: from the
 //   fetch's completion (true when values were applied) or from the time-out (false), whichever
@@ -17,8 +18,8 @@
 //   headless run announces the same at the same frame every time.
 // - Handlers may join or leave the announcement from any thread.
 
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/Singleton.h"
-#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
 #include "_ZantrelSDK_Slim/remote_settings/FirebaseRemoteConfig.h"
 
 namespace ZantrelSDKSlim {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/settings/SDKVersions.h"
@@ -113,13 +112,14 @@ void AdsMediationEditor::Visit(engine::FieldVisitor& v) {
 
 // RemoteSettingsEditor ---------------------------------------------------------------------------
 
-ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsEditor::RemoteSettingsManager() const {
+engine::Ref<ZantrelSDKSlim::RemoteSettingsManager> RemoteSettingsEditor::RemoteSettingsManager()
+    const {
     ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
-    return hub ? hub->RemoteSettings.Get() : nullptr;
+    return hub ? hub->RemoteSettings : nullptr;
 }
 
 void RemoteSettingsEditor::SetRemoteSettingsManager(
-    ZantrelSDKSlim::RemoteSettingsManager* manager) {
+    engine::Ref<ZantrelSDKSlim::RemoteSettingsManager> manager) {
     if (ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance())
         hub->RemoteSettings = manager;
 }
@@ -138,12 +138,12 @@ std::string AnalyticsEditor::getGAName(std::string_view platform) const {
     return result;
 }
 
-ZantrelSDKSlim::AnalyticsManager* AnalyticsEditor::AnalyticsManager() const {
+engine::Ref<ZantrelSDKSlim::AnalyticsManager> AnalyticsEditor::AnalyticsManager() const {
     ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance();
-    return hub ? hub->Analytics.Get() : nullptr;
+    return hub ? hub->Analytics : nullptr;
 }
 
-void AnalyticsEditor::SetAnalyticsManager(ZantrelSDKSlim::AnalyticsManager* manager) {
+void AnalyticsEditor::SetAnalyticsManager(engine::Ref<ZantrelSDKSlim::AnalyticsManager> manager) {
     if (ZantrelSDKSlim::Managers* hub = ZantrelSDKSlim::Managers::Instance())
         hub->Analytics = manager;
 }

@@ -135,8 +135,8 @@ struct RemoteSettingsEditor {
     std::string RemoteConfigSource;
 
     /// A view of the hub's RemoteSettings reference: reads and writes go to the hub.
-    ZantrelSDKSlim::RemoteSettingsManager* RemoteSettingsManager() const;
-    void SetRemoteSettingsManager(ZantrelSDKSlim::RemoteSettingsManager* manager);
+    engine::Ref<ZantrelSDKSlim::RemoteSettingsManager> RemoteSettingsManager() const;
+    void SetRemoteSettingsManager(engine::Ref<ZantrelSDKSlim::RemoteSettingsManager> manager);
 
     void Visit(engine::FieldVisitor& v) {
         engine::Field(v, "RemoteConfigSource", RemoteConfigSource);
@@ -168,9 +168,10 @@ struct AnalyticsEditor {
     std::vector<std::string> GameAnalyticsPluginFolders;
     std::vector<std::string> FacebookPluginFolders;
     std::vector<std::string> AppsFlyerPluginFolders;
-    /// A view of the hub's Analytics reference: reads and writes go to the hub.
-    ZantrelSDKSlim::AnalyticsManager* AnalyticsManager() const;
-    void SetAnalyticsManager(ZantrelSDKSlim::AnalyticsManager* manager);
+    /// A view of the hub's Analytics reference: reads and writes go to the hub. The view is the
+    /// reference itself, so that the settings need nothing of analytics, which reads them.
+    engine::Ref<ZantrelSDKSlim::AnalyticsManager> AnalyticsManager() const;
+    void SetAnalyticsManager(engine::Ref<ZantrelSDKSlim::AnalyticsManager> manager);
 
     std::string GAIOSName() const { return getGAName("iOS"); }
     std::string GAAndroidName() const { return getGAName("Android"); }

@@ -1,7 +1,7 @@
 #include "_ZantrelSDK_Slim/utils/Utils.h"
 
-#include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
+#include "_ZantrelSDK_Slim/utils/StoreLinkEvents.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -34,7 +34,8 @@ void OpenStore(const char* operation, const char* event, const std::string& goog
         world->GetLog().Warning(std::string("Utils-") + operation + ": could not hand on " + url);
     world->GetLog().Error("OpenStore: " + url);
     Managers* hub = Managers::Instance();
-    if (hub && hub->Analytics) hub->Analytics->LogEvent(event, googlePlayId, "None", 0, {});
+    if (StoreLinkEvents* analytics = hub ? hub->Analytics.As<StoreLinkEvents>() : nullptr)
+        analytics->LogStoreLinkEvent(event, googlePlayId);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/config/GameConfig.h"
 #include "game/gameplay/CapsuleContoller.h"
 #include "game/gameplay/FeverItemSpawner.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/levelCreate.h"
 
 LevelRun PlayLevelWithBot(const ValidationOptions& o, int level) {

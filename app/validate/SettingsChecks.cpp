@@ -6,7 +6,7 @@
 #include "app/validate/Report.h"
 #include "app/validate/ScratchHost.h"
 #include "engine/scene/Template.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 
 namespace {

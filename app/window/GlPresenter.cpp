@@ -11,10 +11,16 @@
 
 namespace {
 
+// Frames a window shows before the video decoder's libraries load on their own thread: late
+// enough that a short run never loads them, early enough that they are in before the game
+// scene's first video (the loading scene alone lasts longer).
+constexpr int kFramesBeforeDecoderLoad = 60;
+
 class GlPresenter final : public Presenter {
 public:
-    GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown)
-        : m_Host(host), m_Window(std::move(window)), m_Shown(shown) {
+    GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown,
+                engine::DecodedPictures& pictures)
+        : m_Host(host), m_Window(std::move(window)), m_Shown(shown), m_Pictures(pictures) {
         // Offscreen frames are drawn for pictures only.
         m_Window->Renderer().SetDrawsEveryFrame(shown);
     }
@@ -23,7 +29,9 @@ public:
     bool WantsPause() const override { return m_Shown && !m_Window->IsForeground(); }
     void Idle() override { m_Window->WaitEvents(100); }
     void Present() override {
-        if (m_Shown) m_Window->Present();
+        if (!m_Shown) return;
+        m_Window->Present();
+        if (++m_FramesShown == kFramesBeforeDecoderLoad) m_Pictures.LoadAhead();
     }
     int RefreshRate() const override { return m_Window->RefreshRate(); }
     bool SaveScreenshot(const std::filesystem::path& file) override {
@@ -36,6 +44,8 @@ private:
     GameHost& m_Host;
     std::unique_ptr<engine::GameWindow> m_Window;
     bool m_Shown;
+    engine::DecodedPictures& m_Pictures;
+    int m_FramesShown = 0;
 };
 
 }  // namespace
@@ -49,8 +59,10 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     // Pictures are taken in both modes: videos are decoded; without a presenter only their
     // frame times are read.
     engine::ServiceRegistry& services = host.World().Services();
-    services.Set<engine::VideoPictures>(&services.Emplace<engine::DecodedPictures>());
+    auto& pictures = services.Emplace<engine::DecodedPictures>();
+    services.Set<engine::VideoPictures>(&pictures);
     if (window) {
+        host.World().GetLog().Info("GameWindow: " + w->Driver());
         // The window's desktop brings its sound device and controller, in before anything plays.
         services.Set<engine::AudioDevice>(&services.Emplace<engine::MixerDevice>());
         services.Set<engine::HapticsPackage>(&services.Emplace<engine::ControllerRumble>());
@@ -58,7 +70,7 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     // A window may come out another size than asked (a tiling window manager, a high-dpi
     // screen); the game sees the size it got.
     host.Input().SetScreenSize(w->Width(), w->Height());
-    return std::make_unique<GlPresenter>(host, std::move(w), window);
+    return std::make_unique<GlPresenter>(host, std::move(w), window, pictures);
 }
 
 extern "C" Presenter* DwOpenGlPresenter(GameHost& host, const RunOptions& options, bool window,

@@ -11,6 +11,9 @@
 // - The window also puts the desktop's sound device (SDL2_mixer) and game-controller rumble into
 //   the world's services before the first scene loads; offscreen runs stay silent and still, as
 //   runs without a presenter are. The game's sound and haptic decisions are the same either way.
+// - Both decode videos into pictures. Once a window has shown its first second of frames, the
+//   decoder's libraries load on a thread of their own, so that the frame that first shows a
+//   video (the end screen of the first level) does not stall for them.
 //
 // The executable loads this code as the module discwalk-window.so (app/WindowModule.h) through
 // the C entry point DwOpenGlPresenter; tests and benchmarks link it directly.

@@ -35,8 +35,8 @@
 #include "app/LevelTally.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/eventHandler.h"
 #include "tests/support/TempDir.h"
 

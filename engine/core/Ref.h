@@ -11,7 +11,8 @@
 //   container by the handle, which never changes.
 // - `*ref` and `ref->` need a live target: test the Ref first (`if (ref)`) or use `Get()`.
 //   Debug, sanitizer and fuzzing builds assert it (engine/core/Assert.h).
-// - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete.
+// - T may be incomplete where a Ref<T> is stored, copied or compared; `Get()` needs it complete,
+//   `As<Interface>()` does not.
 
 #include <cstddef>
 #include <functional>
@@ -43,6 +44,12 @@ public:
     T* Get() const {
         if (!m_Handle) return nullptr;
         return static_cast<T*>(handles::Resolve(m_Handle));
+    }
+    /// The target seen as a U (an interface it implements), or nullptr. T may be incomplete: a
+    /// folder below T's reaches it through an interface of its own.
+    template <class U>
+    U* As() const {
+        return m_Handle ? dynamic_cast<U*>(handles::Resolve(m_Handle)) : nullptr;
     }
     T* operator->() const {
         T* p = Get();

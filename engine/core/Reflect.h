@@ -71,6 +71,18 @@ concept Visitable = requires(T& t, FieldVisitor& v) {
 template <class T>
 void Field(FieldVisitor& v, std::string_view name, T& value);
 
+/// A reference field whose target type is only declared where the field is visited, because the
+/// target's folder builds on this one: the field accepts the objects that implement `Interface`
+/// (declared here), and `Interface::kImplementedBy` names the target type in load errors.
+template <class Interface, class T>
+void FieldByInterface(FieldVisitor& v, std::string_view name, Ref<T>& value) {
+    Handle h = value.GetHandle();
+    v.Reference(name, h, {Interface::kImplementedBy, [](Object* o) {
+                              return dynamic_cast<Interface*>(o) != nullptr;
+                          }});
+    value = Ref<T>::FromObjectUnchecked(handles::Resolve(h));
+}
+
 namespace detail {
 template <class T>
 struct IsRef : std::false_type {};

@@ -43,12 +43,13 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 }
 
 Camera* Camera::FindMain(World& world) {
-    Camera* any = nullptr;
-    for (Camera* c : world.FindObjectsOfType<Camera>()) {
+    return MainOf(world.FindObjectsOfType<Camera>());
+}
+
+Camera* Camera::MainOf(const std::vector<Camera*>& cameras) {
+    for (Camera* c : cameras)
         if (c->IsMain) return c;
-        if (!any) any = c;
-    }
-    return any;
+    return cameras.empty() ? nullptr : cameras.front();
 }
 
 void Camera::Visit(FieldVisitor& v) {

@@ -3,6 +3,8 @@
 // world's display (SetPixelSize by the window or the headless runner); the field of view is the
 // vertical angle in degrees.
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -43,6 +45,8 @@ public:
 
     /// The first active camera marked main in the loaded scenes, else any active camera.
     static Camera* FindMain(World& world);
+    /// The first of `cameras` marked main, else the first; null when there is none.
+    static Camera* MainOf(const std::vector<Camera*>& cameras);
 
     void Visit(FieldVisitor& v) override;
 

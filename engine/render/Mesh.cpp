@@ -35,6 +35,13 @@ std::unique_ptr<Mesh> Mesh::FromPrimitive(PrimitiveMesh primitive, int segments)
     return mesh;
 }
 
+std::unique_ptr<Mesh> Mesh::FromSphereCap(int segments, int rings) {
+    auto mesh = std::make_unique<Mesh>();
+    mesh->ReadCorners(BuildSphereCap(segments, rings));
+    mesh->Complete();
+    return mesh;
+}
+
 std::unique_ptr<Mesh> Mesh::Copy() const {
     auto copy = std::make_unique<Mesh>();
     copy->m_Primitive = m_Primitive;
@@ -46,15 +53,18 @@ std::unique_ptr<Mesh> Mesh::Copy() const {
     return copy;
 }
 
+void Mesh::ReadCorners(const std::vector<float>& corners) {
+    m_Vertices.clear();
+    m_Normals.clear();
+    for (size_t i = 0; i + 5 < corners.size(); i += 6) {
+        m_Vertices.push_back({corners[i], corners[i + 1], corners[i + 2]});
+        m_Normals.push_back({corners[i + 3], corners[i + 4], corners[i + 5]});
+    }
+}
+
 void Mesh::Complete() {
     if (m_Vertices.empty() && m_Primitive >= 0) {
-        std::vector<float> v =
-            BuildPrimitiveMesh(static_cast<PrimitiveMesh>(m_Primitive), m_Segments);
-        m_Normals.clear();
-        for (size_t i = 0; i + 5 < v.size(); i += 6) {
-            m_Vertices.push_back({v[i], v[i + 1], v[i + 2]});
-            m_Normals.push_back({v[i + 3], v[i + 4], v[i + 5]});
-        }
+        ReadCorners(BuildPrimitiveMesh(static_cast<PrimitiveMesh>(m_Primitive), m_Segments));
     }
     const size_t n = m_Vertices.size();
     if (m_Normals.size() != n) m_Normals = FlatNormals(m_Vertices);

@@ -33,6 +33,8 @@ public:
     /// The primitive with `segments` around its axis (PrimitiveMeshes.h).
     static std::unique_ptr<Mesh> FromPrimitive(PrimitiveMesh primitive,
                                                int segments = kPrimitiveDetailSegments.back());
+    /// The half sphere facing +z (PrimitiveMeshes.h, BuildSphereCap).
+    static std::unique_ptr<Mesh> FromSphereCap(int segments, int rings);
     /// A new mesh with the same arrays, not loaded from any file.
     std::unique_ptr<Mesh> Copy() const;
 
@@ -51,6 +53,8 @@ public:
     void Visit(FieldVisitor& v) override;
 
 private:
+    /// Vertices and normals from position + normal floats (PrimitiveMeshes.h).
+    void ReadCorners(const std::vector<float>& corners);
     /// Gives missing per-vertex arrays their defaults.
     void Complete();
 

@@ -1,5 +1,6 @@
 #include "engine/render/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -100,6 +101,30 @@ std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh, int segments) {
             break;
         }
     }
+    return v;
+}
+
+int SphereCapRings(int segments) {
+    // Only the rim makes the outline; the rings inside carry the light, whose normals are
+    // interpolated and normalised for each pixel, so a ring every 360 / segments * 4 degrees does.
+    return std::max(2, segments / 8);
+}
+
+std::vector<float> BuildSphereCap(int segments, int rings) {
+    std::vector<float> v;
+    auto at = [&](int ring, int s) {
+        const float th = kTau / 4 * static_cast<float>(ring) / static_cast<float>(rings);
+        const float ph = kTau * static_cast<float>(s) / static_cast<float>(segments);
+        return Vec3{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+    };
+    auto corner = [](Vec3 n) { return Corner{n * 0.5f, n}; };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const Vec3 n00 = at(r, s), n01 = at(r, s + 1), n10 = at(r + 1, s),
+                       n11 = at(r + 1, s + 1);
+            if (r > 0) Triangle(v, corner(n00), corner(n11), corner(n01));
+            Triangle(v, corner(n00), corner(n10), corner(n11));
+        }
     return v;
 }
 

@@ -21,6 +21,15 @@ inline constexpr std::array<int, 3> kPrimitiveDetailSegments = {8, 16, 32};
 std::vector<float> BuildPrimitiveMesh(PrimitiveMesh mesh,
                                       int segments = kPrimitiveDetailSegments.back());
 
+/// The half of the sphere of diameter 1 round +z: its pole (0, 0, 0.5), its rim the circle of
+/// radius 0.5 in the plane z = 0 with `segments` corners, and `rings` rings from the pole to the
+/// rim. Seen from +z it has the sphere's outline, and its normals are the sphere's; turned towards
+/// the eye it stands for the whole sphere at a fraction of the triangles.
+std::vector<float> BuildSphereCap(int segments, int rings);
+/// Rings enough for the light inside the outline (an unlit sphere shows its outline alone and
+/// needs one).
+int SphereCapRings(int segments);
+
 /// The radius of a sphere around the mesh's origin that holds the whole mesh.
 float PrimitiveBoundingRadius(PrimitiveMesh mesh);
 

@@ -268,6 +268,19 @@ bool VideoDecoder::Rewind() {
     return true;
 }
 
+DecodedPictures::~DecodedPictures() {
+    if (m_Loader.joinable()) m_Loader.join();
+}
+
+void DecodedPictures::LoadAhead() {
+    if (m_Loader.joinable()) return;
+    // The libraries load once per process (LoadLibAv); a decoder opened meanwhile waits for them.
+    m_Loader = std::thread([] {
+        std::string ignored;  // a failure is reported by the Open that needs them
+        LoadLibAv(ignored);
+    });
+}
+
 std::unique_ptr<VideoSource> DecodedPictures::Open(InputFile file, int maxWidth,
                                                    std::string& error) {
     return VideoDecoder::Open(std::move(file), maxWidth, error);

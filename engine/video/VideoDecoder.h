@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/video/VideoSource.h"
 
@@ -47,9 +48,24 @@ private:
 };
 
 /// Decoded pictures, for runs that take them.
+///
+/// The first Open loads FFmpeg's libraries (tens of milliseconds). LoadAhead() loads them on a
+/// thread of its own instead, so that a window does not pay for them in the frame that first
+/// shows a video; Open then waits only for what is not loaded yet. Destruction waits for that
+/// thread.
 class DecodedPictures final : public VideoPictures {
 public:
+    DecodedPictures() = default;
+    ~DecodedPictures() override;
+    DecodedPictures(const DecodedPictures&) = delete;
+    DecodedPictures& operator=(const DecodedPictures&) = delete;
+
+    /// Starts loading the decoder's libraries off the calling thread; once only.
+    void LoadAhead();
     std::unique_ptr<VideoSource> Open(InputFile file, int maxWidth, std::string& error) override;
+
+private:
+    std::thread m_Loader;
 };
 
 }  // namespace engine

@@ -7,8 +7,9 @@
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
 #include "engine/core/World.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/gameplay/CameraFollow.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
+#include "game/flow/CourseCamera.h"
+#include "game/flow/LevelPair.h"
 
 namespace ZantrelSDKSlim {
 
@@ -42,7 +43,7 @@ void GameManager::LevelLoaded() {
     const int level = StoredCurrentLevel();
 
     // A lost level is replayed in its own theme.
-    if (!EventHandlerSC || !EventHandlerSC->IsGameOver) {
+    if (LevelPair* pair = EventHandlerSC.As<LevelPair>(); !pair || !pair->IsLevelLost()) {
         const bool themeLevel = (level & (k_ThemeLevelStep - 1)) == 0;
         if (themeLevel) ++ThemeIndex;
         // Wraps from 2 to 0; a scene value outside the themes starts over at 0 too, so that it
@@ -56,8 +57,9 @@ void GameManager::LevelLoaded() {
     // reload while the pair is playing (a debug key) puts it back at the start as well: left
     // settled, it would judge the new course by a capsule count its parts have not added yet,
     // and win it on the spot.
-    const bool startsByItself = EventHandlerSC && !m_IsFirstStart;
-    if (startsByItself) EventHandlerSC->ResetVariables();
+    LevelPair* pair = EventHandlerSC.As<LevelPair>();
+    const bool startsByItself = pair && !m_IsFirstStart;
+    if (startsByItself) pair->ResetVariables();
 
     CollectedFeverItemCount = 0;
     CapsuleCount = 0;
@@ -90,7 +92,7 @@ void GameManager::LevelStarted() {
     GameManagerBase::LevelStarted();
     if (m_IsFirstStart) {
         m_IsFirstStart = false;
-        if (EventHandlerSC) EventHandlerSC->ResetVariables();
+        if (LevelPair* pair = EventHandlerSC.As<LevelPair>()) pair->ResetVariables();
     }
 }
 
@@ -173,7 +175,7 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
     if (!m_CurrentLevel)
         GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
                                   " could not be built; it cannot be won");
-    else if (auto* camera = GetWorld().FindObjectOfType<CameraFollow>())
+    else if (auto* camera = GetWorld().FindObjectOfType<CourseCamera>())
         camera->FrameCourse(*m_CurrentLevel);
     // The level after this one is read on a worker thread while this one is played, so that the
     // switch to it does not pay for reading its file (looked up quietly: a missing entry is
@@ -186,7 +188,7 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
 
 void GameManager::Visit(engine::FieldVisitor& v) {
     GameManagerBase::Visit(v);
-    engine::Field(v, "EventHandlerSC", EventHandlerSC);
+    engine::FieldByInterface<LevelPair>(v, "EventHandlerSC", EventHandlerSC);
     engine::Field(v, "m_IsFirstStart", m_IsFirstStart);
     engine::Field(v, "Environments", Environments);
     engine::Field(v, "CapsuleCount", CapsuleCount);

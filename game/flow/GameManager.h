@@ -16,7 +16,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphics.h"
-#include "game/gameplay/eventHandler.h"
+
+class eventHandler;
 
 namespace ZantrelSDKSlim {
 
@@ -34,7 +35,7 @@ public:
     /// still fits. Winning it plays it again.
     static constexpr int k_LastLevel = std::numeric_limits<int>::max() - 1;
 
-    /// The disc pair controller; set in the scene.
+    /// The disc pair controller; set in the scene. The session reaches it as a LevelPair.
     engine::Ref<eventHandler> EventHandlerSC;
     /// True until the first LevelStarted of the process.
     bool m_IsFirstStart = true;

@@ -7,8 +7,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/config/GameConfig.h"
 #include "game/gameplay/CapsuleContoller.h"
-#include "game/gameplay/GameConfig.h"
 
 void CameraFollow::OnStarted() {
     if (engine::Transform* first = m_FirstPlayerTransform.Get()) m_Target = first->Position();

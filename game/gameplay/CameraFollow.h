@@ -17,9 +17,10 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Graphics.h"
+#include "game/flow/CourseCamera.h"
 #include "game/gameplay/eventHandler.h"
 
-class CameraFollow : public engine::Component {
+class CameraFollow : public engine::Component, public CourseCamera {
     DW_COMPONENT(CameraFollow, "CameraFollow")
 
 public:
@@ -47,7 +48,7 @@ public:
 
     /// Frames the course under `level` (its capsules); called by the game manager when it has
     /// built a level.
-    void FrameCourse(const engine::SceneObject& level);
+    void FrameCourse(const engine::SceneObject& level) override;
     float CourseShift() const { return m_CourseShift; }
 
     engine::Vec3 Offset() const { return m_Offset; }

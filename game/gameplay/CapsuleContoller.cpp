@@ -4,8 +4,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/GameSounds.h"
 #include "game/gameplay/ObjectPooler.h"
 

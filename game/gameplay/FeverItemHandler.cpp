@@ -4,8 +4,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 
 void FeverItemHandler::Take() {
     if (isTaken) return;

@@ -5,8 +5,8 @@
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 
 void ObjectPooler::Pool::Visit(engine::FieldVisitor& v) {
     engine::Field(v, "tag", tag);

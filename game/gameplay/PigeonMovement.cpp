@@ -2,7 +2,7 @@
 
 #include "engine/core/Contact.h"
 #include "engine/core/World.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 
 void PigeonMovement::OnStarted() {
     DrawSpeed();

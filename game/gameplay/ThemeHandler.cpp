@@ -1,7 +1,7 @@
 #include "game/gameplay/ThemeHandler.h"
 
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 
 void ThemeHandler::OnCreated() {
     engine::MeshRenderer* renderer = m_MyRenderer.Get();

@@ -13,10 +13,13 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
+#include "game/config/GameConfig.h"
 #include "game/flow/GameManager.h"
-#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/GameSounds.h"
 #include "game/gameplay/PlayerHandler.h"
+
+// The session names this type in its load errors.
+static_assert(LevelPair::kImplementedBy == eventHandler::kTypeName);
 
 namespace {
 

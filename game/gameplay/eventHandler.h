@@ -32,6 +32,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
+#include "game/flow/LevelPair.h"
 
 namespace engine {
 class Button;
@@ -44,7 +45,7 @@ class Transform;
 }  // namespace engine
 class PlayerHandler;
 
-class eventHandler : public engine::Component {
+class eventHandler : public engine::Component, public LevelPair {
     DW_COMPONENT(eventHandler, "eventHandler")
 
 public:
@@ -73,7 +74,8 @@ public:
 
     /// Puts the pair back at the start and begins the level-start sequence. Virtual so that the
     /// level session can be exercised without a pair.
-    virtual void ResetVariables();
+    void ResetVariables() override;
+    bool IsLevelLost() const override { return IsGameOver; }
     /// The tap.
     void SwitchDestination();
     /// The entrance jump and the start of the level-start routine.

@@ -4,7 +4,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "game/screens/TransitionAnimation.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiRect.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "game/screens/TransitionAnimation.h"
 
 void Screen_LevelFailed::OnEnabled() {

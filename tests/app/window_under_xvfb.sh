@@ -15,7 +15,7 @@ i=0
 while [ ! -s "$data/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 [ -s "$data/display" ] || { echo "window_under_xvfb: Xvfb did not start"; cat "$data/xvfb.log"; kill $xvfb; exit 1; }
 display=:$(cat "$data/display")
-env -u SDL_VIDEODRIVER DISPLAY="$display" SDL_AUDIODRIVER=dummy \
+env -u SDL_VIDEODRIVER -u LP_NUM_THREADS DISPLAY="$display" SDL_AUDIODRIVER=dummy \
     "$bin" --autoplay --seconds 6 --data-dir "$data/game" >"$data/run.log" 2>&1
 code=$?
 kill $xvfb

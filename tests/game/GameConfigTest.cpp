@@ -1,4 +1,4 @@
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 
 #include <gtest/gtest.h>
 

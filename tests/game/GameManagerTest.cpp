@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "tests/game/GameFlowTestSupport.h"
 
 namespace flow_test {

@@ -9,7 +9,7 @@
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 #include "app/GameHost.h"
 #include "engine/scene/SceneLoader.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "tools/fuzz/FuzzContent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,12 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/input/Input.h"
 #include "engine/input/Keys.h"
+#include "engine/render/gl/RasteriserThreads.h"
 
 namespace engine {
 namespace {
@@ -76,6 +80,13 @@ void KeepGlDriverLoaded() {}
 
 std::unique_ptr<GameWindow> GameWindow::Open(World& world, const std::string& title, int width,
                                              int height, std::string& error) {
+    // Before the video subsystem loads the GL driver, which reads it once.
+    const char* setThreads = std::getenv("LP_NUM_THREADS");
+    std::string threads = setThreads ? setThreads : "";
+    if (!setThreads) {
+        threads = std::to_string(PickRasteriserThreads(width, height, UsableCores()));
+        setenv("LP_NUM_THREADS", threads.c_str(), 1);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
@@ -101,6 +112,17 @@ std::unique_ptr<GameWindow> GameWindow::Open(World& world, const std::string& ti
     KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(w->m_Window, &w->m_Width, &w->m_Height);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "an unnamed renderer";
+    w->m_Driver = "OpenGL on '" + name + "'";
+    if (name.find("llvmpipe") != std::string::npos)
+        w->m_Driver +=
+            " with " + threads + " rasteriser threads (" +
+            (setThreads
+                 ? std::string("LP_NUM_THREADS as set")
+                 : "picked for " + std::to_string(width) + " x " + std::to_string(height) + " on " +
+                       std::to_string(UsableCores()) + " cores; LP_NUM_THREADS sets it") +
+            ")";
     w->m_Renderer = GlRenderer::Create(world, w->m_Width, w->m_Height, error);
     if (!w->m_Renderer) return nullptr;
     return w;

@@ -5,6 +5,9 @@
 //
 // With SDL_VIDEODRIVER=offscreen the same code renders without a display (screenshots in tests).
 //
+// Mesa's software rasteriser reads its thread count (LP_NUM_THREADS) once, when the first context
+// is made; where it is not set, Open sets it to what RasteriserThreads.h picks for the window.
+//
 // The window is in the foreground from the start; losing the input focus or being minimised puts
 // it in the background until it gets the focus back or is restored. A resize changes the
 // renderer's viewport and the input service's screen size at once, so the UI keeps its anchors
@@ -39,6 +42,9 @@ public:
     /// Shows the frame the renderer drew in the world's render step, once it is drawn.
     void Present();
     GlRenderer& Renderer() { return *m_Renderer; }
+    /// The GL driver and, for a software rasteriser, its threads: "OpenGL on '<renderer>' with N
+    /// rasteriser threads (...)".
+    const std::string& Driver() const { return m_Driver; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
@@ -49,6 +55,7 @@ private:
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     std::unique_ptr<GlRenderer> m_Renderer;
+    std::string m_Driver;
     int m_Width = 0, m_Height = 0;
     bool m_Focused = true;
     bool m_Minimised = false;

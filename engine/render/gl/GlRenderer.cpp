@@ -84,7 +84,6 @@ void main() {
 )";
 
 // Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
-// Meshes, drawn instanced: each instance brings the rows of its model matrix and its colours.
 // LIGHT (defined ahead of this source, with WAVES) says where the light is worked out: 0 for
 // each pixel from the normals between the corners, 1 for each face (meshes whose faces are flat:
 // the light is the same all over a face, the same as for each pixel), 2 not at all (unlit).
@@ -151,7 +150,6 @@ void main() {
 
 // An instance: the model matrix's three rows, the colour and the pattern colour.
 constexpr int kInstanceFloats = 20;
-constexpr int kBatchesPerFlush = 3;
 
 /// A new linear-filtered, edge-clamped texture of RGBA pixels, `rowLength` pixels to a row.
 unsigned UploadRgba(int width, int height, int rowLength, const void* pixels) {
@@ -228,6 +226,8 @@ GlRenderer::~GlRenderer() {
     if (m_InstanceVbo) m_Gl.DeleteBuffers(1, &m_InstanceVbo);
     for (const Program& p : m_Programs)
         if (p.id) m_Gl.DeleteProgram(p.id);
+    for (unsigned t : m_WarmTextures)
+        if (t) glDeleteTextures(1, &t);
     for (unsigned vs : m_VertexShaders)
         if (vs) m_Gl.DeleteShader(vs);
 }
@@ -258,6 +258,7 @@ unsigned GlRenderer::Compile(unsigned kind, const std::string& source, std::stri
 }
 
 void GlRenderer::Build(int mode, Program& p) {
+    ++m_BuiltThisFrame;
     const bool mesh = mode >= kFlatModes;
     const int variant = mode - kFlatModes;
     const std::string defines =
@@ -313,7 +314,7 @@ void GlRenderer::SetViewport(int width, int height) {
 
 void GlRenderer::Draw() {
     glViewport(0, 0, m_Width, m_Height);
-    Camera* camera = Camera::FindMain(m_World);
+    Camera* camera = Camera::MainOf(m_Cameras.Active());
     Color bg = camera ? camera->Background : Color{0.1f, 0.1f, 0.12f, 1};
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -325,6 +326,87 @@ void GlRenderer::Draw() {
         DrawScene(*camera);
     }
     DrawCanvases();
+    if (m_EveryFrame && m_BuiltThisFrame == 0) WarmUpNext();
+    m_BuiltThisFrame = 0;
+}
+
+namespace {
+
+/// A state a mode draws in, as DrawMeshes, DrawLines, DrawParticles and DrawCanvases set it:
+/// depth test, depth writes, blending (0 none, 1 by alpha, 2 premultiplied), back faces culled,
+/// and for programs that sample a texture whether its sides are powers of two (the software
+/// rasteriser compiles apart for each).
+struct WarmUp {
+    int mode;
+    bool depthTest, depthWrite;
+    int blend;
+    bool powerOfTwo = false;
+    bool culled = false;
+};
+
+std::vector<WarmUp> WarmUps(int flatModes, int modes, int outlinedText) {
+    std::vector<WarmUp> list = {{1, true, true, 1, false},    // lines
+                                {1, true, false, 1, false},   // particles
+                                {1, false, true, 1, false}};  // interface rectangles
+    for (int mode = 2; mode < flatModes; ++mode) {
+        const int blend = mode == outlinedText ? 2 : 1;
+        list.push_back({mode, false, true, blend, false});
+        if (mode != 3) list.push_back({mode, false, true, blend, true});  // 3 samples nothing
+    }
+    for (int mode = flatModes; mode < modes; ++mode) {
+        list.push_back({mode, true, true, 0, false, true});   // opaque primitives
+        list.push_back({mode, true, true, 0, false, false});  // opaque meshes of mesh filters
+        list.push_back({mode, true, true, 1, false, true});   // see-through primitives
+    }
+    return list;
+}
+
+}  // namespace
+
+void GlRenderer::WarmUpNext() {
+    static const std::vector<WarmUp> kWarmUps = WarmUps(kFlatModes, kModes, kOutlinedText);
+    if (m_NextWarmUp >= kWarmUps.size()) return;
+    const WarmUp& w = kWarmUps[m_NextWarmUp++];
+    if (m_Programs[size_t(w.mode)].failed) return;
+    // 1 x 1 and 3 x 3 white pictures for the programs that sample one.
+    unsigned& texture = m_WarmTextures[w.powerOfTwo ? 0 : 1];
+    if (!texture) {
+        const std::vector<unsigned char> white(9 * 4, 255);
+        const int side = w.powerOfTwo ? 1 : 3;
+        texture = UploadRgba(side, side, side, white.data());
+    }
+    m_Gl.ActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    w.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    glDepthMask(w.depthWrite ? GL_TRUE : GL_FALSE);
+    w.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    glBlendFunc(w.blend == 2 ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    w.culled ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    if (w.mode < kFlatModes) {
+        // Every corner at one point: the triangle covers no pixel.
+        DrawDynamic(std::vector<float>(3 * 6, 0.0f), glm::mat4(1.0f), Color::White(), w.mode);
+    } else if (Use(w.mode).id) {
+        const GpuMesh& mesh = MeshFor(DrawBatch{});
+        m_Gl.BindVertexArray(mesh.vao);
+        // The frame's meshes are drawn, so the instance buffer is free until the next frame. A
+        // model matrix of zeros puts every corner at one point.
+        const std::vector<float> noModel(kInstanceFloats, 0.0f);
+        m_Gl.BindBuffer(GL_ARRAY_BUFFER, m_InstanceVbo);
+        m_Gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(noModel.size() * sizeof(float)),
+                        noModel.data(), GL_STREAM_DRAW);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (unsigned a = 0; a < 5; ++a)
+            m_Gl.VertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                     reinterpret_cast<void*>(a * 4 * sizeof(float)));
+        m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, 1);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlRenderer::DrawScene(Camera& camera) {
@@ -363,7 +445,9 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
     glCullFace(GL_BACK);
     std::array<bool, kModes> viewSet{};
     int blend = -1, faces = -1;  // the state set last, -1 before the first batch
-    int drawn = 0;
+    // The batches go to the driver unflushed: a software rasteriser flushed within a frame bins
+    // and walks the frame's tiles again for each flush, which cost more than drawing the first
+    // batches early saved (some 9 % of the longest course's instructions).
     for (const DrawBatch& b : m_SceneDraws.Batches()) {
         if (int on = b.blended; on != blend) {
             blend = on;
@@ -396,9 +480,6 @@ void GlRenderer::DrawMeshes(const glm::mat4& viewProj) {
                                      reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
         m_Gl.DrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
                                    static_cast<GLsizei>(b.count));
-        // A software rasteriser starts on what has been flushed while the next batches are
-        // prepared; every few batches keeps both sides at work without many small flushes.
-        if (++drawn % kBatchesPerFlush == 0) glFlush();
     }
 
     // Filter meshes not drawn for a while, or whose mesh is gone, leave the GPU.
@@ -470,11 +551,12 @@ void GlRenderer::FreeMesh(GpuMesh& gpu) {
 
 const GlRenderer::GpuMesh& GlRenderer::MeshFor(const DrawBatch& b) {
     if (!b.mesh) {
-        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments}];
-        if (!gpu.vao)
-            Upload(gpu,
-                   *engine::Mesh::FromPrimitive(
-                       b.primitive, b.segments ? b.segments : kPrimitiveDetailSegments.back()));
+        GpuMesh& gpu = m_Meshes[{b.primitive, b.segments, b.capRings}];
+        if (!gpu.vao) {
+            const int segments = b.segments ? b.segments : kPrimitiveDetailSegments.back();
+            Upload(gpu, *(b.capRings ? engine::Mesh::FromSphereCap(segments, b.capRings)
+                                     : engine::Mesh::FromPrimitive(b.primitive, segments)));
+        }
         return gpu;
     }
     FilterMesh& f = m_FilterMeshes[b.mesh->InstanceId()];

@@ -14,6 +14,12 @@
 // - Shader programs and the primitives' meshes are built when first drawn, so that start-up pays
 //   only for what the first frames show. A program that does not build logs a warning once and
 //   what it would draw is left out.
+// - A renderer that draws every frame (a window) gets the rest ready ahead of their first use:
+//   after each frame that built no program it draws an empty triangle in the next state of its
+//   list (a program and the depth, blending and texture state it draws in), building the program
+//   if need be, so that the driver compiles its own code for that state too (a software
+//   rasteriser does that at the first draw, ten or more milliseconds each). A screen shown for
+//   the first time then costs no compiling in its frame; the list takes a frame an entry.
 // - Rendering reads the scene only; it never changes game state, so a headless run and a window
 //   run of the same seed play the same game.
 // - SaveScreenshot writes the last drawn frame as a PNG. A renderer that does not draw every frame
@@ -96,6 +102,7 @@ private:
 
     explicit GlRenderer(World& world)
         : m_World(world),
+          m_Cameras(world),
           m_MeshRenderers(world),
           m_Lines(world),
           m_Particles(world),
@@ -154,15 +161,22 @@ private:
     }
     /// Makes the mode's program current, built on its first use (start-up builds none).
     const Program& Use(int mode);
+    /// Draws nothing in the next state of the warm-up list, building its program if need be.
+    void WarmUpNext();
     void Build(int mode, Program& p);
     /// A shader object, or 0 with `error` set.
     unsigned Compile(unsigned kind, const std::string& source, std::string& error);
     std::array<Program, kModes> m_Programs;
     std::array<unsigned, 3> m_VertexShaders{};  // interface, meshes, meshes lit for each face
     int m_Current = -1;
-    std::map<std::pair<PrimitiveMesh, int>, GpuMesh> m_Meshes;  // by mesh and segments
-    std::map<uint64_t, FilterMesh> m_FilterMeshes;              // by the mesh's instance id
+    int m_BuiltThisFrame = 0;
+    size_t m_NextWarmUp = 0;
+    std::array<unsigned, 2> m_WarmTextures{};  // bound while text and sprite programs warm up
+    std::map<std::tuple<PrimitiveMesh, int, int>, GpuMesh>
+        m_Meshes;                                   // by mesh, segments, cap rings
+    std::map<uint64_t, FilterMesh> m_FilterMeshes;  // by the mesh's instance id
     // What is drawn every frame, found again only when the scene's structure changed.
+    ComponentList<Camera> m_Cameras;
     ComponentList<MeshRenderer> m_MeshRenderers;
     ComponentList<LineRenderer> m_Lines;
     ComponentList<ParticleSystem> m_Particles;

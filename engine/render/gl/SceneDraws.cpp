@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -34,8 +35,37 @@ float RoundRadius(PrimitiveMesh p, const glm::mat4& model) {
 
 bool SameBatch(const DrawBatch& a, const DrawBatch& b) {
     return a.mesh == b.mesh && a.primitive == b.primitive && a.segments == b.segments &&
-           a.unlit == b.unlit && a.pattern == b.pattern && a.faces == b.faces &&
-           a.blended == b.blended;
+           a.capRings == b.capRings && a.unlit == b.unlit && a.pattern == b.pattern &&
+           a.faces == b.faces && a.blended == b.blended;
+}
+
+/// A turn of local space taking +z to `towards` (a unit vector).
+glm::mat4 TurnZTo(Vec3 towards) {
+    const Vec3 helper = std::abs(towards.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    const Vec3 x = glm::normalize(glm::cross(helper, towards));
+    const Vec3 y = glm::cross(towards, x);
+    return glm::mat4(glm::vec4(x, 0), glm::vec4(y, 0), glm::vec4(towards, 0),
+                     glm::vec4(0, 0, 0, 1));
+}
+
+/// The turn that shows a sphere's cap to the eye under `model`, or nothing when the sphere is
+/// drawn whole: an eye so near that the outline lies a quarter of a pixel outside the cap's rim
+/// (`radiusPixels` across), or inside the sphere. `eye` is the eye's point, or with `parallel`
+/// the direction towards the eye.
+std::optional<glm::mat4> CapTurn(const glm::mat4& model, Vec3 eye, bool parallel,
+                                 float radiusPixels) {
+    const glm::mat4 inverse = glm::inverse(model);
+    const Vec3 local = Vec3(inverse * glm::vec4(eye, parallel ? 0.0f : 1.0f));
+    const float distance = glm::length(local);
+    if (!(distance > 1e-6f)) return std::nullopt;
+    if (!parallel) {
+        // The rim is the sphere's widest circle; the eye sees the circle where its cone touches
+        // the sphere, sqrt(1 - (r / d)^2) of the width of the outline nearer.
+        const float near = 0.5f / distance;
+        if (near >= 1) return std::nullopt;
+        if (radiusPixels * (1 - std::sqrt(1 - near * near)) > 0.25f) return std::nullopt;
+    }
+    return TurnZTo(local / distance);
 }
 
 }  // namespace
@@ -65,6 +95,10 @@ float SceneDraws::MeshRadius(const Mesh& mesh) {
 void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::mat4& view,
                        const glm::mat4& projection, int pixelHeight) {
     const glm::mat4 viewProj = projection * view;
+    const glm::mat4 eyeFrame = glm::inverse(view);
+    // Perspective projections have a zero in their corner; parallel ones do not.
+    const bool parallel = projection[3][3] != 0;
+    const Vec3 eye = parallel ? -Vec3(eyeFrame[2]) : Vec3(eyeFrame[3]);
     // The view's planes (inward normals) from the rows of the view-projection matrix.
     const glm::mat4 rows = glm::transpose(viewProj);
     std::array<glm::vec4, 6> planes = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
@@ -73,6 +107,7 @@ void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::m
         p /= glm::length(glm::vec3(p));
 
     m_Opaque.clear();
+    m_Background.clear();
     m_Blended.clear();
     for (MeshRenderer* r : renderers) {
         Candidate c;
@@ -94,10 +129,21 @@ void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::m
 
         const glm::vec4 clip = viewProj * glm::vec4(centre, 1.0f);
         c.depth = clip.z;  // grows with the distance along the view, in both projections
+        const float pixelsPerUnit =
+            projection[1][1] / std::max(clip.w, 1e-4f) * float(pixelHeight) / 2;
+        // A sphere round it wider than the screen is tall: the ground, the sky.
+        const bool background = radius * pixelsPerUnit * 2 > float(pixelHeight);
         if (!c.key.mesh && Round(r->Mesh)) {
-            const float pixels = RoundRadius(r->Mesh, model) * projection[1][1] /
-                                 std::max(clip.w, 1e-4f) * float(pixelHeight) / 2;
+            const float pixels = RoundRadius(r->Mesh, model) * pixelsPerUnit;
             c.key.segments = SegmentsFor(pixels);
+            const Material* material = r->SharedMaterial();
+            const bool plain = !material || material->Pattern == MaterialPattern::None;
+            if (r->Mesh == PrimitiveMesh::Sphere && plain)
+                if (auto turn = CapTurn(model, eye, parallel, pixels)) {
+                    c.instance.model = model * *turn;
+                    c.key.capRings =
+                        material && material->Unlit ? 1 : SphereCapRings(c.key.segments);
+                }
         }
         const bool closed = !c.key.mesh && r->Mesh != PrimitiveMesh::Quad;
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
@@ -110,12 +156,13 @@ void SceneDraws::Build(const std::vector<MeshRenderer*>& renderers, const glm::m
         c.instance.color = r->GetColor();
         c.instance.patternColor = material ? material->PatternColor : Color::White();
         c.key.blended = c.instance.color.a < 1;
-        (c.key.blended ? m_Blended : m_Opaque).push_back(c);
+        (c.key.blended ? m_Blended : background ? m_Background : m_Opaque).push_back(c);
     }
 
     m_Batches.clear();
     m_Instances.clear();
     Group(m_Opaque, false);
+    Group(m_Background, false);
     Group(m_Blended, true);
 
     // Radii of meshes no longer drawn go.

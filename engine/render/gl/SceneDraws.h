@@ -9,9 +9,17 @@
 //   the true outline by at most half a pixel; the cube and the quad have one detail.
 // - Opaque meshes (colour alpha 1) come first, in batches of the same mesh, program and face
 //   rule: each batch nearest first, batches in the order of their nearest member, so that what is
-//   hidden behind a mesh drawn earlier costs no shading. See-through meshes come after every
-//   opaque one, farthest first (blending needs what lies behind), batched only with neighbours
-//   in that order.
+//   hidden behind a mesh drawn earlier costs no shading. Opaque meshes wider than the screen is
+//   tall (the ground, the sky) come after the other opaque ones, batched among themselves in the
+//   same way: most of the rest stands in front of them, and the depth test then leaves out what
+//   it hides of them instead of shading it first and drawing over it. See-through meshes come after
+//   every opaque one, farthest first (blending needs what lies behind), batched only with
+//   neighbours in that order.
+// - A plain sphere (no pattern) is drawn as its half that faces the eye (BuildSphereCap), turned
+//   so that its rim is the outline the eye sees: the same outline and light at a quarter or less
+//   of the triangles (an unlit one, which shows its outline alone, with a single ring). Under a
+//   perspective view the true outline lies a little outside the rim; a sphere so near that the
+//   gap would reach a quarter of a pixel is drawn whole.
 // - Back faces of closed primitives are culled. Faces wound outwards turn clockwise on the screen
 //   in the engine's left-handed view; a mirroring model matrix (negative determinant) turns them
 //   the other way. A mesh filter's mesh and the quad show both sides.
@@ -42,6 +50,7 @@ struct DrawBatch {
     const Mesh* mesh = nullptr;  // a mesh filter's mesh, or null for the primitive
     PrimitiveMesh primitive = PrimitiveMesh::Cube;
     int segments = 0;  // of a round primitive; 0 for the others
+    int capRings = 0;  // a sphere drawn as its half facing the eye, with these rings; 0: whole
     bool unlit = false;
     MaterialPattern pattern = MaterialPattern::None;
     FrontFaces faces = FrontFaces::Both;
@@ -72,7 +81,7 @@ private:
     float MeshRadius(const Mesh& mesh);
     void Group(std::vector<Candidate>& draws, bool blended);
 
-    std::vector<Candidate> m_Opaque, m_Blended;
+    std::vector<Candidate> m_Opaque, m_Background, m_Blended;
     std::vector<DrawBatch> m_Batches;
     std::vector<MeshInstance> m_Instances;
     std::vector<std::vector<size_t>> m_Members;

@@ -210,3 +210,19 @@ TEST_F(MeshDrawTest, MeshFilterCoordinatesDrawThePattern) {
         EXPECT_GT(after[dark], 200) << "column " << dark << ", frame " << frame;
     }
 }
+
+// A window's renderer warms its programs up over its first frames, one state a frame: those
+// frames draw nothing of their own and leave the state as the next frame needs it, so a scene
+// that stands still shows the very same picture in every one of them.
+TEST_F(MeshDrawTest, WarmUpFramesShowTheSamePicture) {
+    Add(PrimitiveMesh::Cube, {-0.8f, 0.8f, 0}, {0.6f, 0.6f, 0.6f}, {1, 0, 0, 1});
+    Add(PrimitiveMesh::Sphere, {0.8f, 0.8f, 0}, {0.8f, 0.8f, 0.8f}, {0, 1, 0, 1});
+    Add(PrimitiveMesh::Quad, {0, -0.6f, 0.5f}, {1.5f, 1, 1}, {1, 1, 0, 1});
+    Add(PrimitiveMesh::Capsule, {0, -0.6f, -0.5f}, {0.4f, 0.4f, 0.4f}, {1, 1, 1, 0.5f});
+    Shoot();
+    const std::vector<unsigned char> first = m_Pixels;
+    for (int frame = 2; frame <= 40; ++frame) {
+        Shoot();
+        ASSERT_TRUE(m_Pixels == first) << "frame " << frame << " differs from the first";
+    }
+}

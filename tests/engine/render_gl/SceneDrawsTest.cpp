@@ -165,3 +165,53 @@ TEST_F(SceneDrawsTest, FaceRuleFollowsMirroringAndOpenMeshes) {
     EXPECT_EQ(BatchOf(3)->faces, FrontFaces::Both);
     EXPECT_EQ(BatchOf(3)->mesh, mesh);
 }
+
+// Meshes wider than the screen is tall (the ground, the sky) are drawn after the other opaque
+// meshes, whatever their centres' depth, in batches of their own; see-through ones still come last.
+TEST_F(SceneDrawsTest, BackgroundMeshesComeAfterTheOtherOpaqueOnes) {
+    Add("ground", PrimitiveMesh::Cube, {0, -5, 10}, {90, 1, 90});
+    Add("far box", PrimitiveMesh::Cube, {1, 0, 20});
+    Add("sky", PrimitiveMesh::Quad, {2, 4, 40}, {140, 10, 1});
+    Add("glass", PrimitiveMesh::Cube, {3, 0, -5}, {1, 1, 1}, {1, 1, 1, 0.5f});
+    Add("near box", PrimitiveMesh::Cube, {4, 0, -2});
+    EXPECT_EQ(DrawnX(), (std::vector<float>{4, 1, 0, 2, 3}));
+    EXPECT_EQ(BatchOf(4), BatchOf(1));
+    EXPECT_NE(BatchOf(0), BatchOf(1)) << "the ground must not join the boxes drawn first";
+}
+
+// A plain sphere is drawn as its half facing the eye, turned so that its pole looks at the eye;
+// its centre stays; an unlit one, whose light shows nothing inside the outline, with one ring. A
+// patterned one (its pattern follows the surface) and one so near that its outline lies outside the
+// half's rim are drawn whole, and so are the other round meshes.
+TEST_F(SceneDrawsTest, PlainSpheresShowTheHalfThatFacesTheEye) {
+    const Vec3 eye{0, 0, -30};
+    Add("plain", PrimitiveMesh::Sphere, {5, 3, 0}, {2, 2, 2});
+    MeshRenderer* waves = Add("patterned", PrimitiveMesh::Sphere, {-5, 3, 0}, {2, 2, 2});
+    auto* material = static_cast<Material*>(m_World.AddAsset(std::make_unique<Material>()));
+    material->Pattern = MaterialPattern::Waves;
+    waves->SetSharedMaterial(material);
+    waves->SetColor({1, 1, 1, 1});
+    Add("near", PrimitiveMesh::Sphere, {0.5f, 0, -28.5f}, {2, 2, 2});
+    Add("capsule", PrimitiveMesh::Capsule, {8, 0, 0});
+    MeshRenderer* cloud = Add("unlit", PrimitiveMesh::Sphere, {-8, 3, 0}, {2, 2, 2});
+    auto* flat = static_cast<Material*>(m_World.AddAsset(std::make_unique<Material>()));
+    flat->Unlit = true;
+    cloud->SetSharedMaterial(flat);
+    cloud->SetColor({1, 1, 1, 1});
+    Build();
+    EXPECT_EQ(BatchOf(-8)->capRings, 1) << "an unlit sphere shows its outline alone";
+    ASSERT_NE(BatchOf(5), nullptr);
+    EXPECT_GT(BatchOf(5)->capRings, 1);
+    EXPECT_EQ(BatchOf(-5)->capRings, 0);
+    EXPECT_EQ(BatchOf(0.5f)->capRings, 0);
+    EXPECT_EQ(BatchOf(8)->capRings, 0);
+    EXPECT_NE(BatchOf(5), BatchOf(-5));
+    for (const MeshInstance& i : m_Draws.Instances()) {
+        if (i.model[3].x != 5) continue;
+        const Vec3 centre(i.model[3]);
+        EXPECT_NEAR(glm::distance(centre, Vec3(5, 3, 0)), 0, 1e-5f);
+        const Vec3 pole(i.model * glm::vec4(0, 0, 0.5f, 1));
+        EXPECT_NEAR(glm::distance(pole, centre), 1, 1e-4f) << "the turn keeps the size";
+        EXPECT_GT(glm::dot(glm::normalize(pole - centre), glm::normalize(eye - centre)), 0.9999f);
+    }
+}

@@ -67,6 +67,29 @@ TEST(VideoPlayer, PlayOpensAtTheNextFrameWithThePicturesOfAnOpenedPlayer) {
     EXPECT_EQ(played.log->Lines().size(), 0u);
 }
 
+// The decoder's libraries loaded ahead (asked for twice, as a window may) serve the player that
+// opens next, which shows the same pictures at the same frames as one whose open loaded them.
+TEST(VideoPlayer, DecoderLoadedAheadPlaysAsOneLoadedByItsOpen) {
+    PlayerRig ahead, inline_;
+    ahead.decoded.LoadAhead();
+    ahead.decoded.LoadAhead();
+    for (PlayerRig* rig : {&ahead, &inline_}) {
+        rig->player->SetClip(rig->clip);
+        rig->player->Play();
+    }
+    for (int frame = 1; frame <= 30; ++frame) {
+        ahead.Frame();
+        inline_.Frame();
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(ahead.player->IsPrepared());
+        EXPECT_EQ(ahead.player->FramesDecoded(), inline_.player->FramesDecoded());
+        EXPECT_EQ(ahead.Shown(), inline_.Shown());
+    }
+    ASSERT_NE(ahead.image->Pixels(), nullptr);
+    EXPECT_EQ(ahead.image->Pixels()->rgba, inline_.image->Pixels()->rgba);
+    EXPECT_EQ(ahead.log->Lines().size(), 0u);
+}
+
 // A player that is played and switched off, or given another source, before its next frame
 // never reads the file it was playing.
 TEST(VideoPlayer, SwitchedOffBeforeItsFrameItNeverOpens) {

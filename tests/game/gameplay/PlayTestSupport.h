@@ -11,7 +11,7 @@
 
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Template.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "tests/support/game/GameWorld.h"
 
 namespace play_test {

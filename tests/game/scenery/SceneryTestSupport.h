@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameTypes.h"
-#include "game/gameplay/GameConfig.h"
+#include "game/config/GameConfig.h"
 #include "tests/support/TestWorld.h"
 
 namespace scenery_test {

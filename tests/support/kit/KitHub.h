@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "_ZantrelSDK_Slim/analytics/AnalyticsManager.h"
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/Managers.h"
-#include "_ZantrelSDK_Slim/game_manager/EventAccess.h"
 #include "_ZantrelSDK_Slim/game_manager/GameManagerBase.h"
 #include "_ZantrelSDK_Slim/remote_settings/RemoteSettingsManager.h"
 #include "_ZantrelSDK_Slim/storage/StorageManager.h"
