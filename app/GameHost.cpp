@@ -116,6 +116,7 @@ void GameHost::AddServiceClients(const HostSettings& s) {
                              "' cannot be read: " + *problem + "; no remote config");
         return;
     }
+    m_RemoteConfigSource = source;
     world.GetLog().Info("RemoteConfig: values from " + engine::InputExcerpt(source));
     services.Set<sv::RemoteConfigClient>(
         &services.Emplace<sv::DesktopRemoteConfigClient>(source, world.Deliveries()));

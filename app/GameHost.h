@@ -62,6 +62,9 @@ public:
     engine::UiEventSystem& Ui() { return *m_Ui; }
     engine::PrefStore& Prefs() { return *m_Prefs; }
     engine::SceneLoader& Loader() { return *m_Loader; }
+    /// What the remote-config client reads (a file path or a URL, as it was handed to it); empty
+    /// when there is no client.
+    const std::string& RemoteConfigSource() const { return m_RemoteConfigSource; }
 
     /// Loads a scene at once; false (after the loader's error line) when it failed.
     bool LoadScene(const std::string& name);
@@ -79,6 +82,7 @@ private:
     engine::UiEventSystem* m_Ui = nullptr;
     engine::PrefStore* m_Prefs = nullptr;
     engine::SceneLoader* m_Loader = nullptr;
+    std::string m_RemoteConfigSource;
     bool m_QuitNotified = false;
 };
 

@@ -64,9 +64,21 @@ std::optional<int> ParseOptions(int argc, char** argv, RunOptions& o) {
     std::vector<std::string> shots;
     app.add_option("--screenshot", shots,
                    "Save a PNG of the frame at game time T: T:FILE (headless: drawn offscreen)");
-    app.add_option("--window-size", o.windowWidth,
-                   "Width in pixels of the window and of the headless screen (height: 16:9)")
-        ->check(CLI::Range(160, 4096));
+    app.add_option("--record", o.record,
+                   "Keep this run's replay in FILE (a window run keeps <data dir>/last.replay "
+                   "without it)");
+    CLI::Option* size =
+        app.add_option("--window-size", o.windowWidth,
+                       "Width in pixels of the window and of the headless screen (height: 16:9)")
+            ->check(CLI::Range(160, 4096));
+    // What changes play comes from the replay itself.
+    CLI::Option* replay =
+        app.add_option("--replay", o.replay,
+                       "Play the replay FILE again (headless with --headless, else in a window)");
+    for (const char* taken : {"--record", "--script", "--autoplay", "--seed", "--scene", "--editor",
+                              "--remote-config", "--demo"})
+        replay->excludes(taken);
+    replay->excludes(size);
     try {
         app.parse(argc, argv);
         if (!seconds.empty()) {

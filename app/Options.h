@@ -36,6 +36,10 @@ struct RunOptions {
     bool autoplay = false;
     bool validateContent = false;
     std::vector<Screenshot> screenshots;
+    /// The replay to write (a window run writes `<data dir>/last.replay` without it).
+    std::string record;
+    /// The replay to play instead of a new session.
+    std::string replay;
     int windowWidth = 540;
     int windowHeight = 960;
 };

@@ -13,6 +13,10 @@
 #include "app/LevelTally.h"
 #include "app/Script.h"
 #include "app/ScriptPlayer.h"
+#include "app/live/TuningEdits.h"
+#include "app/live/TuningWatcher.h"
+#include "app/replay/SessionRecorder.h"
+#include "app/replay/SessionReplay.h"
 #include "app/run/FrameClock.h"
 #include "app/run/LoadFailureScreen.h"
 #include "engine/core/World.h"
@@ -127,13 +131,17 @@ private:
 };
 
 /// The run itself, from the world's making to its end.
+/// `replayed`, when given, sets the world up and outlives it.
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
             const LastErrorLine& lastError, RunSummary* summaryOut,
-            const PresenterFactory& presenters);
+            const PresenterFactory& presenters, const RunHooks& hooks,
+            replay::SessionReplay* replayed);
 
 }  // namespace
 
-int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory& presenters) {
+int RunGame(const RunOptions& given, RunSummary* summaryOut, const PresenterFactory& presenters,
+            const RunHooks& hooks) {
+    RunOptions o = given;
     fs::path contentDir = o.contentDir.empty() ? DefaultContentDir() : fs::path(o.contentDir);
     if (!fs::is_directory(contentDir / "scenes")) {
         std::fprintf(stderr, "discwalk: '%s' is not a content folder (no scenes/ in it)\n",
@@ -150,6 +158,27 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
         return 2;
     }
 
+    // A replay is the session's run again: its options, its content, a new data folder.
+    std::unique_ptr<replay::SessionReplay> replayed;
+    if (!o.replay.empty()) {
+        std::string error;
+        replayed = replay::SessionReplay::Open(o.replay, contentDir, o.dataDir, error);
+        if (!replayed) {
+            std::fprintf(stderr, "discwalk: %s\n", error.c_str());
+            return 2;
+        }
+        if (!replayed->Note().empty())
+            std::fprintf(stderr, "discwalk: %s\n", replayed->Note().c_str());
+        const replay::Header& h = replayed->Recorded();
+        o.seed = h.seed;
+        o.scene = h.scene;
+        o.editor = h.editor;
+        o.windowWidth = h.windowWidth;
+        o.windowHeight = h.windowHeight;
+        o.dataDir = replayed->DataDir().string();
+        contentDir = replayed->ContentDir();
+    }
+
     // A script that does not parse stops the run before anything starts.
     ParsedScript script;
     if (!o.script.empty()) {
@@ -164,9 +193,16 @@ int RunGame(const RunOptions& o, RunSummary* summaryOut, const PresenterFactory&
     HostSettings settings;
     if (!MakeHostSettings(o, contentDir, settings)) return 2;
     settings.headless = !window;
+    if (replayed) {
+        settings.remoteConfig = replayed->Recorded().remoteConfig;
+        // The session's analytics events were delivered when it played; a replay reaches no
+        // service, so a bug report never counts its player twice.
+        settings.deliverEvents = false;
+    }
     auto lastError = std::make_shared<LastErrorLine>();
     settings.sinks.push_back(lastError);
-    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters);
+    int exitCode = PlayRun(o, settings, std::move(script), *lastError, summaryOut, presenters,
+                           hooks, replayed.get());
     // After the world is gone, so that their last lines are in: a file cut short fails the run.
     std::string why;
     if (settings.eventsFile && !settings.eventsFile->Close(why)) {
@@ -188,8 +224,10 @@ namespace {
 
 int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript script,
             const LastErrorLine& lastError, RunSummary* summaryOut,
-            const PresenterFactory& presenters) {
+            const PresenterFactory& presenters, const RunHooks& hooks,
+            replay::SessionReplay* replayed) {
     const bool window = !o.headless;
+    const fs::path& contentDir = settings.contentDir;
     GameHost host(settings);
     engine::World& world = host.World();
     // The screen the game and the input see is the same in every mode; a window may resize it.
@@ -206,7 +244,11 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
         }
     }
     std::unique_ptr<FrameClock> clock;
-    if (window) {
+    if (replayed) {
+        clock = std::make_unique<RecordedClock>([&] { return replayed->TakeStep(); }, window);
+    } else if (window && hooks.windowClock) {
+        clock = hooks.windowClock();
+    } else if (window) {
         // No target (-1) is as fast as the display shows frames: its refresh rate, 60 when it
         // does not say.
         const int display = presenter->RefreshRate() > 0 ? presenter->RefreshRate() : 60;
@@ -214,22 +256,52 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
             const int target = world.App().TargetFrameRate();
             return target > 0 ? target : display;
         });
-    } else
+    } else {
         clock = std::make_unique<FixedClock>(o.fps);
+    }
     // On the fixed clock a background load, a fetch or a download reaches the game in the frame
     // it began, whatever the threads and the network do, so a run repeats frame for frame.
     world.SetWaitForDeliveries(!window);
-
-    LevelTally tally;
-    ScriptPlayer player(host, std::move(script.actions));
-    std::unique_ptr<AutoPlay> bot;
-    if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
-    ShotList shots(o.screenshots);
 
     const std::string scene = o.demo             ? "Demo"
                               : !o.scene.empty() ? o.scene
                               : window           ? "Loading"
                                                  : "Game";
+    // Every window session keeps its replay, a headless run when asked; a replay is none.
+    std::unique_ptr<replay::SessionRecorder> recorder;
+    if (!replayed && (window || !o.record.empty())) {
+        const fs::path file =
+            o.record.empty() ? settings.dataDir / "last.replay" : fs::path(o.record);
+        std::string error;
+        recorder = replay::SessionRecorder::Begin(host, file, {contentDir, o.seed, scene, o.editor},
+                                                  error);
+        if (!recorder && !o.record.empty()) {
+            std::fprintf(stderr, "discwalk: --record: %s\n", error.c_str());
+            return 2;
+        }
+        if (!recorder) world.GetLog().Warning("Replay: " + error + "; this session is not kept");
+    }
+    if (replayed) replayed->Attach(host);
+    // Live tuning: a window session takes the edits made on disk while it plays.
+    std::unique_ptr<TuningEdits> edits;
+    std::unique_ptr<TuningWatcher> watcher;
+    if (window && !replayed) {
+        edits = std::make_unique<TuningEdits>(host);
+        watcher = std::make_unique<TuningWatcher>(contentDir, !hooks.watcherByHand);
+    }
+    auto notifyPause = [&](bool paused) {
+        if (recorder) recorder->Paused(paused);
+        world.NotifyPause(paused);
+    };
+
+    LevelTally tally;
+    ScriptPlayer player(host, std::move(script.actions), notifyPause);
+    std::unique_ptr<AutoPlay> bot;
+    if (o.autoplay) bot = std::make_unique<AutoPlay>(host);
+    ShotList shots(o.screenshots);
+
+    if (recorder) recorder->SceneLoading();
+    if (replayed) replayed->BeforeFirstScene();
     if (!host.LoadScene(scene)) {
         std::fprintf(stderr, "discwalk: the scene '%s' could not be loaded\n", scene.c_str());
         return 1;
@@ -241,7 +313,9 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
     // A plain value: GCC 12 misreads an optional here as maybe uninitialised.
     const bool timed = maxSeconds.has_value();
     const engine::Ticks maxTicks = timed ? engine::TicksFromSeconds(*maxSeconds) : 0;
-    const bool untilLastShot = !window && !maxFrames && !timed && !o.levels && !shots.Done();
+    // (A replay ends with its last frame.)
+    const bool untilLastShot =
+        !replayed && !window && !maxFrames && !timed && !o.levels && !shots.Done();
 
     // The run's clock goes on while the application is paused; the game's does not.
     engine::Ticks runTime = 0;
@@ -256,11 +330,13 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
         if (timed && runTime >= maxTicks) break;
         if (o.levels && tally.Ended() >= *o.levels) break;
         if (untilLastShot && shots.Done()) break;
+        if (replayed && replayed->Finished()) break;
 
-        // Focus loss and minimising pause the game as a script's pause does.
-        if (presenter && presenter->WantsPause() != windowPaused) {
+        // Focus loss and minimising pause the game as a script's pause does (a replay's pauses
+        // are the session's).
+        if (!replayed && presenter && presenter->WantsPause() != windowPaused) {
             windowPaused = !windowPaused;
-            if (!player.Paused()) world.NotifyPause(windowPaused);
+            if (!player.Paused()) notifyPause(windowPaused);
             if (!windowPaused) clock->Restart();
         }
         if (windowPaused) {
@@ -268,15 +344,31 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
             continue;
         }
 
+        if (hooks.beforeFrame) hooks.beforeFrame(runFrames + 1);
         const engine::Ticks frame = clock->NextFrame();
         runTime += frame;
         ++runFrames;
-        player.ApplyDue(runTime);
+        {
+            replay::SessionRecorder::InputSourcesRun sources(recorder.get());
+            player.ApplyDue(runTime);
+        }
         if (world.App().QuitRequested()) break;
         // The clock paces these frames; the world waits.
         if (player.Paused()) continue;
-        if (bot) bot->BeforeFrame();
+        if (bot) {
+            replay::SessionRecorder::InputSourcesRun sources(recorder.get());
+            bot->BeforeFrame();
+        }
+        if (watcher) {
+            if (hooks.watcherByHand) watcher->Look();
+            for (const TuningWatcher::Change& change : watcher->Take()) {
+                if (recorder) recorder->Edited(change.path, change.original, change.bytes);
+                edits->Apply(change.path, change.bytes);
+            }
+        }
+        if (recorder) recorder->BeginStep(frame);
         host.Step(frame);
+        if (recorder) recorder->EndStep();
         ++summary.frames;
         // A scene that fails to load after the start (the loading scene's background load) ends
         // the run as a first scene that fails does; a window shows why until it is closed.
@@ -293,7 +385,10 @@ int PlayRun(const RunOptions& o, const HostSettings& settings, ParsedScript scri
             presenter->Present();
         }
     }
+    if (replayed) replayed->AfterLastStep();
     host.NotifyQuit();
+    // After the quit hooks, which may still ask the recorded answers.
+    recorder.reset();
     if (!shots.ReportMissed(world.GetTime().UnscaledTime())) exitCode = 1;
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -8,8 +8,11 @@
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiRect.h"
 
-ScriptPlayer::ScriptPlayer(GameHost& host, std::vector<ScriptAction> actions)
-    : m_Host(host), m_Actions(std::move(actions)) {}
+ScriptPlayer::ScriptPlayer(GameHost& host, std::vector<ScriptAction> actions,
+                           std::function<void(bool paused)> notifyPause)
+    : m_Host(host), m_Actions(std::move(actions)), m_NotifyPause(std::move(notifyPause)) {
+    if (!m_NotifyPause) m_NotifyPause = [&world = host.World()](bool p) { world.NotifyPause(p); };
+}
 
 void ScriptPlayer::ApplyDue(engine::Ticks runTime) {
     engine::Input& input = m_Host.Input();
@@ -49,13 +52,13 @@ void ScriptPlayer::Apply(const ScriptAction& a) {
         case ScriptActionKind::Pause:
             if (!m_Paused) {
                 m_Paused = true;
-                world.NotifyPause(true);
+                m_NotifyPause(true);
             }
             break;
         case ScriptActionKind::Resume:
             if (m_Paused) {
                 m_Paused = false;
-                world.NotifyPause(false);
+                m_NotifyPause(false);
             }
             break;
         case ScriptActionKind::Quit:

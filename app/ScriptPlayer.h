@@ -14,6 +14,7 @@
 // - quit: asks the application to quit.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "app/Script.h"
@@ -23,7 +24,9 @@ class GameHost;
 
 class ScriptPlayer {
 public:
-    ScriptPlayer(GameHost& host, std::vector<ScriptAction> actions);
+    /// `notifyPause` sends the application's pause notices (the world's own by default).
+    ScriptPlayer(GameHost& host, std::vector<ScriptAction> actions,
+                 std::function<void(bool paused)> notifyPause = {});
 
     /// Applies the actions due at or before `runTime`.
     void ApplyDue(engine::Ticks runTime);
@@ -38,5 +41,6 @@ private:
     std::vector<ScriptAction> m_Actions;
     size_t m_Next = 0;
     std::vector<engine::Key> m_HeldKeys;
+    std::function<void(bool)> m_NotifyPause;
     bool m_Paused = false;
 };

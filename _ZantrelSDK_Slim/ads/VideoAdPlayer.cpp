@@ -57,31 +57,70 @@ void VideoAdPlayer::StartDownload() {
         m_DownloadDone = true;
         return;
     }
-    engine::FileDownloadOptions options;
-    options.http = DownloadOptions;
-    options.convert = &DecodeBody;
-    options.check = &CheckVideo;
-    m_Download = std::make_unique<engine::FileDownload>(
-        VideoAdUrlBase64, GetWorld().App().PersistentDataPath() / k_AdName, std::move(options));
+    engine::World& world = GetWorld();
+    const fs::path target = world.App().PersistentDataPath() / k_AdName;
+    // A replay downloads nothing: the recorded outcome and video come back at the recorded frame.
+    if (!world.Deliveries().Replaying()) {
+        engine::FileDownloadOptions options;
+        options.http = DownloadOptions;
+        options.convert = &DecodeBody;
+        options.check = &CheckVideo;
+        m_Download =
+            std::make_unique<engine::FileDownload>(VideoAdUrlBase64, target, std::move(options));
+    }
     engine::FileDownload* job = m_Download.get();
     engine::Ref<VideoAdPlayer> self(this);
-    m_Delivery = GetWorld().Deliveries().Expect(
-        {"download", VideoAdUrlBase64,
-         [job](engine::Deliveries::Deadline until) { return job->WaitUntil(until); },
-         job->TimeLimit(),
-         [self](bool onTime) {
-             if (VideoAdPlayer* me = self.Get()) me->Downloaded(onTime);
-         }});
+    engine::Deliveries::Expected expected{
+        "download", VideoAdUrlBase64,
+        [job](engine::Deliveries::Deadline until) { return !job || job->WaitUntil(until); },
+        job ? job->TimeLimit() : std::chrono::milliseconds(0),
+        [self](bool onTime) {
+            if (VideoAdPlayer* me = self.Get()) me->Downloaded(onTime);
+        }};
+    // The record of the outcome: '1' and the video's bytes, or '0' and the reason.
+    expected.collect = [self](bool onTime) {
+        VideoAdPlayer* me = self.Get();
+        if (!me) return std::string();
+        me->TakeOutcome(onTime);
+        if (!me->m_Outcome.ok) return "0" + me->m_Outcome.error;
+        std::ifstream in(me->m_Download->Target(), std::ios::binary);
+        return "1" + std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    expected.restore = [self, target](std::string_view content) {
+        VideoAdPlayer* me = self.Get();
+        if (!me) return;
+        me->m_Outcome = {};
+        if (content.starts_with('1')) {
+            me->m_Outcome.ok =
+                engine::ReplaceFileWhole(target, content.substr(1), me->m_Outcome.error);
+        } else {
+            me->m_Outcome.error = std::string(content.empty() ? content : content.substr(1));
+        }
+        me->m_Outcome.taken = true;
+    };
+    m_Delivery = world.Deliveries().Expect(std::move(expected));
+}
+
+void VideoAdPlayer::TakeOutcome(bool onTime) {
+    m_Outcome = {};
+    m_Outcome.taken = true;
+    if (!onTime) {
+        m_Outcome.error =
+            "no answer within " + std::to_string(m_Download->TimeLimit().count() / 1000) + " s";
+    } else if (const engine::HttpResponse& r = m_Download->Response(); !r.ok) {
+        m_Outcome.error = r.error;
+    } else {
+        m_Outcome.ok = true;
+    }
 }
 
 void VideoAdPlayer::Downloaded(bool onTime) {
     m_Delivery = 0;
-    if (!onTime) {
-        Fail("no answer within " + std::to_string(m_Download->TimeLimit().count() / 1000) + " s");
-    } else if (const engine::HttpResponse& r = m_Download->Response(); !r.ok) {
-        Fail(r.error);
+    if (!m_Outcome.taken) TakeOutcome(onTime);
+    if (!m_Outcome.ok) {
+        Fail(m_Outcome.error);
     } else if (engine::VideoPlayer* player = VideoPlayer.Get()) {
-        player->SetUrl("file://" + m_Download->Target().string());
+        player->SetUrl("file://" + (GetWorld().App().PersistentDataPath() / k_AdName).string());
         player->Prepare();
     }
     // The request is released in every case (a late one is cancelled here).

@@ -13,6 +13,8 @@
 //   short of its announced length, text that is not Base64, bytes that are not a whole MP4 file,
 //   a full disk) logs one line "Failed to download base64 string: " with the reason, and leaves
 //   the older "/VideoAd.mp4" as it was: neither used nor removed.
+// - The outcome and, on success, the video's bytes are recorded with the hand-over; a replay
+//   downloads nothing and writes the recorded video in the data folder at the recorded frame.
 // - On success the player prepares "file://<data folder>/VideoAd.mp4". Each frame with
 //   PlayWhenReady, a prepared video that does not play is started, after its display (the
 //   first child of this object) is switched on; a finished video starts again.
@@ -56,8 +58,17 @@ public:
 private:
     void StartDownload();
     void Downloaded(bool onTime);
+    /// Reads the download's outcome into m_Outcome.
+    void TakeOutcome(bool onTime);
     void Fail(const std::string& reason);
 
+    struct Outcome {
+        bool taken = false;
+        bool ok = false;
+        std::string error;
+    };
+    /// What the download came to: taken at the hand-over, or given back by a replay.
+    Outcome m_Outcome;
     std::unique_ptr<engine::FileDownload> m_Download;
     engine::Deliveries::Id m_Delivery = 0;
     bool m_DownloadDone = false;

@@ -1,5 +1,7 @@
 #include "_ZantrelSDK_Slim/settings/GameSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 
@@ -207,22 +209,41 @@ void GameSettings::Visit(engine::FieldVisitor& v) {
 }
 
 void GameSettings::OnLoaded() {
-    struct Secret {
-        const char* name;
-        std::string& value;
-    };
-    const Secret secrets[] = {{"KeystorePassword", General.KeystorePassword},
-                              {"KeyAliasPassword", General.KeyAliasPassword},
-                              {"AppSpecificPassword01", General.AppSpecificPassword01},
-                              {"AppSpecificPassword02", General.AppSpecificPassword02}};
+    std::string* values[] = {&General.KeystorePassword, &General.KeyAliasPassword,
+                             &General.AppSpecificPassword01, &General.AppSpecificPassword02};
     engine::World* world = engine::World::Current();
-    for (const Secret& s : secrets) {
-        if (s.value.empty()) continue;
-        s.value.clear();
+    for (size_t i = 0; i < k_PasswordFields.size(); ++i) {
+        if (values[i]->empty()) continue;
+        values[i]->clear();
         if (world)
-            world->GetLog().Warning(std::string("GameSettings: ") + s.name +
+            world->GetLog().Warning("GameSettings: " + std::string(k_PasswordFields[i]) +
                                     " is set in the asset '" + Path() +
                                     "'; passwords come from the developer's keychain, never the "
                                     "asset. Ignored.");
     }
+}
+
+std::string GameSettings::MaskSecrets(std::string text) {
+    static constexpr std::string_view kDeliveryKeys[] = {"GameAnalyticsSecretKey",
+                                                         "FacebookClientToken"};
+    auto maskValuesOf = [&text](std::string_view field) {
+        const std::string quoted = "\"" + std::string(field) + "\"";
+        for (size_t at = text.find(quoted); at != std::string::npos;
+             at = text.find(quoted, at + 1)) {
+            size_t i = text.find_first_not_of(" \t\r\n", at + quoted.size());
+            if (i == std::string::npos || text[i] != ':') continue;
+            i = text.find_first_not_of(" \t\r\n", i + 1);
+            if (i == std::string::npos || text[i] != '"') continue;
+            // The string's characters, escapes included, up to its closing quote or the end.
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) text[i++] = 'x';
+                text[i] = std::isxdigit(static_cast<unsigned char>(text[i])) ? '0' : 'x';
+            }
+        }
+    };
+    for (std::string_view field : k_PasswordFields)
+        maskValuesOf(field);
+    for (std::string_view field : kDeliveryKeys)
+        maskValuesOf(field);
+    return text;
 }

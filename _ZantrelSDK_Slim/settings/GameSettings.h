@@ -10,6 +10,7 @@
 // from the developer's environment or keychain; the shipped asset leaves them empty, and an
 // asset that carries one is warned about at load and the value dropped.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -218,7 +219,17 @@ public:
     RateUsEditor RateUs;
     SyncEditor Sync;
 
+    /// The General fields that would hold passwords, which the asset never keeps.
+    static constexpr std::array<std::string_view, 4> k_PasswordFields = {
+        "KeystorePassword", "KeyAliasPassword", "AppSpecificPassword01", "AppSpecificPassword02"};
+
     void Visit(engine::FieldVisitor& v) override;
     /// Drops any password the asset carries, with a warning.
     void OnLoaded() override;
+    /// The asset's file `text` with every character of each password and delivery secret
+    /// (GameAnalyticsSecretKey, FacebookClientToken) replaced, hex digits by '0' and the rest by
+    /// 'x', so that a copy kept elsewhere (a replay) holds none of them yet parses, validates
+    /// and loads as the file does: the same lengths, the same offsets, empty values still empty,
+    /// even in a file that does not parse.
+    static std::string MaskSecrets(std::string text);
 };

@@ -40,3 +40,18 @@ engine::Ticks PacedClock::NextFrame() {
     m_Last = now;
     return engine::TicksFromSeconds(std::clamp(seconds, 0.0, kLongestFrame));
 }
+
+engine::Ticks RecordedClock::NextFrame() {
+    const engine::Ticks frame = m_Next();
+    if (!m_Paced) return frame;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_Started) {
+        m_Started = true;
+        m_Deadline = now;
+    }
+    m_Deadline += std::chrono::nanoseconds(frame);
+    // Behind by more than a frame (a stall): the rest plays from now instead of rushing.
+    if (m_Deadline + std::chrono::nanoseconds(frame) < now) m_Deadline = now;
+    std::this_thread::sleep_until(m_Deadline);
+    return frame;
+}

@@ -9,6 +9,9 @@
 //   off) still gets the target rate and an idle core. A target of 0 or less does not pace (the
 //   runner passes the display's rate for the application's -1). Long frames are cut to 1/15 s,
 //   so a stall never turns into one huge step of the game.
+// - RecordedClock: the frame lengths of a recorded session (a replay), one per frame; in a window
+//   each frame also waits until its recorded length has passed, so the session plays at its
+//   own speed.
 
 #include <chrono>
 #include <functional>
@@ -31,6 +34,21 @@ public:
 
 private:
     engine::Ticks m_Frame;
+};
+
+class RecordedClock final : public FrameClock {
+public:
+    /// `next` gives the next recorded length; `paced` waits each one out.
+    RecordedClock(std::function<engine::Ticks()> next, bool paced)
+        : m_Next(std::move(next)), m_Paced(paced) {}
+    engine::Ticks NextFrame() override;
+    void Restart() override { m_Started = false; }
+
+private:
+    std::function<engine::Ticks()> m_Next;
+    bool m_Paced;
+    std::chrono::steady_clock::time_point m_Deadline;
+    bool m_Started = false;
 };
 
 class PacedClock final : public FrameClock {

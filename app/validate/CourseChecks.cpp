@@ -31,24 +31,18 @@ void CheckFeverItem(const engine::Template& item, const std::string& rel, Report
 
 }  // namespace
 
-void CheckCourse(const std::string& rel, float discRadius, const ValidationOptions& options,
-                 Report& report) {
-    ScratchHost h(options);
-    auto* t = h.host->Loader().Load<engine::Template>(rel);
-    if (!t) return;  // reported by the load checks
-    engine::SceneObject* level = engine::Instantiate(*t);
-    if (!level) return;
-
+void CheckCourseCopy(engine::SceneObject& level, const std::string& rel, float discRadius,
+                     Report& report) {
     int count = 0;
-    for (levelCreate* lc : level->GetComponentsInChildren<levelCreate>(true))
+    for (levelCreate* lc : level.GetComponentsInChildren<levelCreate>(true))
         count += lc->Count;
-    auto capsules = level->GetComponentsInChildren<CapsuleContoller>(true);
+    auto capsules = level.GetComponentsInChildren<CapsuleContoller>(true);
     if (count != static_cast<int>(capsules.size()))
         report.Problem(rel + ": Count says " + std::to_string(count) + " but the level holds " +
                        std::to_string(capsules.size()) + " capsules");
     if (capsules.empty()) report.Problem(rel + ": no capsules");
 
-    auto spawners = level->GetComponentsInChildren<FeverItemSpawner>(true);
+    auto spawners = level.GetComponentsInChildren<FeverItemSpawner>(true);
     if (spawners.size() > 1) report.Problem(rel + ": more than one fever spawner");
     for (FeverItemSpawner* s : spawners) {
         if (const engine::Template* item = s->m_FeverTemplate.Get())
@@ -56,6 +50,16 @@ void CheckCourse(const std::string& rel, float discRadius, const ValidationOptio
         else
             report.Problem(rel + ": the fever spawner has no item template");
     }
-    CheckCourseColliders(*level, rel, discRadius, report);
+    CheckCourseColliders(level, rel, discRadius, report);
+}
+
+void CheckCourse(const std::string& rel, float discRadius, const ValidationOptions& options,
+                 Report& report) {
+    ScratchHost h(options);
+    auto* t = h.host->Loader().Load<engine::Template>(rel);
+    if (!t) return;  // reported by the load checks
+    engine::SceneObject* level = engine::Instantiate(*t);
+    if (!level) return;
+    CheckCourseCopy(*level, rel, discRadius, report);
     report.ProblemsFromLog(h, rel);
 }

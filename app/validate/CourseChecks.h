@@ -10,9 +10,16 @@
 
 #include <string>
 
+namespace engine {
+class SceneObject;
+}
 struct ValidationOptions;
 class Report;
 
 /// `discRadius` is the discs' footprint radius, which the course keeps clear at its start.
 void CheckCourse(const std::string& rel, float discRadius, const ValidationOptions& options,
                  Report& report);
+/// The same checks on a copy of the template at `rel` made elsewhere (an edited course checked
+/// in the running game, its copy inactive); the caller reports what its log took.
+void CheckCourseCopy(engine::SceneObject& level, const std::string& rel, float discRadius,
+                     Report& report);

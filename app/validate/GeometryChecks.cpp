@@ -75,6 +75,15 @@ Horizontal Footprint(const engine::Collider& c) {
     return {{centre.x, centre.z}, radius, centre.y - half, centre.y + half};
 }
 
+float DiscFootprintRadius(const eventHandler& pair) {
+    float radius = 0;
+    for (engine::Transform* disc : {pair.FirstDisc(), pair.SecondDisc()})
+        if (disc)
+            if (auto* c = disc->GetSceneObject()->GetComponentInChildren<engine::Collider>())
+                radius = std::max(radius, Footprint(*c).radius);
+    return radius;
+}
+
 void CheckCourseColliders(engine::SceneObject& level, const std::string& rel, float discRadius,
                           Report& report) {
     std::vector<std::pair<std::string, Horizontal>> feet;

@@ -30,6 +30,8 @@ struct Horizontal {
     float low, high;
 };
 Horizontal Footprint(const engine::Collider& c);
+/// The larger footprint radius of the pair's two discs (0 for discs without colliders).
+float DiscFootprintRadius(const eventHandler& pair);
 
 /// `level` is the copy of the template at `rel`; `discRadius` the discs' footprint radius.
 void CheckCourseColliders(engine::SceneObject& level, const std::string& rel, float discRadius,

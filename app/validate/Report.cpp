@@ -14,12 +14,18 @@ void Report::Problem(const std::string& raw) {
 }
 
 void Report::Warning(const std::string& raw) {
-    m_Out << "warning: " << engine::EscapeControlCharacters(raw) << "\n";
+    const std::string text = engine::EscapeControlCharacters(raw);
+    m_Warnings.push_back(text);
+    m_Out << "warning: " << text << "\n";
 }
 
 void Report::ProblemsFromLog(const ScratchHost& h, const std::string& what) {
-    for (const std::string& e : h.Errors())
-        Problem(what + ": " + e);
+    ProblemsFromLog(*h.log, what);
+}
+
+void Report::ProblemsFromLog(const engine::CaptureSink& log, const std::string& what) {
+    for (const auto& line : log.Lines())
+        if (line.level == engine::LogLevel::Error) Problem(what + ": " + line.text);
 }
 
 std::string ObjectPath(const engine::SceneObject& o) {

@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace engine {
+class CaptureSink;
 class SceneObject;
-}
+}  // namespace engine
 class ScratchHost;
 
 class Report {
@@ -24,13 +25,17 @@ public:
     void Warning(const std::string& text);
     /// Every error line the host has logged so far, each as a problem of `what`.
     void ProblemsFromLog(const ScratchHost& host, const std::string& what);
+    /// Every error line `log` took, each as a problem of `what`.
+    void ProblemsFromLog(const engine::CaptureSink& log, const std::string& what);
 
     std::ostream& Out() { return m_Out; }
     const std::vector<std::string>& Problems() const { return m_Problems; }
+    const std::vector<std::string>& Warnings() const { return m_Warnings; }
 
 private:
     std::ostream& m_Out;
     std::vector<std::string> m_Problems;
+    std::vector<std::string> m_Warnings;
 };
 
 /// How problems name an object: its path from the scene root, "Parent/Child".

@@ -118,7 +118,6 @@ void CheckReferences(engine::World& world, Report& report) {
 
 /// Returns the discs' footprint radius.
 float CheckDiscs(const eventHandler& pair, Report& report) {
-    float radius = 0;
     for (engine::Transform* disc : {pair.FirstDisc(), pair.SecondDisc()}) {
         if (!disc) continue;
         auto* body = disc->GetSceneObject()->GetComponent<engine::Rigidbody>();
@@ -126,12 +125,10 @@ float CheckDiscs(const eventHandler& pair, Report& report) {
             report.Problem("Game scene: disc '" + disc->Name() + "' needs a kinematic body");
         if (!disc->GetSceneObject()->GetComponent<PlayerHandler>())
             report.Problem("Game scene: disc '" + disc->Name() + "' has no PlayerHandler");
-        if (auto* c = disc->GetSceneObject()->GetComponentInChildren<engine::Collider>())
-            radius = std::max(radius, Footprint(*c).radius);
-        else
+        if (!disc->GetSceneObject()->GetComponentInChildren<engine::Collider>())
             report.Problem("Game scene: disc '" + disc->Name() + "' has no collider");
     }
-    return radius;
+    return DiscFootprintRadius(pair);
 }
 
 void CheckScreensAndInput(engine::World& world, Report& report) {

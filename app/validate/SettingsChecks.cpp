@@ -72,20 +72,28 @@ std::vector<std::string> LevelTemplatePaths(const GameConfig& config) {
 
 }  // namespace
 
+void CheckGameConfig(const GameConfig& config, Report& report) {
+    CheckLists(config, report);
+    CheckGamePlay(config.GamePlay, report);
+}
+
+void CheckGameSettings(const GameSettings& settings, Report& report) {
+    CheckGeneral(settings.General, report);
+    CheckAnalytics(settings, report);
+}
+
 std::vector<std::string> CheckSettings(const ValidationOptions& options, Report& report) {
     ScratchHost h(options);
     std::vector<std::string> levels;
     if (GameConfig* config = GameConfig::Instance()) {
-        CheckLists(*config, report);
-        CheckGamePlay(config->GamePlay, report);
+        CheckGameConfig(*config, report);
         levels = LevelTemplatePaths(*config);
         report.ProblemsFromLog(h, "GameConfig");
     } else {
         report.Problem("resources/GameConfig.json: no GameConfig");
     }
     if (GameSettings* settings = SingletonAsset<GameSettings>::Instance()) {
-        CheckGeneral(settings->General, report);
-        CheckAnalytics(*settings, report);
+        CheckGameSettings(*settings, report);
     } else {
         report.Problem("resources/GameSettings.json: no GameSettings");
     }

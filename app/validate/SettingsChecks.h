@@ -27,6 +27,13 @@
 
 struct ValidationOptions;
 class Report;
+class GameConfig;
+class GameSettings;
+
+/// The checks of one GameConfig, or of one GameSettings (an edited copy checked in the running
+/// game before it replaces the live one).
+void CheckGameConfig(const GameConfig& config, Report& report);
+void CheckGameSettings(const GameSettings& settings, Report& report);
 
 /// Returns the level templates' paths, one per level entry of the configuration (empty where an
 /// entry names none), for the course checks.

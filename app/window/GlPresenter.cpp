@@ -19,13 +19,19 @@ constexpr int kFramesBeforeDecoderLoad = 60;
 class GlPresenter final : public Presenter {
 public:
     GlPresenter(GameHost& host, std::unique_ptr<engine::GameWindow> window, bool shown,
-                engine::DecodedPictures& pictures)
-        : m_Host(host), m_Window(std::move(window)), m_Shown(shown), m_Pictures(pictures) {
+                engine::DecodedPictures& pictures, bool feedsInput)
+        : m_Host(host),
+          m_Window(std::move(window)),
+          m_Shown(shown),
+          m_Pictures(pictures),
+          m_FeedsInput(feedsInput) {
         // Offscreen frames are drawn for pictures only.
         m_Window->Renderer().SetDrawsEveryFrame(shown);
     }
 
-    bool PumpEvents() override { return m_Window->PumpEvents(&m_Host.Input()); }
+    bool PumpEvents() override {
+        return m_Window->PumpEvents(m_FeedsInput ? &m_Host.Input() : nullptr);
+    }
     bool WantsPause() const override { return m_Shown && !m_Window->IsForeground(); }
     void Idle() override { m_Window->WaitEvents(100); }
     void Present() override {
@@ -46,6 +52,7 @@ private:
     bool m_Shown;
     engine::DecodedPictures& m_Pictures;
     int m_FramesShown = 0;
+    bool m_FeedsInput;
 };
 
 }  // namespace
@@ -70,7 +77,8 @@ std::unique_ptr<Presenter> OpenGlPresenter(GameHost& host, const RunOptions& o, 
     // A window may come out another size than asked (a tiling window manager, a high-dpi
     // screen); the game sees the size it got.
     host.Input().SetScreenSize(w->Width(), w->Height());
-    return std::make_unique<GlPresenter>(host, std::move(w), window, pictures);
+    // A replay's input is the session's: the window only shows it.
+    return std::make_unique<GlPresenter>(host, std::move(w), window, pictures, o.replay.empty());
 }
 
 extern "C" Presenter* DwOpenGlPresenter(GameHost& host, const RunOptions& options, bool window,

@@ -2,7 +2,8 @@
 // The presenters that draw: the game's window (SDL2 + OpenGL) and the offscreen frame of headless
 // screenshots. Both draw the world with the one GL renderer.
 //
-// - Window: every frame is drawn and shown. Mouse and keys reach the input service; resizing
+// - Window: every frame is drawn and shown. Mouse and keys reach the input service (not in a
+//   replay, whose input is the session's); resizing
 //   resizes the screen the game and the UI see; focus loss and minimising ask the run to pause,
 //   and while paused the presenter waits for events instead of spinning.
 // - Offscreen (SDL's offscreen video driver, no display needed): nothing is drawn during the

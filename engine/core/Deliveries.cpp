@@ -23,19 +23,32 @@ void Deliveries::HandOver(int64_t frame) {
         if (it == m_Pending.end()) return;
         after = it->id;
         const Expected& e = it->expected;
-        const auto now = std::chrono::steady_clock::now();
-        bool arrived = e.arrived(now);
-        if (!arrived && !m_WaitForDue) continue;
-        if (!arrived) {
-            const auto room =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Deadline::max() - now);
-            const bool bounded = e.waitLimit < room;
-            arrived = e.arrived(bounded ? now + e.waitLimit : Deadline::max());
+        Record record{frame, e.kind, e.subject, true, it->id, {}};
+        if (m_Replay) {
+            const Record* recorded = m_Replay(it->id, e);
+            if (!recorded || recorded->frame > frame) continue;
+            record.onTime = recorded->onTime;
+            if (e.restore)
+                e.restore(recorded->content);
+            else
+                e.arrived(Deadline::max());  // local work: it always ends
+        } else {
+            const auto now = std::chrono::steady_clock::now();
+            bool arrived = e.arrived(now);
+            if (!arrived && !m_WaitForDue) continue;
+            if (!arrived) {
+                const auto room =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Deadline::max() - now);
+                const bool bounded = e.waitLimit < room;
+                arrived = e.arrived(bounded ? now + e.waitLimit : Deadline::max());
+            }
+            record.onTime = arrived;
+            if (e.collect) record.content = e.collect(arrived);
         }
         Entry entry = std::move(*it);
         m_Pending.erase(it);
-        if (m_Observer) m_Observer({frame, entry.expected.kind, entry.expected.subject, arrived});
-        entry.expected.handOver(arrived);
+        if (m_Observer) m_Observer(record);
+        entry.expected.handOver(record.onTime);
     }
 }
 

@@ -30,14 +30,22 @@
 //   against the worker.
 // - Cancel drops an expectation: its hand-over never runs. Cancelling twice, or after the
 //   hand-over, does nothing.
-// - The observer hears of every hand-over as it is made (frame, kind, subject, on time): the
-//   record a replay is built from.
+// - The observer hears of every hand-over as it is made (id, frame, kind, subject, on time, and
+//   what `collect` said arrived): the record a replay is built from. Ids count expectations
+//   from 1 in the order they were made, so a run that repeats makes the same ids.
+// - Replaying (SetReplay): each expectation is handed over at the frame its record gives, with
+//   the record's `onTime`, and never when the record has none (it was still pending or was
+//   cancelled when the session ended). `restore` gets the recorded content instead of the work
+//   and `collect`; work without `restore` (a scene read from the content folder) is local and is
+//   waited for at that frame. Owners ask Replaying() before starting outside work: a replay
+//   starts no transfer.
 // - Main thread only, apart from what `arrived` looks at.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -62,6 +70,12 @@ public:
         /// Runs on the main thread at the hand-over; `onTime` is false when a waiting frame gave
         /// up on it.
         std::function<void(bool onTime)> handOver;
+        /// Takes what arrived, at the hand-over and before `handOver`, and says it as bytes a
+        /// replay can give back (a fetched document, a download's outcome and file). Unset for
+        /// work whose result is local. Not called in a replay.
+        std::function<std::string(bool onTime)> collect;
+        /// In a replay, instead of the work and `collect`: takes back what `collect` said.
+        std::function<void(std::string_view content)> restore;
     };
 
     struct Record {
@@ -69,7 +83,14 @@ public:
         std::string kind;
         std::string subject;
         bool onTime = true;
+        Id id = 0;
+        /// What `collect` said; empty without one.
+        std::string content;
     };
+
+    /// A replay's record of the expectation `id` (whose kind and subject are given, so that a
+    /// replay can tell when it no longer matches), or null when it was never handed over.
+    using ReplayFeed = std::function<const Record*(Id id, const Expected& expected)>;
 
     Deliveries() = default;
     Deliveries(const Deliveries&) = delete;
@@ -89,6 +110,9 @@ public:
     void SetObserver(std::function<void(const Record&)> observer) {
         m_Observer = std::move(observer);
     }
+    /// Hands over as the feed's records say instead of as work arrives (see the rules).
+    void SetReplay(ReplayFeed feed) { m_Replay = std::move(feed); }
+    bool Replaying() const { return static_cast<bool>(m_Replay); }
 
     /// The frame's hand-over point (the world calls it once a frame).
     void HandOver(int64_t frame);
@@ -103,6 +127,7 @@ private:
     Id m_Next = 0;
     bool m_WaitForDue = false;
     std::function<void(const Record&)> m_Observer;
+    ReplayFeed m_Replay;
 };
 
 }  // namespace engine

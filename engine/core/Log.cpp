@@ -140,4 +140,9 @@ void Log::AddSink(std::shared_ptr<LogSink> sink) {
     m_Sinks.push_back(std::move(sink));
 }
 
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    std::lock_guard lock(m_Mutex);
+    std::erase(m_Sinks, sink);
+}
+
 }  // namespace engine

@@ -102,6 +102,9 @@ public:
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
 
     void AddSink(std::shared_ptr<LogSink> sink);
+    /// Stops `sink` (a listener that keeps lines for a while: live tuning's checks, a replay's
+    /// notes).
+    void RemoveSink(const std::shared_ptr<LogSink>& sink);
 
 private:
     std::atomic<bool> m_Enabled{true};

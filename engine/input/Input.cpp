@@ -30,6 +30,7 @@ int64_t Input::Frame() const {
 void Input::SetScreenSize(int width, int height) {
     m_ScreenWidth = std::max(width, 0);
     m_ScreenHeight = std::max(height, 0);
+    if (m_Observer) m_Observer->ScreenSizeSet(m_ScreenWidth, m_ScreenHeight);
 }
 
 // Injection ----------------------------------------------------------------------------------
@@ -37,6 +38,39 @@ void Input::SetScreenSize(int width, int height) {
 void Input::Inject(RawKind kind, int code, Vec2 position) {
     // Stamped with the frame that begins next: the clock counts it when it begins.
     m_Pending.push_back(RawEvent{kind, code, position, Frame() + 1});
+    if (m_Observer) m_Observer->Injected({kind, code, position});
+}
+
+void Input::Replay(const InputEvent& e) {
+    // The injection side follows as the original calls left it, so later input is judged the
+    // same; the derived pointer events of a touch were heard on their own and come on their own.
+    switch (e.kind) {
+        case RawKind::KeyDown:
+        case RawKind::KeyUp:
+            if (!Valid(static_cast<Key>(e.code))) return;
+            m_InjectedKeys[static_cast<size_t>(e.code)] = e.kind == RawKind::KeyDown;
+            break;
+        case RawKind::PointerDown:
+        case RawKind::PointerUp:
+            m_InjectedPointerHeld = e.kind == RawKind::PointerDown;
+            [[fallthrough]];
+        case RawKind::PointerMove:
+            m_InjectedPointer = e.position;
+            break;
+        case RawKind::TouchBegin:
+            if (!FindInjectedTouch(e.code)) m_InjectedTouches.push_back({e.code, e.position});
+            if (m_PointerTouch < 0 && !m_InjectedPointerHeld) m_PointerTouch = e.code;
+            break;
+        case RawKind::TouchMove:
+            if (InjectedTouch* t = FindInjectedTouch(e.code)) t->position = e.position;
+            break;
+        case RawKind::TouchEnd:
+            std::erase_if(m_InjectedTouches,
+                          [&](const InjectedTouch& t) { return t.id == e.code; });
+            if (e.code == m_PointerTouch) m_PointerTouch = -1;
+            break;
+    }
+    Inject(e.kind, e.code, e.position);
 }
 
 void Input::PressKey(Key key) {

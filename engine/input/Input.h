@@ -27,6 +27,11 @@
 // so single-touch code reads the pointer alone. A backend that also receives the system's mouse
 // events synthesised from touches must drop those.
 //
+// Recording: an observer hears of every injection the service accepts (repeats already dropped,
+// a touch that drives the pointer heard as the touch and the pointer events it made) and of
+// every change of the screen size; `Replay` injects such an event again exactly as it was
+// accepted. Together they bring a session's input back frame for frame.
+//
 // Ownership: the app or a test owns the Input and keeps it alive while its world runs; the
 // constructor registers it as the world's `Input` service and the destructor removes it. Main
 // thread only.
@@ -48,6 +53,32 @@ enum class PointerEventType { Down, Move, Up };
 struct PointerEvent {
     PointerEventType type;
     Vec2 position;
+};
+
+/// One injection as the input service accepted it.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchBegin,
+        TouchMove,
+        TouchEnd
+    };
+    Kind kind = Kind::PointerDown;
+    /// The key (as its Key value) or the touch id; 0 for the pointer.
+    int code = 0;
+    Vec2 position{0, 0};
+};
+
+/// Hears what the input service accepts (InputEvent) and every screen size it is given.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void Injected(const InputEvent& event) = 0;
+    virtual void ScreenSizeSet(int width, int height) = 0;
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
@@ -126,17 +157,13 @@ public:
     /// Releases every key, the pointer and every touch (focus lost).
     void ReleaseAll();
 
+    /// At most one; null stops it. It must outlive its registration.
+    void SetObserver(InputObserver* observer) { m_Observer = observer; }
+    /// Injects an event an observer heard, for the next frame to begin, as it was accepted then.
+    void Replay(const InputEvent& event);
+
 private:
-    enum class RawKind {
-        KeyDown,
-        KeyUp,
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        TouchBegin,
-        TouchMove,
-        TouchEnd
-    };
+    using RawKind = InputEvent::Kind;
     struct RawEvent {
         RawKind kind;
         int code;  // key or touch id
@@ -164,6 +191,7 @@ private:
     InjectedTouch* FindInjectedTouch(int id);
 
     World& m_World;
+    InputObserver* m_Observer = nullptr;
     int m_ScreenWidth = kDefaultScreenWidth;
     int m_ScreenHeight = kDefaultScreenHeight;
     float m_Dpi = kDefaultDpi;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "engine/prefs/PrefStoreRows.h"
@@ -122,6 +123,21 @@ std::string_view ActionOf(const Change& change) {
             return "delete all keys";
     }
     return "change";
+}
+
+/// The kind in `column` and the value in the next column of the statement's current row.
+Value ReadValue(sqlite3_stmt* stmt, int column) {
+    Value v;
+    v.kind = ColumnText(stmt, column);
+    v.type = sqlite3_column_type(stmt, column + 1);
+    if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(stmt, column + 1);
+    if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(stmt, column + 1);
+    if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column + 1));
+        v.text.assign(bytes ? bytes : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(stmt, column + 1)));
+    }
+    return v;
 }
 
 // The int a value holds without loss, whatever its kind: an integer within 32 bits, a real
@@ -441,17 +457,7 @@ std::optional<Value> PrefStore::Lookup(std::string_view key, std::string& error)
     int rc = BindText(m_Select, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(m_Select);
     if (rc == SQLITE_ROW) {
-        Value v;
-        v.kind = ColumnText(m_Select, 0);
-        v.type = sqlite3_column_type(m_Select, 1);
-        if (v.type == SQLITE_INTEGER) v.integer = sqlite3_column_int64(m_Select, 1);
-        if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(m_Select, 1);
-        if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_Select, 1));
-            v.text.assign(bytes ? bytes : "",
-                          static_cast<std::size_t>(sqlite3_column_bytes(m_Select, 1)));
-        }
-        value = std::move(v);
+        value = ReadValue(m_Select, 0);
     } else if (rc != SQLITE_DONE) {
         error = Failure("read", key);
     }
@@ -536,6 +542,47 @@ bool PrefStore::HasKey(std::string_view key) const {
     }
     if (!error.empty()) m_Log.Error(error);
     return found;
+}
+
+std::vector<PrefStore::Row> PrefStore::Rows() const {
+    std::map<std::string, Value, std::less<>> rows;
+    std::string error;
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Db) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc =
+                sqlite3_prepare_v2(m_Db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+            if (rc == SQLITE_OK)
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+                    rows[std::string(ColumnText(stmt, 0))] = ReadValue(stmt, 1);
+            if (rc != SQLITE_DONE) error = Failure("read", std::nullopt);
+            sqlite3_finalize(stmt);
+        }
+        for (const Change& change : m_Pending) {
+            if (change.type == Change::Type::DeleteAll) {
+                rows.clear();
+                continue;
+            }
+            std::optional<Value> value;
+            if (auto it = rows.find(change.key); it != rows.end()) value = it->second;
+            Fold(value, change);
+            if (value)
+                rows[change.key] = *value;
+            else
+                rows.erase(change.key);
+        }
+    }
+    if (!error.empty()) m_Log.Error(error);
+    std::vector<Row> out;
+    for (auto& [key, v] : rows)
+        out.push_back({key, v.kind, v.type, v.integer, v.real, v.text});
+    return out;
+}
+
+void PrefStore::WriteRows(const std::vector<Row>& rows) {
+    for (const Row& r : rows)
+        Submit({Change::Type::Set, r.key, Value{r.kind, r.type, r.integer, r.real, r.text}});
 }
 
 void PrefStore::DeleteKey(std::string_view key) {

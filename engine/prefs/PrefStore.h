@@ -99,6 +99,21 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    /// A row as it is stored, whatever it holds: what a replay starts its store from.
+    struct Row {
+        std::string key;
+        std::string kind;
+        /// SQLite's type of the value (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_NULL).
+        int type = 0;
+        std::int64_t integer = 0;
+        double real = 0;
+        std::string text;
+    };
+    /// Every row in key order, waiting changes included.
+    std::vector<Row> Rows() const;
+    /// Sets every row as given (a value of a kind the getters refuse stays refused).
+    void WriteRows(const std::vector<Row>& rows);
+
     /// The file the store lives in, `<data dir>/prefs.sqlite`, even while it works in memory.
     const std::filesystem::path& Path() const { return m_Path; }
     /// True when no file could be used and values last only as long as this object.

@@ -89,6 +89,10 @@ std::optional<json> ReadEdited(const fs::path& root, const std::string& path,
 
 }  // namespace
 
+bool ReadTemplateFrom(Template& t, nlohmann::json doc, std::string& error) {
+    return FillTemplate(t, doc, error);
+}
+
 SceneLoader::SceneLoader(World& world, fs::path contentRoot)
     : m_World(world), m_Root(std::move(contentRoot)) {
     world.SetContentLoader(this);
@@ -252,29 +256,70 @@ Asset* SceneLoader::ParseAsset(const std::string& path, std::string& error) {
         m_Staged.push_back(std::move(t));
         return m_Staged.back().get();
     }
-    if (!doc->contains("type") || !(*doc)["type"].is_string())
-        return fail("an asset needs a \"type\"");
-    std::string type = (*doc)["type"].get<std::string>();
-    std::unique_ptr<Asset> owned = m_World.Types().CreateAsset(type);
-    if (!owned) return fail("unknown asset type '" + type + "'");
-    static const json kEmpty = json::object();
-    const json& fields = doc->contains("fields") ? (*doc)["fields"] : kEmpty;
-    if (!fields.is_object()) return fail("'fields' must be an object");
+    std::unique_ptr<Asset> owned = NewAsset(path, *doc, error);
+    if (!owned) return nullptr;
     // Staged before its fields are read, so a reference back to it finds it.
-    owned->SetPath(path);
-    owned->SetName(fs::path(path).stem().string());
     Asset* asset = owned.get();
     m_Staged.push_back(std::move(owned));
-    JsonFieldReader reader(fields, {nullptr, this, false},
-                           "file '" + path + "' asset '" + type + "'");
-    asset->Visit(reader);
-    reader.CheckUnknownFields();
-    if (reader.Error()) {
-        error = *reader.Error();
-        return nullptr;
-    }
+    if (!ReadAssetFields(*asset, *doc, error)) return nullptr;
     asset->OnLoaded();
     return asset;
+}
+
+std::unique_ptr<Asset> SceneLoader::NewAsset(const std::string& path, const json& doc,
+                                             std::string& error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Asset> {
+        error = "file '" + path + "': " + why;
+        return nullptr;
+    };
+    if (!doc.is_object()) return fail("expected a JSON object");
+    if (!doc.contains("type") || !doc["type"].is_string()) return fail("an asset needs a \"type\"");
+    const std::string type = doc["type"].get<std::string>();
+    std::unique_ptr<Asset> owned = m_World.Types().CreateAsset(type);
+    if (!owned) return fail("unknown asset type '" + type + "'");
+    if (doc.contains("fields") && !doc["fields"].is_object())
+        return fail("'fields' must be an object");
+    owned->SetPath(path);
+    owned->SetName(fs::path(path).stem().string());
+    return owned;
+}
+
+bool SceneLoader::ReadAssetFields(Asset& asset, const json& doc, std::string& error) {
+    static const json kEmpty = json::object();
+    const json& fields = doc.contains("fields") ? doc["fields"] : kEmpty;
+    JsonFieldReader reader(
+        fields, {nullptr, this, false},
+        "file '" + asset.Path() + "' asset '" + std::string(asset.TypeName()) + "'");
+    asset.Visit(reader);
+    reader.CheckUnknownFields();
+    if (!reader.Error()) return true;
+    error = *reader.Error();
+    return false;
+}
+
+std::unique_ptr<Asset> SceneLoader::ReadDetachedAsset(const std::string& path, const json& doc,
+                                                      std::string& error) {
+    std::unique_ptr<Asset> asset = NewAsset(path, doc, error);
+    BeginLoad();
+    const bool read = asset && ReadAssetFields(*asset, doc, error);
+    EndLoad(read);
+    if (!read) return nullptr;
+    asset->OnLoaded();
+    return asset;
+}
+
+bool SceneLoader::AssignAsset(Asset& live, Asset& fresh, std::string& error) {
+    if (live.TypeName() != fresh.TypeName()) {
+        error = "file '" + live.Path() + "': the asset is a " + std::string(fresh.TypeName()) +
+                " now, not a " + std::string(live.TypeName());
+        return false;
+    }
+    // Every field written out, references by their content paths, and read back in: nothing of
+    // the old values stays, not even of a field the new file leaves out.
+    JsonFieldWriter writer([](SceneObject*) { return std::optional<std::string>(); }, false);
+    fresh.Visit(writer);
+    const json doc = {{"fields", writer.Take()}};
+    return ReadAssetFields(live, doc, error);
 }
 
 std::vector<Asset*> SceneLoader::LoadResourcesOfType(World& world, std::string_view typeName) {

@@ -81,6 +81,15 @@ public:
     /// Null, with `error` set, only when there is no such file.
     Asset* ReadTemplate(const std::string& path, std::string& error);
 
+    /// An asset read from `doc` as the file `path` would be (its OnLoaded run), kept out of the
+    /// world (a live edit is checked before anything is replaced); null with `error` set. Assets
+    /// it refers to load into the world as usual.
+    std::unique_ptr<Asset> ReadDetachedAsset(const std::string& path, const nlohmann::json& doc,
+                                             std::string& error);
+    /// Gives `live` every field value of `fresh`, an asset of the same type; false with `error`
+    /// set when the types differ.
+    bool AssignAsset(Asset& live, Asset& fresh, std::string& error);
+
     /// Brackets one load (a scene, a copy, an asset). Assets read inside stay with the loader and
     /// join the world when the outermost bracket ends; a bracket ending without `commit` drops
     /// what was read inside it, so a failed load leaves no assets behind.
@@ -105,6 +114,11 @@ public:
 private:
     /// Reads one asset file into the current bracket; null with `error` set on failure.
     Asset* ParseAsset(const std::string& path, std::string& error);
+    /// A new asset of the type `doc` names, its path and name set; null with `error` set.
+    std::unique_ptr<Asset> NewAsset(const std::string& path, const nlohmann::json& doc,
+                                    std::string& error);
+    /// Fills the asset's fields from `doc`'s "fields"; false with `error` set.
+    bool ReadAssetFields(Asset& asset, const nlohmann::json& doc, std::string& error);
 
     World& m_World;
     std::filesystem::path m_Root;
@@ -128,6 +142,10 @@ SceneObject* Instantiate(SceneObject& original, Vec3 position, Quat rotation,
 SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation,
                          Transform* parent = nullptr);
+
+/// Fills `t` from the JSON of a template file (its one root object), as a load of the file
+/// would; false with `error` set.
+bool ReadTemplateFrom(Template& t, nlohmann::json doc, std::string& error);
 
 /// Whether an object of the template carries a component of the type `typeName`; lets a
 /// component refuse to copy a template that would copy it again.

@@ -29,8 +29,12 @@ public:
         if (m_Read) std::exchange(m_Read, nullptr)(const_cast<Template&>(*this));
         return m_Description;
     }
-    /// Replaces the description; the template has no prepared form until one is given.
+    /// Replaces the description; the template has no prepared form until one is given, and a
+    /// read still to come (on first use or ahead) is dropped, so a root set by hand (a live
+    /// edit) is never overwritten by the file.
     void SetRoot(std::shared_ptr<const nlohmann::json> root) {
+        m_Read = nullptr;
+        m_Ahead = nullptr;
         m_Description = std::move(root);
         m_Prepared.reset();
     }

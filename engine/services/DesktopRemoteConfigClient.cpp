@@ -156,45 +156,88 @@ std::optional<std::string> DesktopRemoteConfigClient::SourceProblem(std::string_
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::WhenReady(Ready ready) {
-    return Expect("remote-config-ready", nullptr, [ready = std::move(ready)](bool) { ready(); });
+    return Expect("remote-config-ready", nullptr, {},
+                  [ready = std::move(ready)](const RemoteConfigResult&) { ready(); });
 }
 
 RemoteConfigClient::RequestId DesktopRemoteConfigClient::Fetch(Done done) {
-    if (!HttpGet::IsHttpUrl(m_Source))
-        return Expect("remote-config", nullptr,
-                      [this, done = std::move(done)](bool) { done(ReadFile(m_Source)); });
-    auto http = std::make_unique<HttpGet>(m_Source, m_Http);
+    // A replay gives back the recorded answer: no file is read and nothing is fetched.
+    std::unique_ptr<HttpGet> http;
+    if (HttpGet::IsHttpUrl(m_Source) && !m_Deliveries.Replaying())
+        http = std::make_unique<HttpGet>(m_Source, m_Http);
     HttpGet* get = http.get();
     const auto limit = std::chrono::milliseconds(m_Http.totalTimeoutMs) + kWaitMargin;
-    return Expect(
-        "remote-config", std::move(http), [get, limit, done = std::move(done)](bool onTime) {
-            if (!onTime)
-                done(Failed("no answer within " + std::to_string(limit.count() / 1000) + " s"));
-            else if (const HttpResponse& response = get->Response(); !response.ok)
-                done(Failed(response.error));
-            else
-                done(Parse(response.body));
-        });
+    auto take = [this, get, limit](bool onTime) {
+        if (!get) return ReadFile(m_Source);
+        if (!onTime)
+            return Failed("no answer within " + std::to_string(limit.count() / 1000) + " s");
+        const HttpResponse& response = get->Response();
+        return response.ok ? Parse(response.body) : Failed(response.error);
+    };
+    return Expect("remote-config", std::move(http), std::move(take), std::move(done));
 }
 
-RemoteConfigClient::RequestId DesktopRemoteConfigClient::Expect(
-    const char* kind, std::unique_ptr<HttpGet> http, std::function<void(bool)> handOver) {
+std::string DesktopRemoteConfigClient::Encode(const RemoteConfigResult& result) {
+    // '1', the note's length (4 bytes, little-endian), the note, the values; or '0', the error's
+    // length, the error. Texts are kept byte for byte, whatever they hold.
+    const std::string& text = result.ok ? result.note : result.error;
+    std::string out(1, result.ok ? '1' : '0');
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    out += text;
+    if (result.ok) out += result.values.dump();
+    return out;
+}
+
+RemoteConfigResult DesktopRemoteConfigClient::Decode(std::string_view content) {
+    RemoteConfigResult r = Failed("the replay holds no answer for this fetch");
+    if (content.size() < 5 || (content[0] != '0' && content[0] != '1')) return r;
+    size_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= size_t(static_cast<unsigned char>(content[1 + i])) << (8 * i);
+    if (length > content.size() - 5) return r;
+    const std::string_view text = content.substr(5, length);
+    if (content[0] == '0') return Failed(std::string(text));
+    nlohmann::json values =
+        nlohmann::json::parse(content.substr(5 + length), nullptr, /*allow_exceptions=*/false);
+    if (!values.is_object()) return r;
+    r.ok = true;
+    r.error.clear();
+    r.values = std::move(values);
+    r.note = text;
+    return r;
+}
+
+RemoteConfigClient::RequestId DesktopRemoteConfigClient::Expect(const char* kind,
+                                                                std::unique_ptr<HttpGet> http,
+                                                                Take take, Done done) {
     HttpGet* get = http.get();
     const auto limit = get ? std::chrono::milliseconds(m_Http.totalTimeoutMs) + kWaitMargin
                            : std::chrono::milliseconds(0);
-    // A file or a ready signal is there at once; a transfer when its worker is done.
+    // A file, a ready signal or a replayed answer is there at once; a transfer when its worker is
+    // done.
     auto arrived = [get](Deliveries::Deadline until) { return !get || get->WaitUntil(until); };
+    // What arrived is taken (and, for a fetch, recorded) before the hand-over runs.
+    auto answer = std::make_shared<RemoteConfigResult>();
+    Deliveries::Expected expected{kind, m_Source, arrived, limit, [](bool) {}, {}, {}};
+    if (take) {
+        expected.collect = [answer, take = std::move(take)](bool onTime) {
+            *answer = take(onTime);
+            return Encode(*answer);
+        };
+        expected.restore = [answer](std::string_view content) { *answer = Decode(content); };
+    }
     // The id is known only once expected: the hand-over finds its entry by it.
     auto id = std::make_shared<Deliveries::Id>(0);
-    *id = m_Deliveries.Expect(
-        {kind, m_Source, arrived, limit, [this, id, handOver = std::move(handOver)](bool onTime) {
-             // The transfer lives until the hand-over is done with it.
-             auto entry = std::find_if(m_Pending.begin(), m_Pending.end(),
-                                       [&](const Pending& p) { return p.delivery == *id; });
-             std::unique_ptr<HttpGet> keep = std::move(entry->http);
-             m_Pending.erase(entry);
-             handOver(onTime);
-         }});
+    expected.handOver = [this, id, answer, done = std::move(done)](bool) {
+        // The transfer lives until the hand-over is done with it.
+        auto entry = std::find_if(m_Pending.begin(), m_Pending.end(),
+                                  [&](const Pending& p) { return p.delivery == *id; });
+        std::unique_ptr<HttpGet> keep = std::move(entry->http);
+        m_Pending.erase(entry);
+        done(*answer);
+    };
+    *id = m_Deliveries.Expect(std::move(expected));
     m_Pending.push_back({*id, std::move(http)});
     return *id;
 }

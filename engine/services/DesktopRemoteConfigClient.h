@@ -17,6 +17,8 @@
 //   STRING and JSON (and no type) the text itself. Conditional values are left out (the
 //   defaults apply) and named in the result's note; a parameter that keeps the in-app default
 //   gives no value.
+// - What a fetch found is recorded with its hand-over (Encode); a replay gives it back instead
+//   of reading or fetching anything.
 // - A failure is a result, never an exception: unreadable or missing file, HTTP error or
 //   time-out, a body over 256 KiB, text that is not JSON or nested deeper than the bound of
 //   engine/io/JsonText.h, JSON that is not an object, a template value that does not read as its
@@ -52,6 +54,9 @@ public:
 
     /// The result for a body as read: the values, or why not.
     static RemoteConfigResult Parse(const std::string& body);
+    /// A result as a replay keeps it, and back (anything else reads as a failed fetch).
+    static std::string Encode(const RemoteConfigResult& result);
+    static RemoteConfigResult Decode(std::string_view content);
     /// Why `source` cannot be read (an address of an unsupported scheme); nothing when it can.
     static std::optional<std::string> SourceProblem(std::string_view source);
 
@@ -63,10 +68,12 @@ private:
         /// None for a ready signal and a file source.
         std::unique_ptr<HttpGet> http;
     };
-    /// Registers a hand-over (of `http`'s answer, or at once without one) and keeps it listed
-    /// until it runs or is cancelled.
-    RequestId Expect(const char* kind, std::unique_ptr<HttpGet> http,
-                     std::function<void(bool onTime)> handOver);
+    /// Takes the answer at the hand-over (`onTime` false: a waiting frame gave up on it).
+    using Take = std::function<RemoteConfigResult(bool onTime)>;
+    /// Registers a hand-over (of `http`'s answer, or at once without one) that passes what
+    /// `take` found, or a replay gave back, to `done`, and keeps it listed until it runs or is
+    /// cancelled. Without `take` (a ready signal) nothing is taken or recorded.
+    RequestId Expect(const char* kind, std::unique_ptr<HttpGet> http, Take take, Done done);
 
     std::string m_Source;
     Deliveries& m_Deliveries;

@@ -169,6 +169,21 @@ std::vector<std::string> GameConfig::ShortLists() const {
     return out;
 }
 
+namespace {
+engine::Event<>& TuningChangedList() {
+    static engine::Event<> event;
+    return event;
+}
+}  // namespace
+
+ZantrelSDKSlim::EventAccess<> GameConfig::OnTuningChanged() {
+    return ZantrelSDKSlim::EventAccess<>(TuningChangedList());
+}
+
+void GameConfig::TuningChanged() {
+    TuningChangedList().Raise();
+}
+
 void GameConfig::OnLoaded() {
     SingletonAsset<GameConfig>::OnLoaded();
     const std::string where = Path().empty() ? std::string("GameConfig") : Path();

@@ -1,6 +1,7 @@
 #pragma once
 // GameConfig: the game's tuning asset, loaded once from resources/GameConfig.json and read
-// everywhere as GameConfig::Instance(). Nothing writes to it at run time.
+// everywhere as GameConfig::Instance(). Nothing in the game writes to it; live tuning in a window
+// run replaces all its values at once between frames and raises OnTuningChanged.
 //
 // Every group exists from construction, so no group is ever missing. The lists the gameplay
 // indexes (levels, camera presets, theme arrays) are checked when the asset is loaded: a short
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "_ZantrelSDK_Slim/core/EventAccess.h"
 #include "_ZantrelSDK_Slim/core/SingletonAsset.h"
 #include "engine/core/Asset.h"
 #include "engine/core/Ref.h"
@@ -149,6 +151,11 @@ public:
 
     void Visit(engine::FieldVisitor& v) override;
     void OnLoaded() override;
+    /// Heard after a live edit replaced the values (app/live/TuningEdits.h), so that what the
+    /// game copied from them once (the controller's swing speed) is copied again at once.
+    static ZantrelSDKSlim::EventAccess<> OnTuningChanged();
+    /// Raises OnTuningChanged.
+    static void TuningChanged();
     /// One text per list that is shorter than the gameplay needs; empty when all are long enough.
     std::vector<std::string> ShortLists() const;
 };

@@ -10,6 +10,9 @@ class SceneObject;
 class CourseCamera {
 public:
     virtual void FrameCourse(const engine::SceneObject& level) = 0;
+    /// Whether the welcome screen is up, waiting for the first tap of the run: its button covers
+    /// the low part of the screen, so the pair is framed higher until then.
+    virtual void FrameForWelcome(bool welcomeUp) = 0;
 
 protected:
     ~CourseCamera() = default;

@@ -93,6 +93,8 @@ void GameManager::LevelStarted() {
     if (m_IsFirstStart) {
         m_IsFirstStart = false;
         if (LevelPair* pair = EventHandlerSC.As<LevelPair>()) pair->ResetVariables();
+        if (auto* camera = GetWorld().FindObjectOfType<CourseCamera>())
+            camera->FrameForWelcome(false);
     }
 }
 
@@ -175,8 +177,10 @@ void GameManager::BuildLevel(int i_CurrentLevel) {
     if (!m_CurrentLevel)
         GetWorld().GetLog().Error("GameManager: level " + std::to_string(i_CurrentLevel) +
                                   " could not be built; it cannot be won");
-    else if (auto* camera = GetWorld().FindObjectOfType<CourseCamera>())
+    else if (auto* camera = GetWorld().FindObjectOfType<CourseCamera>()) {
         camera->FrameCourse(*m_CurrentLevel);
+        camera->FrameForWelcome(m_IsFirstStart);
+    }
     // The level after this one is read on a worker thread while this one is played, so that the
     // switch to it does not pay for reading its file (looked up quietly: a missing entry is
     // reported when it is built).

@@ -1,14 +1,14 @@
 #include "game/gameplay/CameraFollow.h"
 
-#include <algorithm>
-
 #include <string>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "game/config/GameConfig.h"
 #include "game/gameplay/CapsuleContoller.h"
+#include "game/gameplay/CourseFraming.h"
 
 void CameraFollow::OnStarted() {
     if (engine::Transform* first = m_FirstPlayerTransform.Get()) m_Target = first->Position();
@@ -34,7 +34,8 @@ void CameraFollow::OnAfterFrame() {
     engine::Transform* pivot = Pivot();
     if (!pivot) return;
     m_Target = pivot->Position();
-    m_DesiredPos = m_Target + m_Offset + engine::Vec3{0, 0, m_CourseShift};
+    m_CourseShift = m_Course.empty() ? engine::Vec3{0, 0, 0} : FrameAhead(m_Target);
+    m_DesiredPos = m_Target + m_Offset + m_CourseShift;
     engine::Transform* camera = GetTransform();
     m_SmoothedPos = engine::math::Lerp(camera->Position(), m_DesiredPos,
                                        m_SmoothSpeed * world.GetTime().DeltaTime());
@@ -50,16 +51,29 @@ void CameraFollow::ApplyPreset() {
 }
 
 void CameraFollow::FrameCourse(const engine::SceneObject& level) {
-    float nearest = 0, farthest = 0;
-    bool any = false;
-    for (const CapsuleContoller* capsule : level.GetComponentsInChildren<CapsuleContoller>(true)) {
-        const float z = capsule->GetTransform()->Position().z;
-        nearest = any ? std::min(nearest, z) : z;
-        farthest = any ? std::max(farthest, z) : z;
-        any = true;
+    m_Course.clear();
+    for (CapsuleContoller* capsule : level.GetComponentsInChildren<CapsuleContoller>(true))
+        m_Course.emplace_back(capsule);
+}
+
+void CameraFollow::FrameForWelcome(bool welcomeUp) {
+    m_PivotHeight = welcomeUp ? CourseFraming::k_WelcomePivotHeight : CourseFraming::k_PivotHeight;
+}
+
+engine::Vec3 CameraFollow::FrameAhead(engine::Vec3 pivot) const {
+    std::vector<engine::Vec3> ahead;
+    for (const engine::Ref<CapsuleContoller>& ref : m_Course) {
+        const CapsuleContoller* capsule = ref.Get();
+        if (!capsule || capsule->isColored) continue;
+        ahead.push_back(capsule->GetTransform()->Position());
+        if (ahead.size() == CourseFraming::k_Ahead) break;
     }
-    m_CourseShift =
-        any ? std::clamp((nearest + farthest) / 2, -k_MaxCourseShift, k_MaxCourseShift) : 0.0f;
+    CameraLens lens{GetTransform()->Rotation(), m_Offset};
+    if (const auto* camera = GetComponent<engine::Camera>()) {
+        lens.fieldOfView = camera->FieldOfView();
+        lens.aspect = camera->Aspect();
+    }
+    return CourseFraming::Shift(lens, pivot, ahead, m_PivotHeight);
 }
 
 engine::Transform* CameraFollow::Pivot() const {

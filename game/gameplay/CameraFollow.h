@@ -7,10 +7,13 @@
 // The presets are GameConfig's Camera.m_CameraVariablesEditor: `pos` the offset from the disc,
 // `rot` the camera's world rotation.
 //
-// Each course is framed as it is built (FrameCourse): the offset is moved along z by the middle
-// of the course's capsules (the pair starts at the origin), so a course that runs away from the
-// camera is looked at ahead of the pair and one that runs towards it behind, and the course
-// rather than empty ground fills the screen. A scene without a course keeps the preset's offset.
+// Once a course is built (FrameCourse) the camera also frames the walk: each frame the desired
+// position is shifted along the ground so that the pivot sits low on the portrait screen and the
+// next capsules of the course are inside it (CourseFraming). The shift is eased like the rest,
+// so the view glides on as capsules are taken. A scene without a course keeps the preset's
+// offset exactly.
+
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -18,7 +21,10 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Graphics.h"
 #include "game/flow/CourseCamera.h"
+#include "game/gameplay/CourseFraming.h"
 #include "game/gameplay/eventHandler.h"
+
+class CapsuleContoller;
 
 class CameraFollow : public engine::Component, public CourseCamera {
     DW_COMPONENT(CameraFollow, "CameraFollow")
@@ -43,13 +49,12 @@ public:
     void OnAfterFrame() override;
     void Visit(engine::FieldVisitor& v) override;
 
-    /// The most the framing moves the view along z, world units.
-    static constexpr float k_MaxCourseShift = 3.0f;
-
-    /// Frames the course under `level` (its capsules); called by the game manager when it has
-    /// built a level.
+    /// Frames the course under `level` (its capsules, in course order) from now on; called by
+    /// the game manager when it has built a level.
     void FrameCourse(const engine::SceneObject& level) override;
-    float CourseShift() const { return m_CourseShift; }
+    void FrameForWelcome(bool welcomeUp) override;
+    /// This frame's framing shift along the ground, added to the preset's offset.
+    engine::Vec3 CourseShift() const { return m_CourseShift; }
 
     engine::Vec3 Offset() const { return m_Offset; }
     engine::Vec3 Target() const { return m_Target; }
@@ -60,6 +65,8 @@ private:
     void ApplyPreset();
     /// The disc standing still: the second while the first swings, else the first.
     engine::Transform* Pivot() const;
+    /// The framing shift for the pivot at `pivot`: the next untouched capsules framed.
+    engine::Vec3 FrameAhead(engine::Vec3 pivot) const;
 
     engine::Ref<engine::Transform> m_FirstPlayerTransform;
     engine::Ref<engine::Transform> m_SecondPlayerTransform;
@@ -69,8 +76,11 @@ private:
     engine::Ref<eventHandler> m_EventHandlerSC;
 
     engine::Vec3 m_Offset{0, 0, 0};
-    /// The course's framing along z, added to the preset's offset.
-    float m_CourseShift = 0;
+    /// The framed course's capsules in course order (none: no framing) and this frame's shift.
+    std::vector<engine::Ref<CapsuleContoller>> m_Course;
+    engine::Vec3 m_CourseShift{0, 0, 0};
+    /// Where the framing places the pivot on the screen (CourseFraming's heights).
+    float m_PivotHeight = CourseFraming::k_PivotHeight;
     engine::Vec3 m_Target{0, 0, 0};
     engine::Vec3 m_DesiredPos{0, 0, 0};
     engine::Vec3 m_SmoothedPos{0, 0, 0};

@@ -174,8 +174,7 @@ void eventHandler::ResetVariables() {
     }
 
     if (engine::Camera* camera = m_MainCamera.Get()) camera->SetFieldOfView(k_RestFieldOfView);
-    if (GameConfig* config = GameConfig::Instance())
-        m_RotationSpeed = static_cast<float>(config->GamePlay.RotateSpeed);
+    TakeRotateSpeed();
     SetShown(m_EndGameParticleGO, false);
 
     FirstRotating = false;
@@ -391,6 +390,22 @@ void eventHandler::StopFeverRoutines() {
     for (engine::RoutineId id : m_FeverRoutines)
         StopRoutine(id);
     m_FeverRoutines.clear();
+}
+
+void eventHandler::OnEnabled() {
+    Component::OnEnabled();
+    m_TuningToken =
+        GameConfig::OnTuningChanged().AddWhileAlive(this, &eventHandler::TakeRotateSpeed);
+}
+
+void eventHandler::OnDisabled() {
+    Component::OnDisabled();
+    GameConfig::OnTuningChanged().Remove(m_TuningToken);
+}
+
+void eventHandler::TakeRotateSpeed() {
+    if (GameConfig* config = GameConfig::Instance())
+        m_RotationSpeed = static_cast<float>(config->GamePlay.RotateSpeed);
 }
 
 void eventHandler::Visit(engine::FieldVisitor& v) {

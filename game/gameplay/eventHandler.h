@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 #include "game/flow/LevelPair.h"
@@ -90,6 +91,8 @@ public:
     void feverModeHandler();
 
     void OnFrame() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     void Visit(engine::FieldVisitor& v) override;
 
     // Read by tests and tools.
@@ -123,6 +126,9 @@ private:
     void StartWait();
     /// Drops the pending wait, whose ending belongs to the level being left.
     void StopWait();
+    /// m_RotationSpeed <- RotateSpeed: at each reset, and at a live edit of the tuning (the
+    /// swing follows it from the next frame).
+    void TakeRotateSpeed();
 
     // Player
     engine::Ref<engine::SceneObject> m_CubeBetweenGO;
@@ -151,8 +157,9 @@ private:
     bool m_FeverRunAnnounced = false;
     /// Length of the bar: the disc gap minus 0.4.
     float m_Distance = 0;
-    /// Degrees per second, copied from the configuration at each reset.
+    /// Degrees per second, copied from the configuration at each reset (and at a live edit).
     float m_RotationSpeed = 0;
+    engine::EventToken m_TuningToken;
     /// Fever buttons lit so far.
     int m_PreviousCollected = 0;
     /// Capsules of the level, taken when the pair settles.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameHost.h"
+#include "app/run/FrameClock.h"
 #include "engine/core/Log.h"
 #include "tests/support/TempDir.h"
 
@@ -37,6 +38,19 @@ struct HostRig {
     TempDir data;
     std::shared_ptr<engine::CaptureSink> log;
     std::unique_ptr<GameHost> host;
+};
+
+/// A window's wall clock without the waiting: frames of 1/60 s, up to a millisecond more or less
+/// each time, the same sequence in every run.
+class JitteryClock final : public FrameClock {
+public:
+    engine::Ticks NextFrame() override {
+        m_State = m_State * 6364136223846793005ull + 1442695040888963407ull;
+        return 16'666'667 + static_cast<engine::Ticks>((m_State >> 33) % 2'000'001) - 1'000'000;
+    }
+
+private:
+    uint64_t m_State = 12345;
 };
 
 /// A copy of the shipped content in `dir`/`name` with the first `from` of one file replaced by

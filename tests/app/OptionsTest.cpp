@@ -57,6 +57,15 @@ TEST(Options, UnusableValuesAreExitCodeTwo) {
         {{"--remote-config", "config.json"}, std::nullopt},
         {{"--remote-config", "folder/a://b.json"}, std::nullopt},
         {{"--frames", "many"}, 2},
+        {{"--replay", "r.replay", "--headless", "--screenshot", "2:a.png", "--frames", "9"},
+         std::nullopt},
+        // What changes play comes from the replay.
+        {{"--replay", "r.replay", "--script", "s.txt"}, 2},
+        {{"--replay", "r.replay", "--autoplay"}, 2},
+        {{"--replay", "r.replay", "--seed", "3"}, 2},
+        {{"--replay", "r.replay", "--scene", "Game"}, 2},
+        {{"--replay", "r.replay", "--window-size", "720"}, 2},
+        {{"--replay", "r.replay", "--record", "b.replay"}, 2},
         {{"--no-such-option"}, 2},
         {{"--help"}, 0},
     };

@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -335,26 +336,60 @@ TEST_F(PlayTest, TheFirstLaunchHintGoesAfterTwoSwaps) {
     }
 }
 
-// Each course is framed by the middle of its capsules along z: one that runs away from the camera
-// is looked at ahead of the pair, one that runs towards it behind; in the frames after the level
-// is built the camera heads for the pivot plus the preset's offset plus that shift.
-TEST_F(PlayTest, EachCourseIsFramedByTheMiddleOfItsCapsules) {
-    struct Course {
-        int level;
-        float shift;
-    };
-    for (Course c : {Course{1, 1.65f}, Course{5, -2.0785f}, Course{14, -0.8444f}}) {
-        SCOPED_TRACE("level " + std::to_string(c.level));
+// While the welcome screen waits for the first tap, the pair is framed above its prompt (the
+// button covers the low part of the screen, where play frames the pair); from the tap on, the
+// view glides down to play's framing and stays there, the pair below the prompt's top.
+TEST_F(PlayTest, TheWelcomePromptNeverCoversThePairAndPlayFramesItLow) {
+    Start(1);
+    engine::World& world = rig.host->World();
+    auto* follow = world.FindObjectOfType<CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    auto* camera = follow->GetSceneObject()->GetComponent<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    engine::UiRect* prompt = nullptr;
+    for (auto* r : world.FindObjectsOfType<engine::UiRect>(true))
+        if (r->GetSceneObject()->Name() == "Prompt" && r->GetTransform()->Parent() &&
+            r->GetTransform()->Parent()->GetSceneObject()->Name() == "Screen_Welcome")
+            prompt = r;
+    ASSERT_NE(prompt, nullptr);
+    const engine::Vec2 screen = rig.host->Input().ScreenSize();
+    auto pivotHeight = [&] { return camera->WorldToScreenPoint(follow->Target()).y; };
+
+    for (int i = 0; i < 180; ++i) {
+        rig.host->Step(kFrame);
+        if (i >= 60) {
+            EXPECT_GT(pivotHeight(), prompt->ScreenRect(screen).YMax()) << "welcome frame " << i;
+        }
+    }
+    AutoPlay bot(*rig.host);
+    ASSERT_TRUE(RunUntil([&] { return !game->m_IsFirstStart; }, &bot)) << "no welcome tap";
+    ASSERT_TRUE(RunUntil([&] { return pair->IsSettled; }, &bot, 5));
+    for (int i = 0; i < 180; ++i) {
+        bot.BeforeFrame();
+        rig.host->Step(kFrame);
+        if (i >= 60) {
+            EXPECT_LT(pivotHeight(), screen.y * 0.3f) << "play frame " << i;
+        }
+    }
+}
+
+// Once a course is built the camera frames it: in the frames after the build it heads for the
+// pivot plus the preset's offset plus a shift along the ground, and that shift moves the view
+// (back for a course that starts towards the camera, on otherwise).
+TEST_F(PlayTest, EachCourseIsFramedFromTheFramesAfterItIsBuilt) {
+    for (int level : {1, 5, 14}) {
+        SCOPED_TRACE("level " + std::to_string(level));
         app_test::HostRig here;
-        here.host->Prefs().SetInt("HighScoreLevel", c.level);
+        here.host->Prefs().SetInt("HighScoreLevel", level);
         ASSERT_TRUE(here.host->LoadScene("Game"));
         auto* camera = here.host->World().FindObjectOfType<CameraFollow>();
         ASSERT_NE(camera, nullptr);
         for (int i = 0; i < 30; ++i) {
             here.host->Step(kFrame);
-            EXPECT_NEAR(camera->CourseShift(), c.shift, 0.005f) << "frame " << i;
-            const engine::Vec3 expected =
-                camera->Target() + camera->Offset() + engine::Vec3{0, 0, camera->CourseShift()};
+            const engine::Vec3 shift = camera->CourseShift();
+            EXPECT_EQ(shift.y, 0) << "frame " << i;
+            EXPECT_GT(glm::length(shift), 1.0f) << "frame " << i;
+            const engine::Vec3 expected = camera->Target() + camera->Offset() + shift;
             EXPECT_NEAR(glm::length(camera->DesiredPos() - expected), 0, 1e-4f) << "frame " << i;
         }
     }

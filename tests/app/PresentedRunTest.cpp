@@ -139,6 +139,63 @@ TEST(PresentedRun, AScreenshotNotTakenFailsTheRun) {
     EXPECT_THAT(r.err, testing::HasSubstr("late.png' at 30.000 s was not taken: the run ended at"));
 }
 
+// A scripted session in the game's window (SDL's offscreen driver), on a wall clock's uneven
+// frames, replayed headless: the same log to the letter, the same level ends, and the picture the
+// replay takes at a moment is the one the window showed then.
+TEST(PresentedRun, AWindowSessionReplayedHeadlessShowsTheSameRun) {
+    app_test::TempDir dir;
+    std::ofstream(dir / "run.txt") << "3.3 tap\n4.2 tap\n6.4 tap\n8 key LeftShift+R\n9 tap\n";
+    RunOptions session;
+    session.headless = false;
+    session.scene = "Game";
+    session.seconds = 12;
+    session.dataDir = (dir / "session").string();
+    session.logOut = (dir / "session.log").string();
+    session.script = (dir / "run.txt").string();
+    session.screenshots = {{6.5, (dir / "window.png").string()}};
+    session.windowWidth = 270;
+    session.windowHeight = 480;
+    RunHooks hooks;
+    hooks.windowClock = [] { return std::make_unique<app_test::JitteryClock>(); };
+    RunSummary played;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = RunGame(session, &played, OpenGlPresenter, hooks);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (err.find("no window") != std::string::npos) GTEST_SKIP() << "no offscreen GL here";
+    ASSERT_EQ(code, 0) << err;
+    ASSERT_GT(played.levelsLost, 0) << "the script should have lost a level";
+
+    RunOptions replay;
+    replay.headless = true;
+    replay.replay = (dir / "session" / "last.replay").string();
+    replay.dataDir = (dir / "replay").string();
+    replay.logOut = (dir / "replay.log").string();
+    replay.screenshots = {{6.5, (dir / "replay.png").string()}};
+    RunSummary replayed;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(replay, &replayed, OpenGlPresenter), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+
+    // The window's line about this machine's OpenGL driver is the window's, not the game's.
+    std::string sessionLog = ReadFile(dir / "session.log");
+    const size_t driver = sessionLog.find("info: GameWindow: OpenGL on ");
+    ASSERT_NE(driver, std::string::npos) << sessionLog;
+    sessionLog.erase(driver, sessionLog.find('\n', driver) + 1 - driver);
+    EXPECT_EQ(ReadFile(dir / "replay.log"), sessionLog);
+    EXPECT_EQ(replayed.frames, played.frames);
+    EXPECT_EQ(replayed.simulatedSeconds, played.simulatedSeconds);
+    EXPECT_EQ(replayed.levelsLost, played.levelsLost);
+    EXPECT_EQ(replayed.levelsWon, played.levelsWon);
+    const auto window = Pixels(dir / "window.png");
+    ASSERT_FALSE(window.empty());
+    EXPECT_GT(Colours(window), 50u);
+    EXPECT_TRUE(Pixels(dir / "replay.png") == window) << "the replay drew another picture";
+}
+
 // A picture due at the stop time is the last frame's: for stop times that are whole frames and
 // for those that fall between two (19.15 s ends in frame 1149, whose clock is a little past it).
 TEST(PresentedRun, AScreenshotAtTheStopTimeIsTaken) {

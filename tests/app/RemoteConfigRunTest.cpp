@@ -125,4 +125,35 @@ TEST_F(RemoteConfigRun, AShortRunLogsTheOutcomeOfTheFetch) {
     }
 }
 
+// A recorded fetch plays back from the replay: the same log and stored values, and not one
+// request reaches the server.
+TEST_F(RemoteConfigRun, ARecordedFetchPlaysBackWithoutTheNetwork) {
+    RunOptions o;
+    o.headless = true;
+    o.frames = 30;
+    o.dataDir = (m_Dir / "session").string();
+    o.remoteConfig = m_Server.Url("/values");
+    o.logOut = (m_Dir / "session.log").string();
+    o.record = (m_Dir / "session.replay").string();
+    RunOptions r;
+    r.headless = true;
+    r.replay = o.record;
+    r.dataDir = (m_Dir / "replay").string();
+    r.logOut = (m_Dir / "replay.log").string();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(o), 0);
+    EXPECT_EQ(m_Requests.load(), 1);
+    EXPECT_EQ(RunGame(r), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_Requests.load(), 1) << "the replay fetched";
+    const std::string log = ReadFile(r.logOut);
+    EXPECT_THAT(log, HasSubstr("FirebaseRemoteConfig: Fetched the remote values from " +
+                               m_Server.Url("/values")));
+    EXPECT_EQ(log, ReadFile(o.logOut));
+    engine::Log quiet;
+    EXPECT_EQ(engine::PrefStore(r.dataDir, quiet).GetInt("MaxContinueAmount", -1), 2);
+}
+
 }  // namespace

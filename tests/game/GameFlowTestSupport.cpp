@@ -13,7 +13,7 @@ GameFlowWorld::GameFlowWorld() {
     world.Types().RegisterComponent<RecordingPair>();
     OverrideType("scenes/Game.json", "pair", "eventHandler", "Test.RecordingPair");
     for (int level = 0; level < 14; ++level) {
-        char name[16];
+        char name[24];  // room for any int: no truncation to prove at any optimisation level
         std::snprintf(name, sizeof name, "Level%02d", level);
         std::string error;
         auto course = engine::ReadJsonFile(

@@ -153,6 +153,34 @@ TEST(GameSettings, PasswordsInTheAssetAreDroppedAtLoad) {
     EXPECT_FALSE(sink->Contains("hunter2"));
 }
 
+// A replay keeps a copy of the asset: every password and delivery secret in it is masked
+// character for character, so the copy parses, validates and fails to parse where the file does.
+TEST(GameSettings, MaskedCopiesHoldNoSecretYetKeepTheirShape) {
+    struct Case {
+        std::string text;
+        std::string masked;
+    };
+    const Case cases[] = {
+        {R"({"fields":{"Analytics":{"GameAnalyticsSecretKey": "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c"}}})",
+         R"({"fields":{"Analytics":{"GameAnalyticsSecretKey": "0000000000000000000000000000000000000000"}}})"},
+        {R"({"General":{"KeystorePassword":"hunter2","KeyAliasName":"upload"}})",
+         R"({"General":{"KeystorePassword":"xxxx0x0","KeyAliasName":"upload"}})"},
+        // A file that does not parse is masked too, its error where it was.
+        {R"({"Analytics":{"FacebookClientToken" :
+              "c0ffee00c0ffee00c0ffee00c0ffee00",,)",
+         R"({"Analytics":{"FacebookClientToken" :
+              "00000000000000000000000000000000",,)"},
+        {R"({"AppSpecificPassword01":"a\"b\\c","KeyAliasPassword":"q"})",
+         R"({"AppSpecificPassword01":"0xx0xx0","KeyAliasPassword":"x"})"},
+        {R"({"GameAnalyticsSecretKey":"","AppSpecificPassword02":"pw"})",
+         R"({"GameAnalyticsSecretKey":"","AppSpecificPassword02":"xx"})"},
+        {R"({"KeyAliasName":"KeystorePassword","FacebookClientToken":"ab)",
+         R"({"KeyAliasName":"KeystorePassword","FacebookClientToken":"00)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GameSettings::MaskSecrets(c.text), c.masked) << c.text;
+}
+
 struct PluginsCase {
     float expected;
     float present;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,63 @@ TEST(Deliveries, TheWorldHandsOverAtTheEndOfTheFrame) {
     worker.join();
     EXPECT_EQ(out, (std::vector<std::string>{"job"}));
     EXPECT_EQ(frames, (std::vector<int64_t>{2}));
+}
+
+// A replay hands each expectation over at its recorded frame with the recorded outcome: the
+// content back through `restore` (the work never asked), local work waited for at that frame;
+// one the record does not hold is never handed over.
+TEST(Deliveries, AReplayHandsOverAtTheRecordedFramesWithWhatArrived) {
+    Deliveries deliveries;
+    std::vector<Deliveries::Record> recorded(2);
+    recorded[0] = {3, "fetch", "source", false, 1, "the answer"};
+    recorded[1] = {2, "scene", "Game", true, 2, ""};
+    deliveries.SetReplay([&](Deliveries::Id id, const Deliveries::Expected&) {
+        return id <= recorded.size() ? &recorded[id - 1] : nullptr;
+    });
+    ASSERT_TRUE(deliveries.Replaying());
+    std::vector<std::string> out;
+    std::string restored;
+    Job neverAsked, local, pending;
+    Deliveries::Expected fetch = Expecting("fetch", neverAsked, out);
+    fetch.arrived = [](Deliveries::Deadline) -> bool { throw std::logic_error("asked the work"); };
+    fetch.restore = [&](std::string_view content) { restored = content; };
+    deliveries.Expect(std::move(fetch));
+    deliveries.Expect(Expecting("scene", local, out));
+    deliveries.Expect(Expecting("pending", pending, out));
+    pending.Finish();
+    deliveries.HandOver(1);
+    EXPECT_TRUE(out.empty());
+    std::thread worker([&] {
+        std::this_thread::sleep_for(20ms);
+        local.Finish();
+    });
+    deliveries.HandOver(2);
+    worker.join();
+    EXPECT_EQ(out, (std::vector<std::string>{"scene"}));
+    deliveries.HandOver(3);
+    EXPECT_EQ(out, (std::vector<std::string>{"scene", "fetch late"}));
+    EXPECT_EQ(restored, "the answer");
+    for (int frame = 4; frame < 8; ++frame)
+        deliveries.HandOver(frame);
+    EXPECT_EQ(out.size(), 2u) << "what the session never took, the replay never takes";
+    EXPECT_EQ(deliveries.Pending(), 1u);
+}
+
+// What a hand-over said arrived is in its record for a replay to give back.
+TEST(Deliveries, TheRecordHoldsWhatCollectSaidArrived) {
+    Deliveries deliveries;
+    std::vector<Deliveries::Record> records;
+    deliveries.SetObserver([&](const Deliveries::Record& r) { records.push_back(r); });
+    Job job;
+    std::vector<std::string> out;
+    Deliveries::Expected e = Expecting("doc", job, out);
+    e.collect = [](bool onTime) { return std::string(onTime ? "on time" : "late"); };
+    deliveries.Expect(std::move(e));
+    job.Finish();
+    deliveries.HandOver(5);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, 1u);
+    EXPECT_EQ(records[0].content, "on time");
 }
 
 }  // namespace

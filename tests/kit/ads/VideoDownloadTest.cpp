@@ -74,9 +74,10 @@ protected:
         m_Released.notify_all();
     }
     /// The downloader at `url`, its display child switched off; not stepped.
-    VideoAdPlayer* Place(const std::string& url) {
-        engine::SceneObject* object = world.CreateObject("VideoAd");
-        engine::SceneObject* display = world.CreateObject("Display", object->GetTransform());
+    VideoAdPlayer* Place(const std::string& url) { return Place(url, world); }
+    VideoAdPlayer* Place(const std::string& url, engine::World& in) {
+        engine::SceneObject* object = in.CreateObject("VideoAd");
+        engine::SceneObject* display = in.CreateObject("Display", object->GetTransform());
         display->SetActive(false);
         player = object->AddComponent<engine::VideoPlayer>();
         auto* ad = object->AddComponent<VideoAdPlayer>();
@@ -272,6 +273,53 @@ TEST_F(ChunksTest, EmbeddedVideoPlaysFromTheDataFolder) {
     world.StepSeconds(1.0 / 60.0);
     EXPECT_EQ(ReadFile(data.Path() / "videoad.mp4"), kVideo);
     EXPECT_TRUE(player->IsPlaying());
+}
+
+// A replay downloads nothing: the recorded outcome comes back at its recorded frame, the video
+// written into the replay's own data folder and played, a recorded failure failing alike.
+TEST_F(VideoDownloadTest, AReplayTakesTheRecordedDownloadAtItsFrameWithoutTheNetwork) {
+    world.SetWaitForDeliveries(true);
+    std::vector<engine::Deliveries::Record> recorded;
+    world.Deliveries().SetObserver(
+        [&](const engine::Deliveries::Record& r) { recorded.push_back(r); });
+    // One after the other: two downloads of one file at once would share its temporaries.
+    Place(server.Url("/text/video"));
+    world.StepSeconds(1.0 / 60.0);
+    Place(server.Url("/status/404"));
+    world.StepSeconds(1.0 / 60.0);
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_TRUE(recorded[0].content == "1" + kVideo) << "the outcome and the video";
+    EXPECT_EQ(recorded[1].content, "0HTTP 404");
+
+    test_support::TempDir replayData;
+    std::shared_ptr<engine::CaptureSink> replayLog = std::make_shared<engine::CaptureSink>();
+    engine::World replayed;
+    replayed.GetLog().AddSink(replayLog);
+    replayed.App().SetPersistentDataPath(replayData.Path());
+    // Handed over two frames later than they were, as though the network had taken longer.
+    replayed.Deliveries().SetReplay(
+        [&](engine::Deliveries::Id id, const engine::Deliveries::Expected&) {
+            recorded[id - 1].frame = static_cast<int64_t>(id) + 2;
+            return &recorded[id - 1];
+        });
+    // Addresses that cannot be reached: the replay must not try.
+    VideoAdPlayer* good = Place(test_support::TestHttpServer::RefusedUrl(), replayed);
+    engine::VideoPlayer* goodPlayer = player;
+    for (int frame = 1; frame <= 2; ++frame) {
+        replayed.StepSeconds(1.0 / 60.0);
+        EXPECT_FALSE(good->IsDownloadDone()) << "frame " << frame;
+    }
+    VideoAdPlayer* bad = Place(test_support::TestHttpServer::RefusedUrl(), replayed);
+    replayed.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(good->IsDownloadDone());
+    EXPECT_TRUE(goodPlayer->IsPrepared());
+    EXPECT_TRUE(ReadFile(replayData.Path() / "VideoAd.mp4") == kVideo);
+    EXPECT_FALSE(bad->IsDownloadDone());
+    replayed.StepSeconds(1.0 / 60.0);
+    EXPECT_TRUE(bad->IsDownloadDone());
+    EXPECT_TRUE(goodPlayer->IsPlaying());
+    EXPECT_EQ(replayLog->Count(std::string(kFailure) + "HTTP 404"), 1);
+    EXPECT_EQ(replayLog->Count(kFailure), 1) << "nothing was fetched";
 }
 
 }  // namespace
