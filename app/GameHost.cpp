@@ -7,6 +7,7 @@
 #include "app/DeliverySetup.h"
 #include "app/demo/SpineDemo.h"
 #include "engine/input/Input.h"
+#include "engine/io/FileOpener.h"
 #include "engine/net/HttpGet.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefStore.h"
@@ -98,15 +99,15 @@ void GameHost::AddServiceClients(const HostSettings& s) {
         source = settings->RemoteSettings.RemoteConfigSource;
         if (!engine::HttpGet::IsHttpUrl(source)) {
             // A content path: it must stay inside the content folder.
-            const fs::path root = fs::weakly_canonical(s.contentDir);
-            const fs::path file = fs::weakly_canonical(root / source);
-            auto [end, at] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-            if (end != root.end()) {
+            std::string why;
+            const auto file = engine::ResolveInFolder(s.contentDir, source,
+                                                      engine::FileKind::RemoteDocument, why);
+            if (!file) {
                 world.GetLog().Error("RemoteConfig: the source '" + engine::InputExcerpt(source) +
                                      "' is outside the content folder; no remote config");
                 return;
             }
-            source = file.string();
+            source = file->string();
         }
     }
     if (source.empty()) return;

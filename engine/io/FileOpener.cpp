@@ -1,7 +1,9 @@
 #include "engine/io/FileOpener.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,91 @@ std::string TooLarge(std::uintmax_t size, FileKind kind) {
     return "file too large (" + std::to_string(size) + " bytes, at most " +
            std::to_string(MaxFileBytes(kind)) + ")";
 }
+
+// Refuses a name that is not a relative path without '..' steps; the name to open when it is fine.
+std::optional<fs::path> CheckedName(std::string_view relative, FileKind kind, std::string& error) {
+    const std::string outside = "not a path inside " + std::string(FolderWord(kind));
+    fs::path rel{std::string(relative)};
+    if (relative.empty() || rel.has_root_path()) {
+        error = outside;
+        return std::nullopt;
+    }
+    for (const fs::path& step : rel)
+        if (step == "..") {
+            error = outside + " ('..' is not allowed)";
+            return std::nullopt;
+        }
+    return rel;
+}
+
+/// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int Release() { return std::exchange(fd, -1); }
+};
+
+// The kernel walks `name` from the folder and refuses with EXDEV any step that would leave it
+// (an absolute link, a link or '..' that leads out), in one call: no lookup or readlink per
+// step, as resolving the whole path would take.
+int OpenBeneath(int folder, const fs::path& name, std::uint64_t flags) {
+    open_how how{};
+    how.flags = flags | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, folder, name.c_str(), &how, sizeof how));
+}
+
+// Where the walk from the folder cannot decide, the whole path is resolved instead: a kernel or
+// a filter without openat2, and an absolute link, which may still lead inside the folder.
+bool NeedsWholePath(int error) {
+    return error == EXDEV || error == ENOSYS || error == EPERM;
+}
+
+std::optional<std::string> RegularWithin(const struct stat& st, FileKind kind) {
+    if (!S_ISREG(st.st_mode)) return "cannot open the file (not a regular file)";
+    if (static_cast<std::uintmax_t>(st.st_size) > MaxFileBytes(kind))
+        return TooLarge(static_cast<std::uintmax_t>(st.st_size), kind);
+    return std::nullopt;
+}
+
+enum class Look { Regular, Refused, NeedsWholePath };
+
+// Opens the folder into `dir` and looks at `rel` in it through a handle that opens nothing, so
+// that nothing but a regular file is ever opened: opening a device can act on it, opening a
+// FIFO can wait for a writer.
+Look LookBeneath(const fs::path& folder, const fs::path& rel, FileKind kind, Fd& dir,
+                 struct stat& st, std::string& error) {
+    dir.fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0) {
+        error = "cannot open the file (" + SystemError(errno) + ")";
+        return Look::Refused;
+    }
+    Fd look(OpenBeneath(dir.fd, rel, O_PATH));
+    if (look.fd < 0) {
+        const int why = errno;
+        if (NeedsWholePath(why)) return Look::NeedsWholePath;
+        error = "cannot open the file (" + SystemError(why) + ")";
+        return Look::Refused;
+    }
+    if (::fstat(look.fd, &st) != 0) {
+        error = "cannot open the file (" + SystemError(errno) + ")";
+        return Look::Refused;
+    }
+    if (auto refused = RegularWithin(st, kind)) {
+        error = *refused;
+        return Look::Refused;
+    }
+    return Look::Regular;
+}
+
+/// Opens `path` (resolved, free of links) if it is a regular file within the kind's size: the
+/// descriptor and its size then, else -1 with `error` set.
+int OpenResolved(const fs::path& path, FileKind kind, std::uint64_t& size, std::string& error);
 
 }  // namespace
 
@@ -88,19 +175,11 @@ std::optional<std::string> InputFile::ReadAll(std::string& error) const {
     return bytes;
 }
 
-std::optional<fs::path> ResolveInFolder(const fs::path& folder, std::string_view relative,
-                                        FileKind kind, std::string& error) {
-    const std::string outside = "not a path inside " + std::string(FolderWord(kind));
-    const fs::path rel{std::string(relative)};
-    if (relative.empty() || rel.has_root_path()) {
-        error = outside;
-        return std::nullopt;
-    }
-    for (const fs::path& step : rel)
-        if (step == "..") {
-            error = outside + " ('..' is not allowed)";
-            return std::nullopt;
-        }
+namespace {
+
+// The whole path, every link followed, and whether it still lies inside the folder.
+std::optional<fs::path> ResolveWholePath(const fs::path& folder, const fs::path& rel, FileKind kind,
+                                         std::string& error) {
     std::error_code ec;
     const fs::path base = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, ec);
     if (ec) {
@@ -114,50 +193,134 @@ std::optional<fs::path> ResolveInFolder(const fs::path& folder, std::string_view
     }
     auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
     if (b != base.end()) {
-        error = outside + " (a link leads out of it)";
+        error = "not a path inside " + std::string(FolderWord(kind)) + " (a link leads out of it)";
         return std::nullopt;
     }
     return full;
 }
 
-std::optional<InputFile> OpenInFolder(const fs::path& folder, std::string_view relative,
-                                      FileKind kind, std::string& error) {
-    const auto path = ResolveInFolder(folder, relative, kind, error);
-    if (!path) return std::nullopt;
+int OpenResolved(const fs::path& path, FileKind kind, std::uint64_t& size, std::string& error) {
     // Looked at first, so that nothing but a regular file is ever opened: opening a device can
     // act on it, opening a FIFO can wait for a writer.
     struct stat before {};
-    if (::stat(path->c_str(), &before) != 0) {
+    if (::stat(path.c_str(), &before) != 0) {
         error = "cannot open the file (" + SystemError(errno) + ")";
-        return std::nullopt;
+        return -1;
     }
-    if (!S_ISREG(before.st_mode)) {
-        error = "cannot open the file (not a regular file)";
-        return std::nullopt;
-    }
-    if (static_cast<std::uintmax_t>(before.st_size) > MaxFileBytes(kind)) {
-        error = TooLarge(static_cast<std::uintmax_t>(before.st_size), kind);
-        return std::nullopt;
+    if (auto refused = RegularWithin(before, kind)) {
+        error = *refused;
+        return -1;
     }
     // The resolved path holds no link, so a link put in its place since is refused, and a FIFO
     // put there does not block the open; the descriptor is checked again below.
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (fd.fd < 0) {
         error = "cannot open the file (" + SystemError(errno) + ")";
+        return -1;
+    }
+    struct stat opened {};
+    if (::fstat(fd.fd, &opened) != 0) {
+        error = "cannot open the file (not a regular file)";
+        return -1;
+    }
+    if (auto refused = RegularWithin(opened, kind)) {
+        error = *refused;
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(opened.st_size);
+    return fd.Release();
+}
+
+}  // namespace
+
+std::optional<fs::path> ResolveInFolder(const fs::path& folder, std::string_view relative,
+                                        FileKind kind, std::string& error) {
+    const auto rel = CheckedName(relative, kind, error);
+    if (!rel) return std::nullopt;
+    // An existing file is found by the walk from the folder; the kernel names what it reached.
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) {
+        Fd found(OpenBeneath(dir.fd, *rel, O_PATH));
+        if (found.fd >= 0) {
+            std::error_code ec;
+            fs::path reached = fs::read_symlink("/proc/self/fd/" + std::to_string(found.fd), ec);
+            if (!ec && reached.is_absolute()) return reached;
+        }
+    }
+    // A file not there yet, or a walk that cannot decide.
+    return ResolveWholePath(folder, *rel, kind, error);
+}
+
+std::optional<InputFile> OpenInFolder(const fs::path& folder, std::string_view relative,
+                                      FileKind kind, std::string& error) {
+    const auto rel = CheckedName(relative, kind, error);
+    if (!rel) return std::nullopt;
+    auto wholePath = [&]() -> std::optional<InputFile> {
+        const auto path = ResolveWholePath(folder, *rel, kind, error);
+        if (!path) return std::nullopt;
+        std::uint64_t size = 0;
+        const int fd = OpenResolved(*path, kind, size, error);
+        if (fd < 0) return std::nullopt;
+        return InputFile(fd, size, *path);
+    };
+    Fd dir(-1);
+    struct stat before {};
+    switch (LookBeneath(folder, *rel, kind, dir, before, error)) {
+        case Look::Refused:
+            return std::nullopt;
+        case Look::NeedsWholePath:
+            return wholePath();
+        case Look::Regular:
+            break;
+    }
+    // The same walk again, opening without blocking; the descriptor must be the file looked at,
+    // so that one swapped in between (for a FIFO, a device, another file) is refused.
+    Fd fd(OpenBeneath(dir.fd, *rel, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    if (fd.fd < 0) {
+        const int why = errno;
+        if (NeedsWholePath(why)) return wholePath();
+        error = "cannot open the file (" + SystemError(why) + ")";
         return std::nullopt;
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        error = "cannot open the file (not a regular file)";
+    if (::fstat(fd.fd, &opened) != 0 || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
+        error = "cannot open the file (it was replaced while being opened)";
         return std::nullopt;
     }
-    if (static_cast<std::uintmax_t>(opened.st_size) > MaxFileBytes(kind)) {
-        ::close(fd);
-        error = TooLarge(static_cast<std::uintmax_t>(opened.st_size), kind);
+    if (auto refused = RegularWithin(opened, kind)) {
+        error = *refused;
         return std::nullopt;
     }
-    return InputFile(fd, static_cast<std::uint64_t>(opened.st_size), *path);
+    return InputFile(fd.Release(), static_cast<std::uint64_t>(opened.st_size),
+                     (folder / *rel).lexically_normal());
+}
+
+bool IsFileInFolder(const fs::path& folder, std::string_view relative, FileKind kind,
+                    std::string& error) {
+    const auto rel = CheckedName(relative, kind, error);
+    if (!rel) return false;
+    Fd dir(-1);
+    struct stat st {};
+    switch (LookBeneath(folder, *rel, kind, dir, st, error)) {
+        case Look::Refused:
+            return false;
+        case Look::NeedsWholePath:
+            break;
+        case Look::Regular:
+            return true;
+    }
+    const auto path = ResolveWholePath(folder, *rel, kind, error);
+    if (!path) return false;
+    if (::stat(path->c_str(), &st) != 0) {
+        error = "cannot open the file (" + SystemError(errno) + ")";
+        return false;
+    }
+    if (auto refused = RegularWithin(st, kind)) {
+        error = *refused;
+        return false;
+    }
+    return true;
 }
 
 std::optional<InputFile> OpenFile(const fs::path& file, FileKind kind, std::string& error) {

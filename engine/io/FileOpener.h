@@ -15,6 +15,10 @@
 // - Only a regular file is opened. The file is looked at before it is opened and opened without
 //   blocking, then checked again on the open descriptor: a FIFO, a device or a socket is refused
 //   without ever waiting on it, and so is a file swapped for one in between.
+// - The name is walked from the folder by the kernel (openat2, RESOLVE_BENEATH), which refuses a
+//   step out of the folder in the same call: no lookup per step of the whole path. An absolute
+//   link, or a kernel without that call, has the whole path resolved instead, with the same
+//   outcome.
 // - Every kind of file has a size limit (MaxFileBytes); a larger file is refused before a byte
 //   of it is read, and no read goes past the size the file had when it was opened.
 // - A refusal is a reason in `error` (the caller writes the one line that names the file);
@@ -73,7 +77,7 @@ public:
 
     /// The size when opened; reads stop there.
     std::uint64_t Size() const { return m_Size; }
-    /// The file with every link followed.
+    /// The file: its folder and its name inside it.
     const std::filesystem::path& Path() const { return m_Path; }
     /// Exactly `n` bytes from `offset` into `out`; false when they are not all there.
     bool ReadAt(std::uint64_t offset, std::size_t n, std::string& out) const;
@@ -96,6 +100,11 @@ private:
 std::optional<std::filesystem::path> ResolveInFolder(const std::filesystem::path& folder,
                                                      std::string_view relative, FileKind kind,
                                                      std::string& error);
+
+/// Whether `relative` inside `folder` is a file OpenInFolder would open (it is looked at, not
+/// opened); the reason in `error` when it is not.
+bool IsFileInFolder(const std::filesystem::path& folder, std::string_view relative, FileKind kind,
+                    std::string& error);
 
 /// Opens `relative` inside `folder`.
 std::optional<InputFile> OpenInFolder(const std::filesystem::path& folder,

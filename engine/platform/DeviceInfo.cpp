@@ -55,7 +55,7 @@ std::string UniqueIdentifier(World& world) {
     // Replaced whole: whatever was there (a FIFO, a cut-short file) gives way to a plain file.
     // The copy beside it is this process's own, for instances that start together.
     const std::filesystem::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
-    if (!WriteFileSynced(part, id + '\n', why) || !CommitFile(part, file, why)) {
+    if (!WriteFileSynced(part, id + '\n', why) || !RenameOver(part, file, why)) {
         std::error_code ec;
         std::filesystem::remove(part, ec);
         world.GetLog().Error("DeviceInfo: cannot keep the device identifier in " + file.string() +

@@ -79,9 +79,13 @@ bool CommitFile(const fs::path& written, const fs::path& target, std::string& er
         RemoveQuietly(written);
         return false;
     }
-    if (::rename(written.c_str(), target.c_str()) != 0) {
+    return RenameOver(written, target, error);
+}
+
+bool RenameOver(const fs::path& synced, const fs::path& target, std::string& error) {
+    if (::rename(synced.c_str(), target.c_str()) != 0) {
         error = Why("rename to", target);
-        RemoveQuietly(written);
+        RemoveQuietly(synced);
         return false;
     }
     // The rename lasts only once the folder's entry is on disk too.
@@ -98,7 +102,7 @@ bool ReplaceFileWhole(const fs::path& target, std::string_view bytes, std::strin
         RemoveQuietly(part);
         return false;
     }
-    return CommitFile(part, target, error);
+    return RenameOver(part, target, error);
 }
 
 }  // namespace engine

@@ -26,6 +26,11 @@ bool WriteFileSynced(const std::filesystem::path& path, std::string_view bytes, 
 bool CommitFile(const std::filesystem::path& written, const std::filesystem::path& target,
                 std::string& error);
 
+/// Renames `synced` (a whole new copy beside `target`, already synced, as WriteFileSynced leaves
+/// it) over `target` and syncs the folder. On failure `synced` is removed.
+bool RenameOver(const std::filesystem::path& synced, const std::filesystem::path& target,
+                std::string& error);
+
 /// Both: `bytes` become `target`, whole or not at all.
 bool ReplaceFileWhole(const std::filesystem::path& target, std::string_view bytes,
                       std::string& error);

@@ -130,8 +130,9 @@ private:
 
     void Open(const std::filesystem::path& dataDir);
     /// `exclusive`: the connection keeps the file to itself, its log index in memory, so that
-    /// a file on a full device can still be read (the shared-memory file needs room).
-    OpenResult TryOpen(const char* filename, bool exclusive = false);
+    /// a file on a full device can still be read (the shared-memory file needs room). `fresh`:
+    /// nothing or an empty file was at the path a moment ago, so there are no contents to check.
+    OpenResult TryOpen(const char* filename, bool exclusive = false, bool fresh = false);
     OpenResult CheckContents(bool& hasTable);
     OpenResult ProbeWrites();
     bool PrepareStatements(std::string& reason);

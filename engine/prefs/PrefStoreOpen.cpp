@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,10 +52,13 @@ bool MeansBadSchema(int rc) {
            primary == SQLITE_ERROR || primary == SQLITE_TOOBIG || primary == SQLITE_RANGE;
 }
 
-bool IsEmptyFile(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() == fs::file_type::regular &&
-           fs::file_size(path, ec) == 0 && !ec;
+// What is at the store's path before SQLite opens it: nothing, an empty file, or something to
+// check. One look, no link followed.
+enum class Found { Nothing, EmptyFile, Something };
+Found LookAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Found::Nothing : Found::Something;
+    return S_ISREG(st.st_mode) && st.st_size == 0 ? Found::EmptyFile : Found::Something;
 }
 
 }  // namespace
@@ -84,12 +88,13 @@ void PrefStore::Open(const std::filesystem::path& dataDir) {
         ClaimDataDir(dataDir);
     }
 
-    const bool wasEmpty = IsEmptyFile(m_Path);
+    const Found found = LookAt(m_Path);
+    const bool wasEmpty = found == Found::EmptyFile;
     OpenResult first;
     if (auto why = NotAPlainDatabaseFile(m_Path))
         first = {OpenResult::Outcome::BadContents, *why};
     else
-        first = TryOpen(m_Path.c_str());
+        first = TryOpen(m_Path.c_str(), /*exclusive=*/false, found != Found::Something);
     if (first.outcome == OpenResult::Outcome::Ok) {
         if (wasEmpty)
             m_Log.Warning("PrefStore: " + Quoted(m_Path) +
@@ -126,7 +131,7 @@ void PrefStore::Open(const std::filesystem::path& dataDir) {
                      "); keeping preferences in memory for this run");
         return;
     }
-    const OpenResult fresh = TryOpen(m_Path.c_str());
+    const OpenResult fresh = TryOpen(m_Path.c_str(), /*exclusive=*/false, /*fresh=*/true);
     if (fresh.outcome == OpenResult::Outcome::Ok) {
         m_Log.Error(unusable + "; moved it to " + Quoted(*movedTo) + " and started a fresh one");
         return;
@@ -198,7 +203,7 @@ void ConfigureSqliteOnce() {
 
 }  // namespace
 
-PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
+PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive, bool fresh) {
     using Outcome = OpenResult::Outcome;
     const bool onDisk = std::string_view(filename) != ":memory:";
 
@@ -228,8 +233,11 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
     bool probed = false;
     std::string reason;
     if (onDisk) {
-        OpenResult checked = CheckContents(hasTable);
-        if (checked.outcome != Outcome::Ok) return checked;
+        // A file that held nothing when looked at has nothing to check.
+        if (!fresh) {
+            OpenResult checked = CheckContents(hasTable);
+            if (checked.outcome != Outcome::Ok) return checked;
+        }
         if (hasTable) {
             if (!PrepareStatements(reason)) return {Outcome::Failed, reason};
             OpenResult probe = ProbeWrites();
@@ -237,12 +245,24 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
             probed = true;
         }
 
-        // A file without our table holds nothing to lose, so turning it to WAL waits for no
-        // disk (a crash in between leaves a damaged file, which is moved aside at the next
-        // start). An existing store keeps its mode and is not written here.
+        // A file without our table holds nothing to lose, so making it a store (turning it to
+        // WAL, the table, the test write, the stamp) waits for no disk and keeps no journal file
+        // for its one page (a crash in between leaves a damaged file, which is moved aside at
+        // the next start); the first sync is then the first checkpoint's. An existing store
+        // keeps its mode and is not written here.
+        bool journalInMemory = false;
         if (!hasTable) {
             rc = Exec(m_Db, "PRAGMA synchronous=OFF");
             if (rc != SQLITE_OK) return fail(rc);
+            std::string current;
+            rc = Query(m_Db, "PRAGMA journal_mode",
+                       [&](sqlite3_stmt* stmt) { current = prefs_detail::ColumnText(stmt, 0); });
+            if (rc != SQLITE_OK) return fail(rc);
+            if (current != "wal") {
+                rc = Exec(m_Db, "PRAGMA journal_mode=MEMORY");
+                if (rc != SQLITE_OK) return fail(rc);
+                journalInMemory = true;
+            }
         }
         // Nothing is written before this point, so a file refused above is moved aside as it was.
         // Turning a file to WAL needs it alone: an instance opening it at the same moment gets
@@ -258,14 +278,24 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (rc != SQLITE_OK) return fail(rc);
+        // A journal in memory does not outlive a crash: a file that stays out of WAL writes
+        // with a journal on disk.
+        if (mode != "wal" && journalInMemory) {
+            rc = Query(m_Db, "PRAGMA journal_mode=DELETE",
+                       [&](sqlite3_stmt* stmt) { mode = prefs_detail::ColumnText(stmt, 0); });
+            if (rc != SQLITE_OK) return fail(rc);
+        }
         // Still one committed statement per write in rollback mode, so go on, but say so.
         if (mode != "wal")
             m_Log.Warning("PrefStore: " + Quoted(m_Path) + " stays in journal mode '" + mode +
                           "' instead of WAL");
         // NORMAL commits each write to the WAL before returning, which survives any crash of
-        // the process; FULL would add an fsync per write that only helps on power loss.
-        rc = Exec(m_Db, "PRAGMA synchronous=NORMAL");
-        if (rc != SQLITE_OK) return fail(rc);
+        // the process; FULL would add an fsync per write that only helps on power loss. A new
+        // store takes it once it is made, below.
+        if (hasTable || mode != "wal") {
+            rc = Exec(m_Db, "PRAGMA synchronous=NORMAL");
+            if (rc != SQLITE_OK) return fail(rc);
+        }
         sqlite3_wal_hook(m_Db, &PrefStore::OnWalCommit, this);
         const std::string limit =
             "PRAGMA journal_size_limit=" + std::to_string(prefs_detail::kWalSizeLimit);
@@ -287,6 +317,8 @@ PrefStore::OpenResult PrefStore::TryOpen(const char* filename, bool exclusive) {
         // later start.
         const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId);
         Exec(m_Db, stamp.c_str());
+        if (!hasTable && (rc = Exec(m_Db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+            return fail(rc);
     }
 
     sqlite3_db_config(m_Db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

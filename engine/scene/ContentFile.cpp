@@ -5,11 +5,6 @@ namespace engine {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::optional<fs::path> ResolveContentPath(const fs::path& root, std::string_view relative,
-                                           std::string& error) {
-    return ResolveInFolder(root, relative, FileKind::Content, error);
-}
-
 std::optional<json> ReadJsonFile(const fs::path& file, std::string& error) {
     auto text = ReadWholeFile(file, FileKind::Content, error);
     if (!text) return std::nullopt;

@@ -24,15 +24,10 @@ namespace engine {
 
 inline constexpr std::uintmax_t kMaxContentFileBytes = MaxFileBytes(FileKind::Content);
 
-/// The file `relative` names under `root`, or nothing with the reason in `error`.
-std::optional<std::filesystem::path> ResolveContentPath(const std::filesystem::path& root,
-                                                        std::string_view relative,
-                                                        std::string& error);
-
 /// Reads an existing regular file of at most kMaxContentFileBytes and parses it.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& file, std::string& error);
 
-/// ResolveContentPath followed by ReadJsonFile.
+/// Reads the file `relative` names under `root` (engine/io/FileOpener.h) and parses it.
 std::optional<nlohmann::json> ReadContentJson(const std::filesystem::path& root,
                                               std::string_view relative, std::string& error);
 

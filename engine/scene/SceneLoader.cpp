@@ -193,15 +193,10 @@ Asset* SceneLoader::ReadTemplate(const std::string& path, std::string& error) {
     if (Asset* a = m_World.FindAssetByPath(path)) return a;
     for (auto& a : m_Staged)
         if (a->Path() == path) return a.get();
-    // The path is confined to the content folder now; the file is read on first use.
-    auto resolved = ResolveContentPath(m_Root, path, error);
-    if (!resolved) {
+    // The path is confined to the content folder now; the file is read on first use, as it is
+    // then.
+    if (!IsFileInFolder(m_Root, path, FileKind::Content, error)) {
         error = "file '" + path + "': " + error;
-        return nullptr;
-    }
-    std::error_code ec;
-    if (!fs::is_regular_file(*resolved, ec)) {
-        error = "file '" + path + "': cannot open the file";
         return nullptr;
     }
     auto t = std::make_unique<Template>();

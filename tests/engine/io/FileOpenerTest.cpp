@@ -46,7 +46,11 @@ TEST(FileOpener, EveryKindReadsOnlyRegularFilesInsideItsFolderAndWithinItsSize) 
     Write(folder / "sub/deeper.bin", "deeper");
     Write(dir.Path() / "outside.bin", "secret");
     fs::create_symlink("fine.bin", folder / "inside-link.bin");
+    // Whole paths, which the walk from the folder cannot follow; the one inside is still fine.
+    fs::create_symlink(fs::absolute(folder / "fine.bin"), folder / "absolute-inside-link.bin");
+    fs::create_symlink("../fine.bin", folder / "sub/up-and-in-link.bin");
     fs::create_symlink("../outside.bin", folder / "outside-link.bin");
+    fs::create_symlink("../../outside.bin", folder / "sub/out-link.bin");
     fs::create_symlink("/dev/zero", folder / "device-link.bin");
     fs::create_directories(folder / "folder.bin");
     ASSERT_TRUE(test_support::MakeFifo(folder / "fifo.bin"));
@@ -57,13 +61,15 @@ TEST(FileOpener, EveryKindReadsOnlyRegularFilesInsideItsFolderAndWithinItsSize) 
         {"../outside.bin", "'..' is not allowed"}, {"sub/../../outside.bin", "'..' is not allowed"},
         {"/etc/passwd", "not a path inside"},      {"", "not a path inside"},
         {"missing.bin", "No such file"},           {"oversized.bin", "file too large"},
+        {"sub/out-link.bin", "a link leads out"},
     };
     for (FileKind kind : kKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         Sparse(folder / "oversized.bin", engine::MaxFileBytes(kind) + 1);
         Sparse(folder / "largest.bin", engine::MaxFileBytes(kind));
         std::string error;
-        for (const char* name : {"fine.bin", "inside-link.bin", "./sub/deeper.bin"})
+        for (const char* name : {"fine.bin", "inside-link.bin", "./sub/deeper.bin",
+                                 "absolute-inside-link.bin", "sub/up-and-in-link.bin"})
             EXPECT_TRUE(engine::ReadInFolder(folder, name, kind, error)) << name << ": " << error;
         auto largest = engine::OpenInFolder(folder, "largest.bin", kind, error);
         ASSERT_TRUE(largest) << error;
