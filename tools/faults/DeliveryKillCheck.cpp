@@ -211,14 +211,11 @@ StreamResult Match(Route stream, const std::vector<Listed>& listed,
             if (Json e = Took(item, stream); !e.is_null()) items.push_back(std::move(e));
         if (items.empty()) continue;
         // A request a killed run had already written to its socket is read by the server after
-        // the kill, and on a loaded machine even after the next run's first batch (the server
-        // reads each connection on a thread of its own): the kill may come some seconds before
-        // the batch it cut off. Such a batch holds rows that arrive again, never fewer.
-        constexpr auto kLateRead = std::chrono::seconds(10);
+        // the kill: the kill may come up to a second before the batch it cut off.
         bool afterKill = false;
         for (const Run& r : runs)
-            afterKill =
-                afterKill || (r.killed && r.end + kLateRead >= previousAt && r.end <= batch.at);
+            afterKill = afterKill || (r.killed && r.end + std::chrono::seconds(1) >= previousAt &&
+                                      r.end <= batch.at);
         const bool mayBeAgain = afterKill && BeginsAs(items, previous);
         std::map<size_t, Reading> next;
         std::string why;
