@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <utility>
 
 #include "app/live/TuningEdits.h"
+#include "engine/io/FileOpener.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +17,11 @@ constexpr auto kLookPeriod = std::chrono::milliseconds(250);
 /// File times are kept at a coarse tick: a file written this recently is read whatever they say.
 constexpr auto kRecentlyWritten = std::chrono::seconds(1);
 
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
+/// The file's bytes through the content opener (confined, bounded, never waiting on a FIFO);
+/// empty when it cannot be read.
+std::string ReadBytes(const fs::path& root, const std::string& path) {
+    std::string error;
+    return engine::ReadInFolder(root, path, engine::FileKind::Content, error).value_or("");
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ TuningWatcher::TuningWatcher(fs::path contentDir, bool worker) : m_Root(std::mov
         File f;
         f.path = std::move(path);
         f.settled = StampOf(f);
-        f.bytes = f.original = f.looked = ReadBytes(m_Root / f.path);
+        f.bytes = f.original = f.looked = ReadBytes(m_Root, f.path);
         m_Files.push_back(std::move(f));
     }
     if (worker) m_Worker = std::thread([this] { Work(); });
@@ -72,7 +74,7 @@ void TuningWatcher::Look() {
         const Stamp now = StampOf(f);
         if (now.size < 0) continue;  // gone for now: the file as it was stays
         if (now == f.settled && now.mtime < recent && now.ctime < recent) continue;
-        std::string bytes = ReadBytes(m_Root / f.path);
+        std::string bytes = ReadBytes(m_Root, f.path);
         // Moved since the last look: it may still be being written; the next look decides.
         if (bytes != f.looked) {
             f.looked = std::move(bytes);
