@@ -1,5 +1,7 @@
 #include "game/gameplay/CameraFollow.h"
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "engine/core/SceneObject.h"
@@ -61,19 +63,21 @@ void CameraFollow::FrameForWelcome(bool welcomeUp) {
 }
 
 engine::Vec3 CameraFollow::FrameAhead(engine::Vec3 pivot) const {
-    std::vector<engine::Vec3> ahead;
+    // Every frame: the next capsules on the stack, no allocation.
+    std::array<engine::Vec3, CourseFraming::k_Ahead> ahead;
+    size_t count = 0;
     for (const engine::Ref<CapsuleContoller>& ref : m_Course) {
         const CapsuleContoller* capsule = ref.Get();
         if (!capsule || capsule->isColored) continue;
-        ahead.push_back(capsule->GetTransform()->Position());
-        if (ahead.size() == CourseFraming::k_Ahead) break;
+        ahead[count++] = capsule->GetTransform()->Position();
+        if (count == ahead.size()) break;
     }
     CameraLens lens{GetTransform()->Rotation(), m_Offset};
     if (const auto* camera = GetComponent<engine::Camera>()) {
         lens.fieldOfView = camera->FieldOfView();
         lens.aspect = camera->Aspect();
     }
-    return CourseFraming::Shift(lens, pivot, ahead, m_PivotHeight);
+    return CourseFraming::Shift(lens, pivot, std::span(ahead.data(), count), m_PivotHeight);
 }
 
 engine::Transform* CameraFollow::Pivot() const {
